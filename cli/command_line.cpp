@@ -1,0 +1,103 @@
+#include "cli/command_line.h"
+
+#include <charconv>
+
+namespace vormak::cli {
+
+const char* const kUsage =
+    "Usage: vormak-cli [--kiss | --satnogs] [--record N] [--csv PATH] [--tlm PATH]\n"
+    "                  [--write-csv] [--write-tlm] FILE...\n"
+    "Decodes VORMAK-1 beacons from KISS logs and SatNOGS frame exports.\n"
+    "\n"
+    "  --kiss          read every FILE as a KISS log\n"
+    "  --satnogs       read every FILE as a SatNOGS export\n"
+    "                  (default: names ending in .csv are SatNOGS exports)\n"
+    "  --record N      show record N (1 to the number of records)\n"
+    "  --csv PATH      write the CSV table to PATH (- for standard output)\n"
+    "  --tlm PATH      write the TLM report of the shown record to PATH\n"
+    "  --write-csv     write the CSV table beside the last file read\n"
+    "  --write-tlm     write the TLM report beside the last file read\n"
+    "  --help          show this text\n"
+    "  --version       show the version\n"
+    "\n"
+    "Without an output option the CSV table goes to standard output.\n"
+    "Exit status: 0 success, 1 a file could not be read or written, 2 usage error.\n";
+
+namespace {
+
+bool ParseRecordNumber(const std::string& text, long long& out) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, out);
+  return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+}  // namespace
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args) {
+  ParseResult result;
+  Options& o = result.options;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      o.files.push_back(arg);
+      continue;
+    }
+    std::optional<std::string> inlineValue;
+    if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      inlineValue = arg.substr(eq + 1);
+      arg.resize(eq);
+    }
+    const auto value = [&]() -> std::optional<std::string> {
+      if (inlineValue) return inlineValue;
+      if (i + 1 < args.size()) return args[++i];
+      return std::nullopt;
+    };
+    const bool takesValue = arg == "--record" || arg == "--csv" || arg == "--tlm";
+    if (inlineValue && !takesValue) {
+      result.error = "option " + arg + " takes no value";
+      return result;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+    } else if (arg == "--kiss" || arg == "--satnogs") {
+      const InputFormat format = arg == "--kiss" ? InputFormat::KissLog : InputFormat::SatnogsExport;
+      if (o.format && *o.format != format) {
+        result.error = "--kiss and --satnogs exclude each other";
+        return result;
+      }
+      o.format = format;
+    } else if (takesValue) {
+      const std::optional<std::string> v = value();
+      if (!v) {
+        result.error = "option " + arg + " needs a value";
+        return result;
+      }
+      if (arg == "--record") {
+        long long n = 0;
+        if (!ParseRecordNumber(*v, n)) {
+          result.error = "--record needs a whole number, not \"" + *v + "\"";
+          return result;
+        }
+        o.record = n;
+      } else {
+        (arg == "--csv" ? o.csvPath : o.tlmPath) = *v;
+      }
+    } else if (arg == "--write-csv") {
+      o.writeCsvBeside = true;
+    } else if (arg == "--write-tlm") {
+      o.writeTlmBeside = true;
+    } else if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
+    } else {
+      result.error = "unknown option " + arg;
+      return result;
+    }
+  }
+  if (!o.help && !o.version && o.files.empty()) result.error = "no input file given";
+  return result;
+}
+
+}  // namespace vormak::cli

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "input/open_files.h"
+
+namespace vormak::cli {
+
+struct Options {
+  std::optional<InputFormat> format;
+  std::optional<long long> record;
+  std::optional<std::string> csvPath;  // "-" is standard output
+  std::optional<std::string> tlmPath;
+  bool writeCsvBeside = false;
+  bool writeTlmBeside = false;
+  bool help = false;
+  bool version = false;
+  std::vector<std::string> files;
+};
+
+// The options, or the reason they are not usable.
+struct ParseResult {
+  Options options;
+  std::string error;  // empty when the options are usable
+};
+
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+extern const char* const kUsage;
+
+}  // namespace vormak::cli

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace vormak {
+
+// The number rule: whole numbers without a decimal separator, others with up
+// to 15 significant digits, no trailing zeros, never an exponent.
+std::string FormatNumber(double value, char decimalSeparator);
+void AppendNumber(std::string& out, double value, char decimalSeparator);
+
+// The "0.00" pattern: the value's 15-significant-digit decimal form rounded
+// to two places, halves away from zero; a result of zero carries no sign.
+std::string FormatTwoDecimals(double value, char decimalSeparator);
+void AppendTwoDecimals(std::string& out, double value, char decimalSeparator);
+
+}  // namespace vormak

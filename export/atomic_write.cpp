@@ -1,0 +1,63 @@
+#include "export/atomic_write.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+namespace vormak {
+namespace {
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+WriteFailure WriteAll(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t n = ::write(fd, content.data(), content.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorText(errno);
+    }
+    content.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+WriteFailure WriteFileAtomically(const std::string& path, std::string_view content) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temp = folder + "." + name + ".XXXXXX";
+  const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return ErrorText(errno);
+
+  struct stat existing {};
+  const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
+                                                           : (0666 & ~CurrentUmask());
+  WriteFailure failure;
+  if (::fchmod(fd, mode) != 0) failure = ErrorText(errno);
+  if (!failure) failure = WriteAll(fd, content);
+  if (!failure && ::fsync(fd) != 0) failure = ErrorText(errno);
+  if (::close(fd) != 0 && !failure) failure = ErrorText(errno);
+  if (!failure && ::rename(temp.c_str(), path.c_str()) != 0) failure = ErrorText(errno);
+  if (failure) ::unlink(temp.c_str());
+  return failure;
+}
+
+std::string WrittenText(const std::string& path) { return path + " has been written"; }
+
+std::string WriteFailureText(const std::string& path, const std::string& reason) {
+  return path + " could not be written: " + reason;
+}
+
+}  // namespace vormak

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vormak {
+
+// Why a file could not be written; nothing when it was.
+using WriteFailure = std::optional<std::string>;
+
+// Writes `content` to a new file beside `path` and renames it over `path`,
+// so a failed write never leaves a truncated file or destroys an earlier
+// one. A file that is replaced keeps its permissions.
+WriteFailure WriteFileAtomically(const std::string& path, std::string_view content);
+
+// Status texts for the user.
+std::string WrittenText(const std::string& path);
+std::string WriteFailureText(const std::string& path, const std::string& reason);
+
+}  // namespace vormak

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "decoding/beacon_decoder.h"
+
+namespace vormak {
+
+using ChannelTexts = std::array<std::string, kChannelCount>;
+
+// The catalogue's captions and units, as the window's grid shows them.
+ChannelTexts CatalogueCaptions();
+ChannelTexts CatalogueUnits();
+
+// The record table as a CSV file: "time" and the captions, then one line per
+// record with its reception time and every value in the "0.00" pattern.
+// Every field is followed by ";", every line by CR LF. Bytes pass unchanged
+// (one byte per character, Latin-1).
+std::string CsvExportText(const BeaconDecoder& decoder, const ChannelTexts& captions,
+                          char decimalSeparator);
+
+}  // namespace vormak

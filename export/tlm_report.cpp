@@ -1,0 +1,42 @@
+#include "export/tlm_report.h"
+
+#include "decoding/conversions.h"
+
+namespace vormak {
+namespace {
+
+constexpr int kCaptionWidth = 32;
+constexpr int kValueWidth = 10;
+constexpr int kLeftUnitWidth = 10;
+constexpr int kRightUnitWidth = 8;
+constexpr int kPairedChannels = 42;  // channel 42 is not in the report
+
+}  // namespace
+
+std::string TlmReportText(const RecordView& view, const ChannelTexts& captions,
+                          const ChannelTexts& units) {
+  std::string out;
+  const auto line = [&out](const std::string& text) {
+    out += text;
+    out += "\r\n";
+  };
+  line(std::string(kReportTitle));
+  line(std::string(54, '='));
+  line("");
+  line("Timestamp: " + view.Label(RecordLabel::RxTime));
+  line(view.Label(RecordLabel::BeaconId));
+  line(view.Label(RecordLabel::ObcTime));
+  line(view.Label(RecordLabel::LastResetTime));
+  line(view.Label(RecordLabel::LastCmdTime));
+  line("");
+  for (int k = 0; k < kPairedChannels; k += 2) {
+    const auto left = static_cast<std::size_t>(k);
+    const auto right = left + 1;
+    line(PadRight(captions[left], kCaptionWidth) + PadRight(view.Box(k).text, kValueWidth) +
+         PadRight(units[left], kLeftUnitWidth) + " |  " + PadRight(captions[right], kCaptionWidth) +
+         PadRight(view.Box(k + 1).text, kValueWidth) + PadRight(units[right], kRightUnitWidth));
+  }
+  return out;
+}
+
+}  // namespace vormak

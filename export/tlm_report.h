@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "decoding/record_view.h"
+#include "export/csv_export.h"
+
+namespace vormak {
+
+// Line 1 of the report.
+inline constexpr std::string_view kReportTitle = "VORMAK-1 Telemetry Decoder   by the QX9ZZ decoder team";
+
+// The shown record as a plain-text report of 30 lines: the title block, the
+// record labels and the channels 0 to 41 two to a line in fixed columns,
+// with the texts exactly as the view shows them. CR LF after every line.
+std::string TlmReportText(const RecordView& view, const ChannelTexts& captions,
+                          const ChannelTexts& units);
+
+}  // namespace vormak

@@ -1,0 +1,72 @@
+#include "input/open_files.h"
+
+#include <algorithm>
+
+#include "input/kiss_reader.h"
+
+namespace vormak {
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EndsWithCaseInsensitive(std::string_view text, std::string_view suffix) {
+  if (text.size() < suffix.size()) return false;
+  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                    [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
+}
+
+}  // namespace
+
+InputFormat FormatForPath(std::string_view path) {
+  return EndsWithCaseInsensitive(path, ".csv") ? InputFormat::SatnogsExport : InputFormat::KissLog;
+}
+
+std::vector<std::string> SortedInputPaths(std::vector<std::string> paths) {
+  std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+    const bool lessFolded = std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
+    const bool greaterFolded = std::lexicographical_compare(
+        b.begin(), b.end(), a.begin(), a.end(),
+        [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
+    if (lessFolded != greaterFolded) return lessFolded;
+    return a < b;
+  });
+  return paths;
+}
+
+ReadFailure ReadInputFile(InputFormat format, const std::string& path, BeaconDecoder& decoder,
+                          const LineProgress& progress) {
+  return format == InputFormat::SatnogsExport ? ReadSatnogsCsv(path, decoder, progress)
+                                              : ReadKissFile(path, decoder);
+}
+
+LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths,
+                          std::optional<InputFormat> format, LoadListener& listener) {
+  decoder.EmptyTable();
+  LoadResult result;
+  const LineProgress progress = [&listener](std::int64_t line) { listener.LineProgress(line); };
+  for (const std::string& path : SortedInputPaths(std::move(paths))) {
+    result.currentInput = path;
+    listener.FileStarting(path);
+    if (ReadFailure failure =
+            ReadInputFile(format.value_or(FormatForPath(path)), path, decoder, progress)) {
+      result.failures.push_back({path, *failure});
+      listener.FileFailed(path, *failure);
+    }
+    listener.FileDone(path);
+  }
+  result.droppedBeacons = decoder.DroppedBeacons();
+  return result;
+}
+
+std::string ReadFailureText(const LoadFailure& failure) {
+  return failure.path + " could not be read: " + failure.reason;
+}
+
+std::string DroppedBeaconsText(std::uint64_t dropped) {
+  return std::to_string(dropped) + (dropped == 1 ? " beacon" : " beacons") +
+         " dropped: the table holds " + std::to_string(kMaxRecords) + " records";
+}
+
+}  // namespace vormak

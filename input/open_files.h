@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoding/beacon_decoder.h"
+#include "input/file_source.h"
+#include "input/satnogs_reader.h"
+
+namespace vormak {
+
+enum class InputFormat { KissLog, SatnogsExport };
+
+// A name ending in ".csv" (any case) is a SatNOGS export, any other a KISS log.
+InputFormat FormatForPath(std::string_view path);
+
+// The order in which files chosen together are read: by path, not
+// case-sensitive (ties by byte order, so the order is always the same).
+std::vector<std::string> SortedInputPaths(std::vector<std::string> paths);
+
+ReadFailure ReadInputFile(InputFormat format, const std::string& path, BeaconDecoder& decoder,
+                          const LineProgress& progress = {});
+
+// What a front end hears while files are read.
+class LoadListener {
+ public:
+  virtual ~LoadListener() = default;
+  // Before the file is read: it is now the current input.
+  virtual void FileStarting(const std::string& /*path*/) {}
+  virtual void FileFailed(const std::string& /*path*/, const std::string& /*reason*/) {}
+  // After the file, read or not: time to refresh the view.
+  virtual void FileDone(const std::string& /*path*/) {}
+  virtual void LineProgress(std::int64_t /*line*/) {}
+};
+
+struct LoadFailure {
+  std::string path;
+  std::string reason;
+};
+
+struct LoadResult {
+  std::string currentInput;  // the last file read, or empty when none was given
+  std::vector<LoadFailure> failures;
+  std::uint64_t droppedBeacons = 0;
+};
+
+// Empties the table, then reads the files one after the other, in sorted
+// order, into it. `format` chooses the reader for all files; without it each
+// file's name does. A file that cannot be read is reported and the rest are
+// still read.
+LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths,
+                          std::optional<InputFormat> format, LoadListener& listener);
+
+// Status texts for the user.
+std::string ReadFailureText(const LoadFailure& failure);
+std::string DroppedBeaconsText(std::uint64_t dropped);
+
+}  // namespace vormak
