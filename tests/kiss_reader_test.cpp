@@ -1,0 +1,247 @@
+#include "input/kiss_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "input/reception_time.h"
+#include "tests/test_support.h"
+
+namespace vormak {
+namespace {
+
+using test::Bytes;
+using test::Concat;
+using test::FrameBuilder;
+using test::KissLog;
+using test::TextBytes;
+
+constexpr std::uint8_t F = kFend;
+
+// A beacon frame (command byte included) marked at frame position 22, the
+// first byte of its identifier, so a test can tell which beacons came out.
+Bytes Beacon(char marker, std::size_t length = 138) {
+  return FrameBuilder(length).Set(22, {static_cast<std::uint8_t>(marker)}).bytes();
+}
+
+Bytes TimeText(const std::string& text) { return Concat({{0x00}, TextBytes(text)}); }
+
+Bytes BinaryTime(std::uint64_t millis) {
+  Bytes frame = {9};
+  for (int shift = 56; shift >= 0; shift -= 8) {
+    frame.push_back(static_cast<std::uint8_t>(millis >> shift));
+  }
+  return frame;
+}
+
+void FeedInPieces(BeaconDecoder& decoder, const Bytes& log, std::size_t pieceSize) {
+  KissReader reader(decoder);
+  for (std::size_t i = 0; i < log.size(); i += pieceSize) {
+    reader.Feed({log.data() + i, std::min(pieceSize, log.size() - i)});
+  }
+  reader.Finish();
+}
+
+BeaconDecoder Decode(const Bytes& log) {
+  BeaconDecoder decoder;
+  FeedInPieces(decoder, log, log.size() + 1);
+  return decoder;
+}
+
+// The markers of the decoded beacons, in table order.
+std::string Markers(const BeaconDecoder& decoder) {
+  std::string markers;
+  for (const BeaconRecord& r : decoder.Records()) markers += r.BeaconId[0];
+  return markers;
+}
+
+struct FramingCase {
+  const char* name;
+  Bytes log;
+  const char* beacons;
+};
+
+TEST(KissReader, ReadsEveryFrameWhateverTheFendsBetweenThem) {
+  const Bytes a = Beacon('A'), b = Beacon('B'), c3 = Beacon('C');
+  const FramingCase cases[] = {
+      {"own FEND pairs", KissLog({a, b}), "AB"},
+      {"single FEND between frames", Concat({{F}, a, {F}, b, {F}, c3, {F}}), "ABC"},
+      {"junk before the first FEND", Concat({TextBytes("junk"), {F}, a, {F}}), "A"},
+      {"frame bytes before the first FEND are dropped", Concat({a, {F}, b, {F}}), "B"},
+      {"runs of FENDs", Concat({{F, F, F}, a, {F, F, F}, b, {F, F}}), "AB"},
+      {"two FENDs then a frame", Concat({{F, F}, a, {F}}), "A"},
+      {"unterminated last frame", Concat({{F}, a, {F}, b}), "AB"},
+      {"empty file", {}, ""},
+      {"only FENDs", Bytes(100, F), ""},
+      {"only FESCs", Bytes(100, kFesc), ""},
+      {"no FEND at all", a, ""},
+      {"beacon sizes only", KissLog({Beacon('1', 136), Beacon('2', 137), Beacon('3', 139),
+                                     Beacon('4', 144), Beacon('5', 138), Beacon('6', 600)}),
+       "25"},
+  };
+  for (const FramingCase& c : cases) {
+    EXPECT_EQ(Markers(Decode(c.log)), c.beacons) << c.name;
+  }
+}
+
+TEST(KissReader, GivesTheSameResultWhateverPiecesTheStreamArrivesIn) {
+  Bytes escaped = Beacon('E');
+  escaped[60] = kFend;
+  escaped[61] = kFesc;
+  escaped[137] = kFesc;
+  Bytes lastEndsInFesc = Beacon('C');
+  lastEndsInFesc.back() = kFesc;
+  const Bytes log =
+      Concat({TextBytes("xx"), KissLog({TimeText("2019-01-10 12:34:56"), escaped}), {F},
+              Beacon('B'), {F, kFesc}, Bytes(700, 0x32), {F},
+              test::KissEscape(BinaryTime(1733900026075)), {F}, lastEndsInFesc});
+  const BeaconDecoder whole = Decode(log);
+  ASSERT_EQ(Markers(whole), "EBC");
+  for (const std::size_t piece : {1u, 2u, 3u, 5u, 64u, 511u, 512u, 513u}) {
+    BeaconDecoder pieces;
+    FeedInPieces(pieces, log, piece);
+    EXPECT_EQ(Markers(pieces), "EBC") << piece;
+    for (int r = 1; r <= 3; ++r) {
+      EXPECT_EQ(pieces.Record(r).Values, whole.Record(r).Values) << piece;
+      EXPECT_EQ(pieces.Record(r).RxTime, whole.Record(r).RxTime) << piece;
+    }
+    EXPECT_EQ(pieces.FrameLen, whole.FrameLen) << piece;
+  }
+  EXPECT_EQ(whole.Record(1).RxTime, "2019-01-10 12:34:56");
+  EXPECT_EQ(whole.Record(3).RxTime, "2024-12-11 06:53:46");
+}
+
+struct EscapeCase {
+  Bytes raw;  // the frame as it stands in the log
+  Bytes frame;
+};
+
+TEST(KissReader, UndoesEscapesInOnePass) {
+  const EscapeCase cases[] = {
+      {{1, 219, 220}, {1, 192}},
+      {{1, 219, 221}, {1, 219}},
+      {{1, 219, 221, 220}, {1, 219, 220}},
+      {{1, 219, 219, 220}, {1, 219, 192}},
+      {{1, 219}, {1, 219}},
+      {{1, 219, 65, 66}, {1, 219, 65, 66}},
+      {{1, 220, 221}, {1, 220, 221}},
+  };
+  for (const EscapeCase& c : cases) {
+    const BeaconDecoder decoder = Decode(Concat({{F}, c.raw, {F}}));
+    ASSERT_EQ(decoder.FrameLen, static_cast<std::int64_t>(c.frame.size()));
+    for (std::size_t i = 0; i < c.frame.size(); ++i) {
+      EXPECT_EQ(decoder.FrameBuf[static_cast<int>(i) + 1], c.frame[i]) << i;
+    }
+  }
+}
+
+TEST(KissReader, EmptyFramesChangeNothing) {
+  const BeaconDecoder decoder = Decode(Concat({{F, 5, 6, 7, F, F, F}}));
+  EXPECT_EQ(decoder.FrameLen, 3);
+  EXPECT_EQ(decoder.FrameBuf[1], 5);
+}
+
+TEST(KissReader, KeepsTheFirst512BytesOfALongFrame) {
+  Bytes frame(600);
+  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint8_t>(i % 251 + 1);
+  const BeaconDecoder decoder = Decode(KissLog({frame}));
+  EXPECT_EQ(decoder.FrameLen, 600);
+  EXPECT_EQ(decoder.FrameBuf[512], frame[511]);
+  EXPECT_EQ(decoder.RecordCount(), 0);
+}
+
+TEST(KissReader, ShortBeaconNeverTakesAByteOfAnEarlierFrame) {
+  const BeaconDecoder decoder = Decode(KissLog({Bytes(600, 0xFF), Beacon('S', 137)}));
+  ASSERT_EQ(decoder.RecordCount(), 1);
+  EXPECT_EQ(decoder.Record(1).Values[42], 0.0);
+  EXPECT_EQ(decoder.Record(1).Values[41], 0.0);
+}
+
+struct TimeCase {
+  const char* name;
+  Bytes frame;
+  const char* timestamp;  // what the next beacon gets
+};
+
+TEST(KissReader, TakesReceptionTimesFromTextAndBinaryFrames) {
+  Bytes beaconWithYear = Beacon('Y');
+  std::copy_n("2024", 4, beaconWithYear.begin() + 100);
+  const TimeCase cases[] = {
+      {"text time", TimeText("2019-01-10 12:34:56"), "2019-01-10 12:34:56"},
+      {"years from 2020 on", TimeText("2024-12-11 06:53:20"), "2024-12-11 06:53:20"},
+      {"a year anywhere", TimeText("rx at 2031"), "rx at 2031"},
+      {"the command byte counts", TextBytes("2099"), "099"},
+      {"untrimmed", TimeText(" 2020-01-01 00:00:00 \r\n"), " 2020-01-01 00:00:00 \r\n"},
+      {"201 without a year", TimeText("x201x"), "before"},
+      {"20 without two digits", TimeText("20a1 20-1 2"), "before"},
+      {"binary time", BinaryTime(1733900000031), "2024-12-11 06:53:20"},
+      {"binary time beats text", Concat({{9, 0, 0, 1, 0x93}, TextBytes("2024")}),
+       "2024-11-15 23:37:19"},
+      {"nine bytes with another command byte", TimeText("20241211"), "20241211"},
+      {"ten bytes with command byte 9", Concat({{9}, TextBytes("202412110")}), "202412110"},
+      {"a beacon is never a time", beaconWithYear, "before"},
+  };
+  for (const TimeCase& c : cases) {
+    const BeaconDecoder decoder =
+        Decode(KissLog({TimeText("before 2000"), c.frame, Beacon('B')}));
+    ASSERT_GE(decoder.RecordCount(), 1) << c.name;
+    const std::string expected = std::string(c.timestamp) == "before" ? "before 2000" : c.timestamp;
+    EXPECT_EQ(decoder.Record(decoder.RecordCount()).RxTime, expected) << c.name;
+  }
+}
+
+TEST(KissReader, FindsAYearPastTheKeptBytesOfALongFrame) {
+  for (const std::size_t yearAt : {510u, 511u, 512u, 4000u}) {
+    Bytes frame(5000, 'x');
+    frame[0] = 0;
+    std::copy_n("2021", 4, frame.begin() + static_cast<std::ptrdiff_t>(yearAt));
+    for (const std::size_t piece : {1u, 7u, 100000u}) {
+      BeaconDecoder decoder;
+      FeedInPieces(decoder, KissLog({frame}), piece);
+      EXPECT_EQ(decoder.CurrentTimestamp.size(), 511u) << yearAt << ' ' << piece;
+    }
+  }
+  BeaconDecoder decoder;
+  FeedInPieces(decoder, KissLog({Bytes(5000, 'x')}), 3);
+  EXPECT_EQ(decoder.CurrentTimestamp, "");
+}
+
+TEST(KissReader, ReadsAFrameOfTenMegabytesInBoundedMemory) {
+  Bytes frame(10u << 20, 0x55);
+  BeaconDecoder decoder;
+  FeedInPieces(decoder, Concat({KissLog({frame}), KissLog({Beacon('A')})}), 1u << 20);
+  EXPECT_EQ(Markers(decoder), "A");
+  EXPECT_EQ(decoder.FrameLen, 138);
+}
+
+TEST(ReceptionTime, FormatsMillisecondsSince1970AsUtc) {
+  EXPECT_EQ(FormatUnixMillisUtc(0), "1970-01-01 00:00:00");
+  EXPECT_EQ(FormatUnixMillisUtc(999), "1970-01-01 00:00:00");
+  EXPECT_EQ(FormatUnixMillisUtc(951782400000), "2000-02-29 00:00:00");
+  EXPECT_EQ(FormatUnixMillisUtc(1733900095000), "2024-12-11 06:54:55");
+  EXPECT_EQ(FormatUnixMillisUtc(253402300799999), "9999-12-31 23:59:59");
+  EXPECT_FALSE(FormatUnixMillisUtc(UINT64_MAX).empty());
+}
+
+TEST(ReadKissFile, ReportsAFileThatCannotBeReadAndCreatesNothing) {
+  test::TempDir dir;
+  BeaconDecoder decoder;
+  const std::string missing = (dir / "missing.kss").string();
+  const ReadFailure failure = ReadKissFile(missing, decoder);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(*failure, "No such file or directory");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_TRUE(ReadKissFile(dir.path().string(), decoder)) << "a folder cannot be read";
+}
+
+TEST(ReadKissFile, ReadsALogWrittenByAnotherDecoder) {
+  BeaconDecoder decoder;
+  ASSERT_FALSE(ReadKissFile(test::DataPath("tests/data/peer-binary-times.kss").string(), decoder));
+  ASSERT_EQ(decoder.RecordCount(), 8);
+  EXPECT_EQ(decoder.Record(1).RxTime, "2024-12-11 06:53:20");
+  EXPECT_EQ(decoder.Record(2).RxTime, "2024-12-11 06:54:55");
+  EXPECT_EQ(decoder.Record(3).RxTime, "2024-12-11 06:56:30");
+}
+
+}  // namespace
+}  // namespace vormak

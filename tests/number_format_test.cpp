@@ -1,0 +1,89 @@
+#include "decoding/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace vormak {
+namespace {
+
+struct Case {
+  double value;
+  const char* expected;
+};
+
+TEST(FormatTwoDecimals, RoundsTheFifteenDigitFormHalfAwayFromZero) {
+  const Case cases[] = {
+      {7.2, "7.20"},
+      {-3.456, "-3.46"},
+      {0, "0.00"},
+      {123.456, "123.46"},
+      {21.456, "21.46"},
+      {-3.5, "-3.50"},
+      {0.125, "0.13"},
+      {-0.125, "-0.13"},
+      {13 * 0.395, "5.14"},    // stored 5.13499999..., written 5.135
+      {101 * 0.395, "39.90"},  // 39.895
+      {21.875, "21.88"},       // a step of 1/128
+      {0.005, "0.01"},
+      {0.0049999999, "0.00"},
+      {-0.005, "-0.01"},
+      {-0.001, "0.00"},  // rounds to zero: no sign
+      {-0.0, "0.00"},
+      {9.995, "10.00"},
+      {-999.995, "-1000.00"},
+      {0.995, "1.00"},
+      {1e-7, "0.00"},
+      {4294967295.0, "4294967295.00"},
+      {-2147483648.0, "-2147483648.00"},
+      {1e20, "100000000000000000000.00"},
+      {123456789012.345678, "123456789012.35"},  // 15 digits: ...012.346
+      {1.5e16, "15000000000000000.00"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatTwoDecimals(c.value, '.'), c.expected) << c.value;
+  }
+}
+
+TEST(FormatNumber, WritesWholeNumbersPlainAndOthersWithFifteenDigits) {
+  const Case cases[] = {
+      {7.2, "7.2"},
+      {86400, "86400"},
+      {-12, "-12"},
+      {0, "0"},
+      {-0.0, "0"},
+      {1.0 / 3, "0.333333333333333"},
+      {2.0 / 3, "0.666666666666667"},
+      {0.1 + 0.2, "0.3"},
+      {13 * 0.395, "5.135"},
+      {22.785, "22.785"},
+      {-0.125, "-0.125"},
+      {1e-7, "0.0000001"},
+      {1.5e-10, "0.00000000015"},
+      {123456789.123456789, "123456789.123457"},
+      {4294967295.0, "4294967295"},
+      {1e20, "100000000000000000000"},
+      {1.23456789012345678e20, "123456789012346000000"},
+      {999999999999999.9, "1000000000000000"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.value, '.'), c.expected) << c.value;
+}
+
+TEST(NumberFormats, UseTheGivenDecimalSeparator) {
+  EXPECT_EQ(FormatTwoDecimals(7.2, ','), "7,20");
+  EXPECT_EQ(FormatTwoDecimals(-0.125, ','), "-0,13");
+  EXPECT_EQ(FormatTwoDecimals(86400, ','), "86400,00");
+  EXPECT_EQ(FormatNumber(7.2, ','), "7,2");
+  EXPECT_EQ(FormatNumber(1e-7, ','), "0,0000001");
+  EXPECT_EQ(FormatNumber(86400, ','), "86400");
+}
+
+TEST(NumberFormats, WriteSomethingForValuesThatAreNotNumbers) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(FormatNumber(nan, '.'), "NaN");
+  EXPECT_EQ(FormatTwoDecimals(-inf, '.'), "-Infinity");
+}
+
+}  // namespace
+}  // namespace vormak

@@ -1,0 +1,96 @@
+#include "tests/test_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "input/kiss_reader.h"
+
+namespace vormak::test {
+
+Bytes KissEscape(const Bytes& frame) {
+  Bytes out;
+  for (const std::uint8_t b : frame) {
+    if (b == kFend) {
+      out.insert(out.end(), {kFesc, kTfend});
+    } else if (b == kFesc) {
+      out.insert(out.end(), {kFesc, kTfesc});
+    } else {
+      out.push_back(b);
+    }
+  }
+  return out;
+}
+
+Bytes KissLog(std::initializer_list<Bytes> frames) {
+  Bytes out;
+  for (const Bytes& frame : frames) {
+    out.push_back(kFend);
+    const Bytes escaped = KissEscape(frame);
+    out.insert(out.end(), escaped.begin(), escaped.end());
+    out.push_back(kFend);
+  }
+  return out;
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::string HexUpper(const Bytes& bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (const std::uint8_t b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+Bytes SatnogsBeacon(std::uint8_t marker) {
+  Bytes frame(144, 0);
+  frame[2] = 0xA8;
+  frame[3] = 0x82;
+  frame[20] = marker;  // frame position 22: first byte of the beacon id
+  return frame;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+  WriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path.string());
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "vormak-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path DataPath(const std::string& relative) {
+  return std::filesystem::path(VORMAK_SOURCE_DIR) / relative;
+}
+
+}  // namespace vormak::test

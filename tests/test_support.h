@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "decoding/beacon_decoder.h"
+
+namespace vormak::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A frame laid out by frame position: position 1 is the KISS command byte.
+class FrameBuilder {
+ public:
+  explicit FrameBuilder(std::size_t length, std::uint8_t fill = 0) : bytes_(length, fill) {}
+  FrameBuilder& Set(int pos, std::initializer_list<std::uint8_t> values) {
+    std::size_t i = static_cast<std::size_t>(pos - 1);
+    for (const std::uint8_t v : values) bytes_.at(i++) = v;
+    return *this;
+  }
+  const Bytes& bytes() const { return bytes_; }
+  // The radio frame: everything after the command byte.
+  Bytes Radio() const { return Bytes(bytes_.begin() + 1, bytes_.end()); }
+
+ private:
+  Bytes bytes_;
+};
+
+// Loads a frame into the decoder as a reader would and decodes it.
+inline void DecodeFrame(BeaconDecoder& decoder, const Bytes& frame) {
+  decoder.FrameLen = static_cast<std::int64_t>(frame.size());
+  decoder.FrameBuf.StoreFrame(1, frame);
+  decoder.DecodeBeacon();
+}
+
+Bytes KissEscape(const Bytes& frame);
+// FEND frame FEND for each frame.
+Bytes KissLog(std::initializer_list<Bytes> frames);
+Bytes Concat(std::initializer_list<Bytes> parts);
+Bytes TextBytes(const std::string& text);
+std::string HexUpper(const Bytes& bytes);
+
+// A 144-byte SatNOGS beacon frame (radio bytes) with A8 82 at bytes 3 and 4.
+Bytes SatnogsBeacon(std::uint8_t marker = 0);
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Test data in the source tree.
+std::filesystem::path DataPath(const std::string& relative);
+
+}  // namespace vormak::test
