@@ -61,7 +61,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (arg == "--") {
       optionsEnded = true;
     } else if (arg == "--kiss" || arg == "--satnogs") {
-      const InputFormat format = arg == "--kiss" ? InputFormat::KissLog : InputFormat::SatnogsExport;
+      const InputFormat format =
+          arg == "--kiss" ? InputFormat::KissLog : InputFormat::SatnogsExport;
       if (o.format && *o.format != format) {
         result.error = "--kiss and --satnogs exclude each other";
         return result;

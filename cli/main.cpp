@@ -95,8 +95,8 @@ int Run(const cli::Options& options) {
   const char separator = view.DecimalSeparator();
   const auto csv = [&] { return CsvExportText(decoder, CatalogueCaptions(), separator); };
   const auto tlm = [&] { return TlmReportText(view, CatalogueCaptions(), CatalogueUnits()); };
-  const bool anyOutput = options.csvPath || options.tlmPath || options.writeCsvBeside ||
-                         options.writeTlmBeside;
+  const bool anyOutput =
+      options.csvPath || options.tlmPath || options.writeCsvBeside || options.writeTlmBeside;
   if (options.csvPath || !anyOutput) ok = WriteOutput(options.csvPath.value_or("-"), csv()) && ok;
   if (options.tlmPath) ok = WriteOutput(*options.tlmPath, tlm()) && ok;
   if (options.writeCsvBeside) ok = WriteBeside(load.currentInput, ".csv", csv()) && ok;

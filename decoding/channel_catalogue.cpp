@@ -20,12 +20,12 @@ constexpr ValueName kBatteryModeNames[] = {
     {1, "initial"}, {2, "undervoltage"}, {3, "nominal"}, {4, "battery full"}};
 constexpr ValueName kPptTrackerModeNames[] = {{1, "MPPT"}, {2, "FIXED"}};
 constexpr ValueName kResetCauseNames[] = {
-    {0, "UNKNOWN"},        {1, "DEDICATED_WDT"},  {2, "I2C_WDT"},
-    {3, "HARD_RESET"},     {4, "SOFT_RESET"},     {5, "STACK_OVERFLOW"},
+    {0, "UNKNOWN"},        {1, "DEDICATED_WDT"},      {2, "I2C_WDT"},
+    {3, "HARD_RESET"},     {4, "SOFT_RESET"},         {5, "STACK_OVERFLOW"},
     {6, "TIMER_OVERFLOW"}, {7, "BROWNOUT_OR_PWR_ON"}, {8, "INTERNAL_WDT"}};
-constexpr ValueName kAdcsOpModeNames[] = {
-    {1, "SAFE"},           {2, "Normal Operation"}, {3, "Experiment AR"},
-    {4, "Experiment DCS"}, {5, "Experiment GPS"},   {6, "Experiment Camera"}};
+constexpr ValueName kAdcsOpModeNames[] = {{1, "SAFE"},           {2, "Normal Operation"},
+                                          {3, "Experiment AR"},  {4, "Experiment DCS"},
+                                          {5, "Experiment GPS"}, {6, "Experiment Camera"}};
 constexpr ValueName kAcsModeNames[] = {{0, "safe"}, {2, "ASM"}, {3, "MCM"}};
 constexpr ValueName kAdeModeNames[] = {{0, "OFF"}, {1, "ON"}};
 

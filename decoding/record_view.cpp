@@ -16,7 +16,11 @@ void RecordSelector::MoveTo(int position) {
 }
 
 std::string RecordSelector::PositionText() const {
-  return "#" + std::to_string(position_) + " / " + std::to_string(maximum_);
+  std::string text = "#";
+  text += std::to_string(position_);
+  text += " / ";
+  text += std::to_string(maximum_);
+  return text;
 }
 
 void RecordView::ClearTexts() {
@@ -41,7 +45,8 @@ const BeaconRecord& RecordView::CurrentRecord(const BeaconDecoder& decoder) cons
 
 void RecordView::ShowRecord(const BeaconRecord& record) {
   for (int ch = 0; ch < kChannelCount; ++ch) {
-    RenderedValue rendered = RenderValue(ch, record.Values[static_cast<std::size_t>(ch)], separator_);
+    RenderedValue rendered =
+        RenderValue(ch, record.Values[static_cast<std::size_t>(ch)], separator_);
     ValueBox& box = boxes_[static_cast<std::size_t>(ch)];
     if (rendered.text) box.text = std::move(*rendered.text);
     if (rendered.toolTip) box.toolTip = std::move(*rendered.toolTip);

@@ -42,8 +42,8 @@ WriteFailure WriteFileAtomically(const std::string& path, std::string_view conte
   if (fd < 0) return ErrorText(errno);
 
   struct stat existing {};
-  const mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
-                                                           : (0666 & ~CurrentUmask());
+  const mode_t mode =
+      ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
   WriteFailure failure;
   if (::fchmod(fd, mode) != 0) failure = ErrorText(errno);
   if (!failure) failure = WriteAll(fd, content);

@@ -8,7 +8,8 @@
 namespace vormak {
 
 // Line 1 of the report.
-inline constexpr std::string_view kReportTitle = "VORMAK-1 Telemetry Decoder   by the QX9ZZ decoder team";
+inline constexpr std::string_view kReportTitle =
+    "VORMAK-1 Telemetry Decoder   by the QX9ZZ decoder team";
 
 // The shown record as a plain-text report of 30 lines: the title block, the
 // record labels and the channels 0 to 41 two to a line in fixed columns,

@@ -11,7 +11,8 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 
 bool EndsWithCaseInsensitive(std::string_view text, std::string_view suffix) {
   if (text.size() < suffix.size()) return false;
-  return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+  return std::equal(suffix.begin(), suffix.end(),
+                    text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
                     [](char a, char b) { return LowerAscii(a) == LowerAscii(b); });
 }
 
@@ -23,12 +24,12 @@ InputFormat FormatForPath(std::string_view path) {
 
 std::vector<std::string> SortedInputPaths(std::vector<std::string> paths) {
   std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
-    const bool lessFolded = std::lexicographical_compare(
-        a.begin(), a.end(), b.begin(), b.end(),
-        [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
-    const bool greaterFolded = std::lexicographical_compare(
-        b.begin(), b.end(), a.begin(), a.end(),
-        [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
+    const bool lessFolded =
+        std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                     [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
+    const bool greaterFolded =
+        std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                     [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
     if (lessFolded != greaterFolded) return lessFolded;
     return a < b;
   });

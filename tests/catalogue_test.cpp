@@ -1,8 +1,8 @@
-#include "decoding/channel_catalogue.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "decoding/channel_catalogue.h"
 
 namespace vormak {
 namespace {

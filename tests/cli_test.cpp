@@ -1,0 +1,181 @@
+// End-to-end tests of vormak-cli: the program is run as a user runs it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "input/kiss_reader.h"
+#include "tests/test_support.h"
+
+namespace vormak {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DataPath;
+using test::ReadFile;
+
+struct CliRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs vormak-cli with `args` and the locale variables in `env` only.
+CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+  const test::TempDir capture;
+  const std::string outPath = (capture / "out").string();
+  const std::string errPath = (capture / "err").string();
+  std::vector<std::string> argStrings = {VORMAK_CLI};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStrings = env;
+  envStrings.push_back("QT_LOGGING_RULES=*.debug=false");
+  std::vector<char*> envp;
+  for (std::string& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  CliRun run;
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  run.out = ReadFile(outPath);
+  run.err = ReadFile(errPath);
+  return run;
+}
+
+std::string Sample(const std::string& name) { return DataPath("samples/" + name).string(); }
+std::string Expected(const std::string& name) {
+  return ReadFile(DataPath("tests/expected/" + name));
+}
+
+TEST(Cli, DecodesTheSamplesToTheExpectedTables) {
+  const CliRun kiss = RunCli({Sample("pass-kiss.kss")});
+  EXPECT_EQ(kiss.status, 0) << kiss.err;
+  EXPECT_EQ(kiss.out, Expected("pass-kiss.csv"));
+  EXPECT_EQ(kiss.err, "");
+  const CliRun satnogs = RunCli({Sample("pass-satnogs.csv")});
+  EXPECT_EQ(satnogs.status, 0) << satnogs.err;
+  EXPECT_EQ(satnogs.out, Expected("pass-satnogs.decoded.csv"));
+}
+
+TEST(Cli, WritesTheReportOfTheShownRecord) {
+  EXPECT_EQ(RunCli({"--tlm", "-", Sample("pass-kiss.kss")}).out, Expected("pass-kiss.tlm"));
+  EXPECT_EQ(RunCli({"--record", "4", "--tlm", "-", Sample("pass-kiss.kss")}).out,
+            Expected("pass-kiss-record4.tlm"));
+  EXPECT_EQ(RunCli({"--tlm=-", Sample("pass-satnogs.csv")}).out, Expected("pass-satnogs.tlm"));
+}
+
+TEST(Cli, UsesTheDecimalSeparatorOfTheLocale) {
+  const std::vector<std::pair<std::vector<std::string>, char>> cases = {
+      {{"LC_ALL=de_DE.UTF-8"}, ','},
+      {{"LANG=de_DE.UTF-8"}, ','},
+      {{"LANG=en_US.UTF-8", "LC_NUMERIC=fr_FR.UTF-8"}, ','},
+      {{"LANG=de_DE.UTF-8", "LC_ALL=en_GB.UTF-8"}, '.'},
+      {{}, '.'},
+  };
+  for (const auto& [env, separator] : cases) {
+    const CliRun run = RunCli({Sample("pass-kiss.kss")}, env);
+    EXPECT_NE(run.out.find(std::string(";7") + separator + "81;"), std::string::npos)
+        << testing::PrintToString(env);
+  }
+}
+
+TEST(Cli, WritesBesideTheLastFileReadLikeTheWindow) {
+  const test::TempDir dir;
+  fs::create_directory(dir / "my.logs");
+  const fs::path kiss = dir / "my.logs" / "pass-kiss.kss";
+  const fs::path satnogs = dir / "my.logs" / "pass-satnogs.csv";
+  fs::copy_file(Sample("pass-kiss.kss"), kiss);
+  fs::copy_file(Sample("pass-satnogs.csv"), satnogs);
+
+  const CliRun run = RunCli({"--write-csv", "--write-tlm", kiss.string()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  const fs::path csv = dir / "my.logs" / "pass-kiss.csv";
+  const fs::path tlm = dir / "my.logs" / "pass-kiss.tlm";
+  EXPECT_EQ(run.err, csv.string() + " has been written\n" + tlm.string() + " has been written\n");
+  EXPECT_EQ(ReadFile(csv), Expected("pass-kiss.csv"));
+  EXPECT_EQ(ReadFile(tlm), Expected("pass-kiss.tlm"));
+
+  const CliRun again = RunCli({"--write-csv", satnogs.string()});
+  const fs::path decoded = dir / "my.logs" / "pass-satnogs.decoded.csv";
+  EXPECT_EQ(again.err, decoded.string() + " has been written\n");
+  EXPECT_EQ(ReadFile(decoded), Expected("pass-satnogs.decoded.csv"));
+  EXPECT_EQ(ReadFile(satnogs), ReadFile(Sample("pass-satnogs.csv"))) << "the input stays";
+}
+
+TEST(Cli, ReadsTheOtherFilesWhenOneCannotBeRead) {
+  const test::TempDir dir;
+  const std::string missing = (dir / "a-missing.kss").string();
+  const CliRun run = RunCli({Sample("pass-kiss.kss"), missing});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, missing + " could not be read: No such file or directory\n");
+  EXPECT_EQ(run.out, Expected("pass-kiss.csv"));
+}
+
+TEST(Cli, ReportsAnOutputThatCannotBeWritten) {
+  const test::TempDir dir;
+  const std::string target = (dir / "no-folder" / "out.csv").string();
+  const CliRun run = RunCli({"--csv", target, "--tlm", "-", Sample("pass-kiss.kss")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, target + " could not be written: No such file or directory\n");
+  EXPECT_EQ(run.out, Expected("pass-kiss.tlm")) << "the other output is still written";
+}
+
+TEST(Cli, ReportsBeaconsDroppedAtTheTableLimit) {
+  const test::TempDir dir;
+  const test::Bytes beacon = test::KissLog({test::FrameBuilder(138).bytes()});
+  test::Bytes log;
+  for (int i = 0; i < kMaxRecords + 2; ++i) log.insert(log.end(), beacon.begin(), beacon.end());
+  test::WriteFile(dir / "big.kss", log);
+  const CliRun run = RunCli({"--tlm", "-", (dir / "big.kss").string()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "2 beacons dropped: the table holds 5000 records\n");
+}
+
+TEST(Cli, RejectsUnusableCommandLines) {
+  const std::string kiss = Sample("pass-kiss.kss");
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--bogus", kiss},
+      {"--record", "0", kiss},
+      {"--record", "7", kiss},
+      {"--record", "x", kiss},
+      {"--kiss", "--satnogs", kiss},
+      {kiss, "--csv"},
+      {"--write-csv=yes", kiss},
+  };
+  for (const auto& args : cases) {
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
+    EXPECT_NE(run.err.find("Usage: vormak-cli"), std::string::npos);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(RunCli({"--record", "6", kiss}).status, 0);
+}
+
+TEST(Cli, AnswersHelpAndVersion) {
+  const CliRun help = RunCli({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: vormak-cli"));
+  const CliRun version = RunCli({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(version.out.starts_with("vormak-cli "));
+}
+
+}  // namespace
+}  // namespace vormak

@@ -1,7 +1,6 @@
-#include "decoding/beacon_decoder.h"
-
 #include <gtest/gtest.h>
 
+#include "decoding/beacon_decoder.h"
 #include "tests/test_support.h"
 
 namespace vormak {
@@ -65,7 +64,9 @@ TEST(DecodeBeacon, WritesClockTextsAndIdentifier) {
   EXPECT_EQ(r.ObcTime, "2019/01/09 12:34:56");
   EXPECT_EQ(r.LastResetTime, "5/150/00 00:09:255");
   EXPECT_EQ(r.LastCmdTime, "65535/12/31 23:59:59");
-  EXPECT_EQ(r.BeaconId, std::string("V\0\xFFR\xC0" "AK1", 8));
+  EXPECT_EQ(r.BeaconId, std::string("V\0\xFFR\xC0"
+                                    "AK1",
+                                    8));
   EXPECT_EQ(r.RxTime, "2019-01-10 12:34:56");
 }
 
@@ -81,8 +82,8 @@ TEST(DecodeBeacon, IgnoresPositionsOutsideTheBeacon) {
   FrameBuilder ones(512, 0xFF);
   FrameBuilder mixed(512, 0xFF);
   for (int pos = 1; pos <= 512; ++pos) {
-    const bool read = (pos >= 22 && pos <= 117) || pos == 120 || pos == 121 ||
-                      (pos >= 124 && pos <= 138);
+    const bool read =
+        (pos >= 22 && pos <= 117) || pos == 120 || pos == 121 || (pos >= 124 && pos <= 138);
     if (read) mixed.Set(pos, {0});
   }
   DecodeFrame(decoder, zeros.bytes());

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "export/atomic_write.h"
+#include "export/csv_export.h"
+#include "export/export_path.h"
+#include "export/tlm_report.h"
+#include "tests/test_support.h"
+
+namespace vormak {
+namespace {
+
+std::vector<std::string> SplitCrLf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "every line, the last included, ends with CR LF";
+  return lines;
+}
+
+struct PathCase {
+  const char* input;
+  const char* extension;
+  const char* expected;
+};
+
+TEST(ExportPathFor, CutsTheFileNameAtItsFirstDot) {
+  const PathCase cases[] = {
+      {"/data/pass1.kss", ".csv", "/data/pass1.csv"},
+      {"/data/pass1.2019.kss", ".csv", "/data/pass1.csv"},
+      {"/logs.old/pass1.kss", ".csv", "/logs.old/pass1.csv"},
+      {"/logs.old/pass1.kss", ".tlm", "/logs.old/pass1.tlm"},
+      {"/data/obs.csv", ".csv", "/data/obs.decoded.csv"},
+      {"/data/obs.csv", ".tlm", "/data/obs.tlm"},
+      {"/data/obs.2019.csv", ".csv", "/data/obs.csv"},
+      {"/data/report.tlm", ".tlm", "/data/report.decoded.tlm"},
+      {"/data/pass1", ".csv", "/data/pass1.csv"},
+      {"/my.logs/pass1", ".tlm", "/my.logs/pass1.tlm"},
+      {"pass1.kss", ".csv", "pass1.csv"},
+      {"", ".csv", ""},
+  };
+  for (const PathCase& c : cases) {
+    EXPECT_EQ(ExportPathFor(c.input, c.extension), c.expected) << c.input;
+  }
+}
+
+TEST(CsvExport, WritesAHeaderAndOneLinePerRecord) {
+  BeaconDecoder decoder;
+  decoder.CurrentTimestamp = "2019-01-10 12:34:56";
+  test::FrameBuilder frame(138);
+  frame
+      .Set(56, {0, 1, 81, 128})  // uptime 86400
+      .Set(69, {28, 32})         // battery 7.2 V
+      .Set(125, {0xFE, 0x4D})    // -3.3984375 C
+      .Set(103, {7});            // reset cause 7
+  test::DecodeFrame(decoder, frame.bytes());
+  decoder.CurrentTimestamp = std::string("\xE9t\xE9;x", 5);
+  test::DecodeFrame(decoder, test::FrameBuilder(138).bytes());
+
+  const std::string csv = CsvExportText(decoder, CatalogueCaptions(), '.');
+  const std::vector<std::string> lines = SplitCrLf(csv);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].starts_with("time;UHF Ant Temp;UHF Ant Status;"));
+  EXPECT_TRUE(lines[0].ends_with(";Solar Temp Z-;ACS Mode;ADE Mode;"));
+  EXPECT_TRUE(lines[1].starts_with("2019-01-10 12:34:56;"));
+  EXPECT_NE(lines[1].find(";86400.00;"), std::string::npos);
+  EXPECT_NE(lines[1].find(";7.20;"), std::string::npos);
+  EXPECT_NE(lines[1].find(";-3.40;"), std::string::npos);
+  EXPECT_NE(lines[1].find(";7.00;"), std::string::npos) << "codes are numbers, never names";
+  EXPECT_TRUE(lines[2].starts_with(std::string("\xE9t\xE9;x;", 6))) << "bytes pass unchanged";
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ';'), 44) << i;
+  }
+  EXPECT_EQ(CsvExportText(decoder, CatalogueCaptions(), '.'), csv) << "the same twice";
+
+  const std::string comma = CsvExportText(decoder, CatalogueCaptions(), ',');
+  EXPECT_NE(comma.find(";7,20;"), std::string::npos);
+}
+
+TEST(CsvExport, WritesTheHeaderAloneForAnEmptyTable) {
+  const BeaconDecoder decoder;
+  EXPECT_EQ(SplitCrLf(CsvExportText(decoder, CatalogueCaptions(), '.')).size(), 1u);
+}
+
+TEST(TlmReport, LaysOutThirtyLinesInFixedColumns) {
+  BeaconRecord record;
+  record.Values[0] = 21.456;
+  record.Values[1] = 1;
+  record.Values[42] = 1;
+  record.RxTime = "2019-01-10 12:34:56";
+  record.BeaconId = "VORMAK-1";
+  RecordView view;
+  view.ShowRecord(record);
+  const std::vector<std::string> lines =
+      SplitCrLf(TlmReportText(view, CatalogueCaptions(), CatalogueUnits()));
+  ASSERT_EQ(lines.size(), 30u);
+  EXPECT_TRUE(lines[0].starts_with("VORMAK-1 Telemetry Decoder   "));
+  EXPECT_GT(lines[0].size(), 29u) << "a credit follows the title";
+  EXPECT_EQ(lines[1], std::string(54, '='));
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3], "Timestamp: 2019-01-10 12:34:56");
+  EXPECT_EQ(lines[4], "VORMAK-1");
+  EXPECT_EQ(lines[5], "OBC Time: ");
+  EXPECT_EQ(lines[6], "Last Reset Time: ");
+  EXPECT_EQ(lines[7], "Last Cmd Time: ");
+  EXPECT_EQ(lines[8], "");
+  EXPECT_EQ(lines[9], "UHF Ant Temp" + std::string(20, ' ') + "21.46" + std::string(5, ' ') + "C" +
+                          std::string(9, ' ') + " |  " + "UHF Ant Status" + std::string(18, ' ') +
+                          "1" + std::string(9, ' ') + std::string(8, ' '));
+  EXPECT_EQ(lines[9].size(), 106u);
+  EXPECT_TRUE(lines[29].starts_with("Solar Temp Z-")) << "the last pair is 40 and 41";
+  EXPECT_NE(lines[29].find("ACS Mode"), std::string::npos);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("ADE Mode"), std::string::npos) << "channel 42 is not written";
+  }
+}
+
+TEST(TlmReport, NeverCutsALongText) {
+  BeaconRecord record;
+  record.Values[4] = 4294967295;    // 10 characters
+  record.Values[8] = 123456.78901;  // 12 characters
+  RecordView view;
+  view.ShowRecord(record);
+  const std::vector<std::string> lines =
+      SplitCrLf(TlmReportText(view, CatalogueCaptions(), CatalogueUnits()));
+  EXPECT_EQ(lines[11].substr(32, 20), "4294967295          ") << "value then unit";
+  EXPECT_EQ(lines[13].substr(32, 14), "123456.78901V ");
+  EXPECT_EQ(lines[13].size(), 108u);
+}
+
+TEST(WriteFileAtomically, WritesAndReplacesKeepingPermissions) {
+  test::TempDir dir;
+  const std::string path = (dir / "pass1.csv").string();
+  ASSERT_FALSE(WriteFileAtomically(path, "first\r\n"));
+  EXPECT_EQ(test::ReadFile(path), "first\r\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_FALSE(WriteFileAtomically(path, "second"));
+  EXPECT_EQ(test::ReadFile(path), "second");
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+      << "no temporary file left";
+}
+
+TEST(WriteFileAtomically, ReportsAFailureAndLeavesNothingBehind) {
+  test::TempDir dir;
+  const WriteFailure noFolder = WriteFileAtomically((dir / "missing/pass1.csv").string(), "x");
+  ASSERT_TRUE(noFolder);
+  EXPECT_EQ(*noFolder, "No such file or directory");
+
+  std::filesystem::create_directory(dir / "taken.csv");
+  test::WriteFile(dir / "taken.csv" / "inside", std::string("kept"));
+  const WriteFailure isFolder = WriteFileAtomically((dir / "taken.csv").string(), "x");
+  ASSERT_TRUE(isFolder);
+  EXPECT_EQ(test::ReadFile(dir / "taken.csv" / "inside"), "kept");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+      << "no temporary file left";
+
+  const std::string text = WriteFailureText("/data/pass1.csv", *isFolder);
+  EXPECT_TRUE(text.starts_with("/data/pass1.csv could not be written: "));
+  EXPECT_EQ(text.find(" has been written"), std::string::npos);
+  EXPECT_EQ(WrittenText("/data/pass1.csv"), "/data/pass1.csv has been written");
+}
+
+}  // namespace
+}  // namespace vormak

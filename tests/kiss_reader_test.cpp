@@ -75,8 +75,9 @@ TEST(KissReader, ReadsEveryFrameWhateverTheFendsBetweenThem) {
       {"only FENDs", Bytes(100, F), ""},
       {"only FESCs", Bytes(100, kFesc), ""},
       {"no FEND at all", a, ""},
-      {"beacon sizes only", KissLog({Beacon('1', 136), Beacon('2', 137), Beacon('3', 139),
-                                     Beacon('4', 144), Beacon('5', 138), Beacon('6', 600)}),
+      {"beacon sizes only",
+       KissLog({Beacon('1', 136), Beacon('2', 137), Beacon('3', 139), Beacon('4', 144),
+                Beacon('5', 138), Beacon('6', 600)}),
        "25"},
   };
   for (const FramingCase& c : cases) {
@@ -91,10 +92,16 @@ TEST(KissReader, GivesTheSameResultWhateverPiecesTheStreamArrivesIn) {
   escaped[137] = kFesc;
   Bytes lastEndsInFesc = Beacon('C');
   lastEndsInFesc.back() = kFesc;
-  const Bytes log =
-      Concat({TextBytes("xx"), KissLog({TimeText("2019-01-10 12:34:56"), escaped}), {F},
-              Beacon('B'), {F, kFesc}, Bytes(700, 0x32), {F},
-              test::KissEscape(BinaryTime(1733900026075)), {F}, lastEndsInFesc});
+  const Bytes log = Concat({TextBytes("xx"),
+                            KissLog({TimeText("2019-01-10 12:34:56"), escaped}),
+                            {F},
+                            Beacon('B'),
+                            {F, kFesc},
+                            Bytes(700, 0x32),
+                            {F},
+                            test::KissEscape(BinaryTime(1733900026075)),
+                            {F},
+                            lastEndsInFesc});
   const BeaconDecoder whole = Decode(log);
   ASSERT_EQ(Markers(whole), "EBC");
   for (const std::size_t piece : {1u, 2u, 3u, 5u, 64u, 511u, 512u, 513u}) {
@@ -182,8 +189,7 @@ TEST(KissReader, TakesReceptionTimesFromTextAndBinaryFrames) {
       {"a beacon is never a time", beaconWithYear, "before"},
   };
   for (const TimeCase& c : cases) {
-    const BeaconDecoder decoder =
-        Decode(KissLog({TimeText("before 2000"), c.frame, Beacon('B')}));
+    const BeaconDecoder decoder = Decode(KissLog({TimeText("before 2000"), c.frame, Beacon('B')}));
     ASSERT_GE(decoder.RecordCount(), 1) << c.name;
     const std::string expected = std::string(c.timestamp) == "before" ? "before 2000" : c.timestamp;
     EXPECT_EQ(decoder.Record(decoder.RecordCount()).RxTime, expected) << c.name;

@@ -1,0 +1,113 @@
+#include "input/open_files.h"
+
+#include <gtest/gtest.h>
+
+#include "input/kiss_reader.h"
+#include "tests/test_support.h"
+
+namespace vormak {
+namespace {
+
+using test::Bytes;
+using test::Concat;
+using test::KissLog;
+using test::TextBytes;
+
+TEST(FormatForPath, TakesNamesEndingInCsvAsSatnogsExports) {
+  const std::pair<const char*, InputFormat> cases[] = {
+      {"/d/obs.csv", InputFormat::SatnogsExport}, {"/d/OBS.CSV", InputFormat::SatnogsExport},
+      {"x.Csv", InputFormat::SatnogsExport},      {"/d/pass.kss", InputFormat::KissLog},
+      {"/d/pass.csv.kss", InputFormat::KissLog},  {"/d/csv", InputFormat::KissLog},
+      {"/d.csv/log", InputFormat::KissLog},
+  };
+  for (const auto& [path, format] : cases) EXPECT_EQ(FormatForPath(path), format) << path;
+}
+
+TEST(SortedInputPaths, SortsByPathWithoutRegardToCase) {
+  EXPECT_EQ(SortedInputPaths({"/d/b.kss", "/d/a.kss", "/d/C.kss"}),
+            (std::vector<std::string>{"/d/a.kss", "/d/b.kss", "/d/C.kss"}));
+  EXPECT_EQ(SortedInputPaths({"/d/a.kss", "/d/A.kss", "/D/z.kss"}),
+            (std::vector<std::string>{"/d/A.kss", "/d/a.kss", "/D/z.kss"}));
+}
+
+// Writes down what the front end is told, in order.
+class Recorder : public LoadListener {
+ public:
+  void FileStarting(const std::string& path) override { events.push_back("start " + Name(path)); }
+  void FileFailed(const std::string& path, const std::string& reason) override {
+    events.push_back("failed " + Name(path) + ": " + reason);
+  }
+  void FileDone(const std::string& path) override { events.push_back("done " + Name(path)); }
+  static std::string Name(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+  }
+  std::vector<std::string> events;
+};
+
+Bytes Beacon(char marker) {
+  return test::FrameBuilder(138).Set(22, {static_cast<std::uint8_t>(marker)}).bytes();
+}
+
+std::string Markers(const BeaconDecoder& decoder) {
+  std::string markers;
+  for (const BeaconRecord& r : decoder.Records()) markers += r.BeaconId[0];
+  return markers;
+}
+
+TEST(ReadInputFiles, ReadsTheRestWhenOneFileCannotBeRead) {
+  test::TempDir dir;
+  test::WriteFile(dir / "c.kss", KissLog({Beacon('C')}));
+  test::WriteFile(dir / "A.kss",
+                  KissLog({Concat({{0}, TextBytes("2024-01-01 10:00:00")}), Beacon('A')}));
+  BeaconDecoder decoder;
+  test::DecodeFrame(decoder, Beacon('X'));  // an earlier load
+  Recorder recorder;
+  const LoadResult result = ReadInputFiles(
+      decoder, {(dir / "c.kss").string(), (dir / "b.kss").string(), (dir / "A.kss").string()},
+      std::nullopt, recorder);
+
+  EXPECT_EQ(Markers(decoder), "AC");
+  EXPECT_EQ(decoder.Record(2).RxTime, "2024-01-01 10:00:00") << "the time carries over";
+  EXPECT_EQ(result.currentInput, (dir / "c.kss").string());
+  ASSERT_EQ(result.failures.size(), 1u);
+  EXPECT_EQ(ReadFailureText(result.failures[0]),
+            (dir / "b.kss").string() + " could not be read: No such file or directory");
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"start A.kss", "done A.kss", "start b.kss",
+                                                       "failed b.kss: No such file or directory",
+                                                       "done b.kss", "start c.kss", "done c.kss"}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "b.kss"));
+}
+
+TEST(ReadInputFiles, ChoosesTheReaderByNameUnlessTold) {
+  test::TempDir dir;
+  test::WriteFile(dir / "obs.csv",
+                  "2024-01-01 10:00:00|" + test::HexUpper(test::SatnogsBeacon('S')));
+  test::WriteFile(dir / "pass.kss", KissLog({Beacon('K')}));
+  const std::vector<std::string> paths = {(dir / "obs.csv").string(), (dir / "pass.kss").string()};
+  Recorder recorder;
+  BeaconDecoder decoder;
+  ReadInputFiles(decoder, paths, std::nullopt, recorder);
+  EXPECT_EQ(Markers(decoder), "SK");
+  ReadInputFiles(decoder, paths, InputFormat::KissLog, recorder);
+  EXPECT_EQ(Markers(decoder), "K");
+  ReadInputFiles(decoder, paths, InputFormat::SatnogsExport, recorder);
+  EXPECT_EQ(Markers(decoder), "S");
+}
+
+TEST(ReadInputFiles, ReportsBeaconsDroppedAtTheTableLimit) {
+  test::TempDir dir;
+  const Bytes beacon = KissLog({Beacon('B')});
+  Bytes log;
+  for (int i = 0; i < kMaxRecords + 7; ++i) log.insert(log.end(), beacon.begin(), beacon.end());
+  test::WriteFile(dir / "big.kss", log);
+  Recorder recorder;
+  BeaconDecoder decoder;
+  const LoadResult result = ReadInputFiles(decoder, {(dir / "big.kss").string()}, {}, recorder);
+  EXPECT_EQ(decoder.RecordCount(), kMaxRecords);
+  EXPECT_EQ(result.droppedBeacons, 7u);
+  EXPECT_EQ(DroppedBeaconsText(7), "7 beacons dropped: the table holds 5000 records");
+  EXPECT_EQ(DroppedBeaconsText(1), "1 beacon dropped: the table holds 5000 records");
+}
+
+}  // namespace
+}  // namespace vormak

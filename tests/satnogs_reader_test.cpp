@@ -49,9 +49,8 @@ TEST(SatnogsReader, HandlesLinesFromLastToFirstWhateverTheirEnds) {
       {"a heading and empty lines", "timestamp|frame\r\n\r\n" + a + "\r\n\r\n", "A"},
       {"empty text", "", ""},
       {"a lone line end", "\r\n", ""},
-      {"current four columns", BeaconLine(t1, 'A', "|12345|Station 7") + "\r\n" +
-                                   BeaconLine(t2, 'B', "||") + "\r\n",
-       "BA"},
+      {"current four columns",
+       BeaconLine(t1, 'A', "|12345|Station 7") + "\r\n" + BeaconLine(t2, 'B', "||") + "\r\n", "BA"},
   };
   for (const LinesCase& c : cases) EXPECT_EQ(Markers(Process(c.text)), c.beacons) << c.name;
 }
@@ -85,11 +84,13 @@ TEST(SatnogsReader, DecodesFramesOf144BytesMarkedA882) {
       {"one blank after the digits", t1 + "|" + hex + " ", true},
       {"two blanks after the digits", t1 + "|" + hex + "  ", false},
       {"any separator", t1 + ";" + hex, true},
-      {"lower case digits", t1 + "|" + [&] {
-         std::string s = hex;
-         for (char& ch : s) ch = static_cast<char>(std::tolower(ch));
-         return s;
-       }(),
+      {"lower case digits",
+       t1 + "|" +
+           [&] {
+             std::string s = hex;
+             for (char& ch : s) ch = static_cast<char>(std::tolower(ch));
+             return s;
+           }(),
        true},
       {"other bytes 3 and 4", t1 + "|" + otherMarker, false},
       {"digits that are not hexadecimal", t1 + "|" + badDigits, true},
