@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "cli/system_locale.h"
+#include "platform/system_locale.h"
 #include "decoding/record_view.h"
 #include "export/atomic_write.h"
 #include "export/csv_export.h"
@@ -76,7 +76,7 @@ int UsageError(const std::string& message) {
 
 int Run(const cli::Options& options) {
   BeaconDecoder decoder;
-  RecordView view(cli::SystemDecimalSeparator());
+  RecordView view(SystemDecimalSeparator());
   view.ClearTexts();
   ViewRefresher refresher(decoder, view);
   const LoadResult load = ReadInputFiles(decoder, options.files, options.format, refresher);

@@ -28,7 +28,7 @@ void RecordView::ClearTexts() {
 }
 
 void RecordView::ShowPosition(const BeaconDecoder& decoder) {
-  selector_.SetMaximum(decoder.RecordCount());
+  FollowTable(decoder);
   ShowRecord(CurrentRecord(decoder));
 }
 

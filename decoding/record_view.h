@@ -53,8 +53,12 @@ class RecordView {
   // tool tips stay.
   void ClearTexts();
 
-  // Sets the selector's maximum to the table's size and shows the record
-  // under the selector.
+  // Sets the selector's maximum to the table's size; true when that pulled
+  // the position down.
+  bool FollowTable(const BeaconDecoder& decoder) {
+    return selector_.SetMaximum(decoder.RecordCount());
+  }
+  // FollowTable, then shows the record under the selector.
   void ShowPosition(const BeaconDecoder& decoder);
   // Moves the selector (held within the table) and shows that record.
   void MoveTo(int position, const BeaconDecoder& decoder);

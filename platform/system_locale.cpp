@@ -1,9 +1,9 @@
-#include "cli/system_locale.h"
+#include "platform/system_locale.h"
 
 #include <QLocale>
 #include <QString>
 
-namespace vormak::cli {
+namespace vormak {
 
 char SystemDecimalSeparator() {
   const QString point = QLocale::system().decimalPoint();
@@ -11,4 +11,4 @@ char SystemDecimalSeparator() {
   return static_cast<char>(point.at(0).unicode());
 }
 
-}  // namespace vormak::cli
+}  // namespace vormak

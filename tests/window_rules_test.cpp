@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include "tests/test_support.h"
+#include "ui/chart_data.h"
+#include "ui/settings_file.h"
+
+namespace vormak {
+namespace {
+
+struct SettingsCase {
+  std::string text;
+  const char* imagePath;
+  bool button;
+};
+
+TEST(ParseSettings, MatchesKeysWithoutCaseAndKeepsTheCaseOfValues) {
+  const SettingsCase cases[] = {
+      {"", "/opt/vormak/", true},
+      {"screenshot = yes", "/opt/vormak/", true},
+      {"SCREENSHOT=NO", "/opt/vormak/", false},
+      {"SCREENSHOT=", "/opt/vormak/", false},
+      {"SCREENSHOT=YES PLEASE", "/opt/vormak/", false},
+      {"SCREENSHOT", "/opt/vormak/", true},
+      {"image_path = /data/Shots/ ", "/data/Shots/", true},
+      {"IMAGE_PATH=/a=b/", "/a=b/", true},
+      {"IMAGE_PATH=/data/shots", "/data/shots/", true},
+      {"IMAGE_PATH=", "/opt/vormak/", true},
+      {"#IMAGE_PATH=/x/", "/opt/vormak/", true},
+      {" #IMAGE_PATH=/x/", "/opt/vormak/", true},
+      {"IMAGE_PATH=/first/\nIMAGE_PATH=/second/", "/second/", true},
+      {"SCREENSHOT=NO\r\nSCREENSHOT=Yes\r\n", "/opt/vormak/", true},
+      {"IMAGE_PATH=/mac/\rSCREENSHOT=no", "/mac/", false},
+      {"\n\n# comment\nIMAGE_PATH = /with blanks/in it \n", "/with blanks/in it/", true},
+  };
+  for (const SettingsCase& c : cases) {
+    const WindowSettings s = ParseSettings(c.text, {"/opt/vormak/", true});
+    EXPECT_EQ(s.imagePath, c.imagePath) << '"' << c.text << '"';
+    EXPECT_EQ(s.screenshotButton, c.button) << '"' << c.text << '"';
+  }
+}
+
+TEST(CategoryStep, RoundsRowsOverFortyHalfToEven) {
+  const std::pair<int, int> cases[] = {{41, 1},  {59, 1},  {60, 2},  {100, 2},    {101, 3},
+                                       {139, 3}, {140, 4}, {180, 4}, {5000, 125}, {220, 6}};
+  for (const auto& [rows, step] : cases) EXPECT_EQ(CategoryStep(rows), step) << rows;
+}
+
+TEST(RowLabel, TakesCharactersTwelveToNineteen) {
+  EXPECT_EQ(RowLabel("2019-01-10 12:34:56"), "12:34:56");
+  EXPECT_EQ(RowLabel("2019-01-10 12:34:56.789"), "12:34:56");
+  EXPECT_EQ(RowLabel("2019-01-10 12:3"), "12:3");
+  EXPECT_EQ(RowLabel("2019-01-10 "), "");
+  EXPECT_EQ(RowLabel(""), "");
+}
+
+BeaconDecoder TableOf(int count) {
+  BeaconDecoder decoder;
+  for (int r = 1; r <= count; ++r) {
+    decoder.CurrentTimestamp = "2019-01-10 12:" + std::to_string(10 + r % 50) + ":00";
+    test::FrameBuilder frame(138);
+    frame.Set(85, {static_cast<std::uint8_t>(r >> 8), static_cast<std::uint8_t>(r)});
+    test::DecodeFrame(decoder, frame.bytes());
+  }
+  return decoder;
+}
+
+TEST(BuildChartData, PlotsOneChannelOverAllRecords) {
+  const struct {
+    int rows;
+    bool autoScale;
+    int step;
+  } cases[] = {{0, true, 0},   {40, true, 0},   {41, false, 1},
+               {60, false, 2}, {101, false, 3}, {5000, false, 125}};
+  for (const auto& c : cases) {
+    const BeaconDecoder decoder = TableOf(c.rows);
+    const ChartData bars = BuildChartData(decoder, 16, true);
+    EXPECT_EQ(bars.rowCount, c.rows);
+    EXPECT_EQ(bars.autoScale, c.autoScale) << c.rows;
+    EXPECT_EQ(bars.step, c.step) << c.rows;
+    ASSERT_EQ(bars.values.size(), static_cast<std::size_t>(c.rows));
+    ASSERT_EQ(bars.labels.size(), static_cast<std::size_t>(c.rows));
+    if (c.rows > 0) {
+      EXPECT_EQ(bars.values.back(), c.rows);
+      EXPECT_EQ(bars.labels[0], "12:11:00");
+    }
+    EXPECT_EQ(bars.style, ChartData::Style::Bars);
+    EXPECT_EQ(bars.penWidth, 1.0f);
+  }
+  const ChartData line = BuildChartData(TableOf(3), 16, false);
+  EXPECT_EQ(line.style, ChartData::Style::Line);
+  EXPECT_EQ(line.penWidth, 30.0f);
+  EXPECT_EQ(line.values, (std::vector<double>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace vormak

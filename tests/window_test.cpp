@@ -1,0 +1,376 @@
+// The main window on Qt's offscreen platform, with stand-ins for the file
+// dialog, the busy pointer, message boxes and starting programs.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <deque>
+#include <functional>
+
+#include "input/kiss_reader.h"
+#include "tests/test_support.h"
+#include "ui/main_window.h"
+#include "ui/trend_chart.h"
+
+namespace vormak {
+namespace {
+
+using test::Bytes;
+
+class StandInChooser : public FileChooser {
+ public:
+  std::optional<QStringList> ChooseFiles(QWidget*, const QString& filter) override {
+    filters << filter;
+    if (answers.empty()) return std::nullopt;
+    std::optional<QStringList> answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::deque<std::optional<QStringList>> answers;
+  QStringList filters;
+};
+
+class StandInBusyPointer : public BusyPointer {
+ public:
+  void Show() override {
+    ++shown;
+    if (whileBusy) whileBusy();
+  }
+  void Restore() override { ++restored; }
+  int shown = 0;
+  int restored = 0;
+  std::function<void()> whileBusy;
+};
+
+class StandInMessages : public MessageBoxes {
+ public:
+  void Inform(QWidget*, const QString& title, const QString& text) override {
+    shown << title + ": " + text;
+  }
+  QStringList shown;
+};
+
+class StandInStarter : public ProgramStarter {
+ public:
+  bool StartDetached(const QString& program, const QStringList& arguments) override {
+    started << QStringList{program} + arguments;
+    return canStart;
+  }
+  QList<QStringList> started;
+  bool canStart = true;
+};
+
+// A KISS log of `count` beacons, each after its own reception time, whose
+// uptime (channel 5) counts on from `firstUptime`.
+Bytes KissLogOf(int count, int firstUptime = 1) {
+  Bytes log;
+  for (int i = 0; i < count; ++i) {
+    const std::string time = "2024-12-11 1" + std::to_string(i / 3600 % 10) + ":" +
+                             std::to_string(10 + i / 60 % 50) + ":" + std::to_string(10 + i % 50);
+    const int uptime = firstUptime + i;
+    const Bytes beacon = test::FrameBuilder(138)
+                             .Set(56, {0, 0, static_cast<std::uint8_t>(uptime >> 8),
+                                       static_cast<std::uint8_t>(uptime)})
+                             .Set(97, {3})
+                             .bytes();
+    const Bytes frames = test::KissLog({test::Concat({{0}, test::TextBytes(time)}), beacon});
+    log.insert(log.end(), frames.begin(), frames.end());
+  }
+  return log;
+}
+
+class WindowTest : public testing::Test {
+ protected:
+  MainWindow& Window() {
+    if (!window_) {
+      WindowEnvironment environment;
+      environment.programFolder = Q(programFolder_.path());
+      environment.fileChooser = &chooser_;
+      environment.busyPointer = &busy_;
+      environment.messageBoxes = &messages_;
+      environment.programStarter = &starter_;
+      window_ = std::make_unique<MainWindow>(environment);
+    }
+    return *window_;
+  }
+
+  template <class Widget>
+  Widget* Find(const QString& name) {
+    auto* widget = Window().findChild<Widget*>(name);
+    EXPECT_NE(widget, nullptr) << name.toStdString();
+    return widget;
+  }
+  QLineEdit* Box(int channel) { return Find<QLineEdit>(QString("Text1_%1").arg(channel)); }
+  QString Status() { return Find<QLineEdit>("Text4")->text(); }
+  QString Position() { return Find<QLineEdit>("Text2")->text(); }
+  QString Uptime() { return Box(5)->text(); }
+  QAction* Action(const QString& name) { return Find<QAction>(name); }
+
+  static QString Q(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+  }
+  QString WriteLog(const std::string& name, const Bytes& bytes) {
+    test::WriteFile(data_ / name, bytes);
+    return Q(data_ / name);
+  }
+  void OpenKiss(const QStringList& paths) {
+    chooser_.answers.push_back(paths);
+    Window().OpenKissFiles();
+  }
+  void MoveSelectorTo(int position) { Find<QScrollBar>("HScroll1")->setValue(position); }
+
+  test::TempDir programFolder_;
+  test::TempDir data_;
+  StandInChooser chooser_;
+  StandInBusyPointer busy_;
+  StandInMessages messages_;
+  StandInStarter starter_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(WindowTest, StartsWithCaptionsUnitsAndNothingLoaded) {
+  MainWindow& w = Window();
+  EXPECT_EQ(w.windowTitle(), "VORMAK-1 Telemetry Decoder (QX9ZZ)   ");
+  EXPECT_EQ(w.Decoder().RecordCount(), 0);
+  EXPECT_EQ(w.CurrentInput(), "");
+  EXPECT_EQ(w.ImagePath(), Q(programFolder_.path()) + "/");
+  EXPECT_EQ(w.SelectedChannel(), 0);
+  EXPECT_EQ(Find<QRadioButton>("Option1_0")->text(), "UHF Ant Temp");
+  EXPECT_EQ(Find<QRadioButton>("Option1_40")->text(), "Solar Temp Z-");
+  EXPECT_EQ(Find<QLabel>("Label2_5")->text(), "sec");
+  for (const int ch : {1, 3, 4, 6, 7, 22, 23, 24, 25, 32, 33, 34, 41, 42}) {
+    EXPECT_EQ(Find<QLabel>(QString("Label2_%1").arg(ch))->text(), "") << ch;
+  }
+  EXPECT_EQ(Box(0)->palette().color(QPalette::Base), QColor(240, 240, 240));
+  EXPECT_EQ(Box(14)->palette().color(QPalette::Text), QColor(128, 128, 128));
+  EXPECT_EQ(Find<QLabel>("Label4")->text(), "RX Time: ");
+  EXPECT_EQ(Find<QLabel>("Label5")->text(), "");
+  EXPECT_TRUE(Find<QCheckBox>("Check1")->isChecked());
+  EXPECT_FALSE(Find<QPushButton>("Command1")->isHidden());
+  EXPECT_EQ(Position(), "");
+  EXPECT_EQ(w.Chart()->toolTip(), "graphical value");
+  EXPECT_EQ(Find<QWidget>("client")->size(), QSize(685, 632));
+  EXPECT_EQ(Box(5)->geometry(), QRect(584, 32, 49, 19)) << "twips to pixels";
+}
+
+TEST_F(WindowTest, ReadsTheSettingsFileBesideTheProgram) {
+  test::WriteFile(programFolder_ / "conf.ini",
+                  std::string("# screenshots\r\nimage_path = /data/Shots \r\nSCREENSHOT=no\r\n"));
+  EXPECT_EQ(Window().ImagePath(), "/data/Shots/");
+  EXPECT_TRUE(Find<QPushButton>("Command1")->isHidden());
+}
+
+TEST_F(WindowTest, ReadsChosenFilesInSortedOrderIntoOneTable) {
+  const QString b = WriteLog("b.kss", KissLogOf(2, 200));
+  const QString a = WriteLog("a.kss", KissLogOf(3, 100));
+  const QString c = WriteLog("C.kss", KissLogOf(1, 300));
+  OpenKiss({b, a, c});
+  MainWindow& w = Window();
+  EXPECT_EQ(chooser_.filters,
+            QStringList{"Log Files (*.kss)|*.kss|Text Files (*.txt)|*.txt|All Files (*.*)|*.*"});
+  EXPECT_EQ(w.List3(), (QStringList{a, b, c}));
+  ASSERT_EQ(w.Decoder().RecordCount(), 6);
+  EXPECT_EQ(w.Decoder().Record(4).Values[5], 200);
+  EXPECT_EQ(w.CurrentInput(), c);
+  EXPECT_EQ(Status(), c);
+  EXPECT_EQ(busy_.shown, 3);
+  EXPECT_EQ(busy_.restored, 3);
+  EXPECT_TRUE(Find<QRadioButton>("Option1_5")->isChecked());
+  EXPECT_EQ(w.SelectedChannel(), 5);
+  EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "System Uptime (sec)");
+  EXPECT_EQ(Position(), "#1 / 6");
+  EXPECT_EQ(Uptime(), "100");
+  EXPECT_EQ(Box(22)->toolTip(), "nominal");
+  EXPECT_EQ(Find<QLabel>("Label5")->text(), "2024-12-11 10:10:10");
+  EXPECT_EQ(w.Chart()->Shown().rowCount, 6);
+
+  chooser_.answers.push_back(QStringList{WriteLog("obs.csv", {})});
+  w.OpenSatnogsFiles();
+  EXPECT_EQ(chooser_.filters.last(), "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*");
+  EXPECT_EQ(w.Decoder().RecordCount(), 0);
+}
+
+TEST_F(WindowTest, CancelledDialogChangesNothing) {
+  OpenKiss({WriteLog("a.kss", KissLogOf(3))});
+  MainWindow& w = Window();
+  MoveSelectorTo(2);
+  const QStringList list = w.List3();
+  Window().OpenKissFiles();  // no answer: cancelled
+  Window().OpenSatnogsFiles();
+  EXPECT_EQ(w.Decoder().RecordCount(), 3);
+  EXPECT_EQ(w.List3(), list);
+  EXPECT_EQ(Uptime(), "2");
+  EXPECT_EQ(Position(), "#2 / 3");
+  EXPECT_EQ(busy_.shown, 1);
+}
+
+TEST_F(WindowTest, ReadsTheRemainingFilesWhenOneCannotBeRead) {
+  const QString a = WriteLog("a.kss", KissLogOf(2, 10));
+  const QString missing = Q(data_ / "b.kss");
+  const QString c = WriteLog("c.kss", KissLogOf(2, 30));
+  OpenKiss({c, missing, a});
+  MainWindow& w = Window();
+  EXPECT_EQ(w.Decoder().RecordCount(), 4);
+  EXPECT_EQ(w.Decoder().Record(3).Values[5], 30);
+  EXPECT_EQ(Status(), missing + " could not be read: No such file or directory");
+  EXPECT_EQ(busy_.shown, busy_.restored);
+  EXPECT_FALSE(std::filesystem::exists(data_ / "b.kss"));
+}
+
+TEST_F(WindowTest, ReportsBeaconsDroppedAtTheTableLimit) {
+  OpenKiss({WriteLog("big.kss", KissLogOf(kMaxRecords + 4))});
+  EXPECT_EQ(Window().Decoder().RecordCount(), kMaxRecords);
+  EXPECT_EQ(Status(), "4 beacons dropped: the table holds 5000 records");
+}
+
+TEST_F(WindowTest, DisablesCommandsWhileReadingAndClosesAfterwards) {
+  const QString a = WriteLog("a.kss", KissLogOf(2));
+  std::vector<bool> enabledWhileBusy;
+  busy_.whileBusy = [&] {
+    for (const char* name :
+         {"MenuFileOpen", "MnuOpenCSV", "MenuFileExit", "WriteCSVFile", "WriteTLMFile"}) {
+      enabledWhileBusy.push_back(Action(name)->isEnabled());
+    }
+    enabledWhileBusy.push_back(Find<QPushButton>("Command1")->isEnabled());
+    Window().OpenKissFiles();  // a second command is refused, not nested
+    Window().close();          // waits for the read to finish
+    EXPECT_TRUE(Window().Loading());
+  };
+  Window().show();
+  OpenKiss({a});
+  EXPECT_EQ(enabledWhileBusy, std::vector<bool>(6, false));
+  EXPECT_EQ(chooser_.filters.size(), 1);
+  EXPECT_TRUE(Action("MenuFileOpen")->isEnabled());
+  EXPECT_EQ(Window().Decoder().RecordCount(), 2);
+  EXPECT_FALSE(Window().isVisible());
+}
+
+TEST_F(WindowTest, HighlightsTheSelectedChannel) {
+  MainWindow& w = Window();
+  QTest::mouseClick(Find<QRadioButton>("Option1_8"), Qt::LeftButton);
+  EXPECT_EQ(w.SelectedChannel(), 8);
+  EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "Battery Volt (V)");
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    EXPECT_EQ(Box(ch)->palette().color(QPalette::Base),
+              ch == 8 ? QColor(255, 255, 192) : QColor(255, 255, 255))
+        << ch;
+  }
+  QTest::mouseClick(Find<QRadioButton>("Option1_1"), Qt::LeftButton);
+  EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "UHF Ant Status");
+  EXPECT_EQ(Box(8)->palette().color(QPalette::Base), QColor(255, 255, 255));
+  EXPECT_EQ(Box(1)->palette().color(QPalette::Base), QColor(255, 255, 192));
+  EXPECT_FALSE(Find<QRadioButton>("Option1_8")->isChecked());
+  // Nothing loaded yet: the empty record, never outside the table.
+  EXPECT_EQ(Position(), "#1 / 0");
+  EXPECT_EQ(Box(42)->text(), "OFF");
+  EXPECT_EQ(Box(25)->toolTip(), "UNKNOWN");
+  EXPECT_EQ(Find<QLabel>("Label1")->text(), "OBC Time: ");
+}
+
+TEST_F(WindowTest, SelectorFollowsLoadsDownButNotUp) {
+  const QString big = WriteLog("big.kss", KissLogOf(120));
+  OpenKiss({big});
+  MoveSelectorTo(3);
+  EXPECT_EQ(Position(), "#3 / 120");
+  EXPECT_EQ(Uptime(), "3");
+  MoveSelectorTo(50);
+
+  OpenKiss({WriteLog("thirty.kss", KissLogOf(30))});
+  EXPECT_EQ(Position(), "#30 / 30");
+  EXPECT_EQ(Uptime(), "30");
+  EXPECT_EQ(Find<QScrollBar>("HScroll1")->value(), 30);
+
+  OpenKiss({WriteLog("more.kss", KissLogOf(200))});
+  EXPECT_EQ(Position(), "#30 / 200");
+
+  MoveSelectorTo(50);
+  OpenKiss({WriteLog("x1.kss", KissLogOf(10)), WriteLog("x2.kss", KissLogOf(20, 11))});
+  EXPECT_EQ(Position(), "#10 / 30");
+  EXPECT_EQ(Uptime(), "10");
+
+  OpenKiss({WriteLog("none.kss", Bytes{})});
+  EXPECT_EQ(Position(), "#1 / 0");
+  EXPECT_EQ(Uptime(), "0") << "the empty record, not one of the earlier load";
+  EXPECT_EQ(Find<QScrollBar>("HScroll1")->minimum(), 1);
+}
+
+TEST_F(WindowTest, ChartGetsTheChannelAndThinsItsLabels) {
+  const struct {
+    int rows;
+    int step;  // 0: automatic
+    int labels;
+  } cases[] = {{41, 1, 41}, {60, 2, 30}, {101, 3, 34}, {5000, 125, 40}};
+  for (const auto& c : cases) {
+    OpenKiss({WriteLog("log.kss", KissLogOf(c.rows))});
+    const TrendChart* chart = Window().Chart();
+    EXPECT_EQ(chart->Shown().rowCount, c.rows);
+    EXPECT_FALSE(chart->Shown().autoScale);
+    EXPECT_EQ(chart->Shown().step, c.step);
+    EXPECT_EQ(chart->LabelledRows().size(), c.labels) << c.rows;
+    EXPECT_EQ(chart->LabelledRows().value(1), 1 + c.step);
+    EXPECT_EQ(chart->Shown().values.back(), c.rows) << "channel 5 after a load";
+  }
+  OpenKiss({WriteLog("log.kss", KissLogOf(40))});
+  EXPECT_TRUE(Window().Chart()->Shown().autoScale);
+  EXPECT_GE(Window().Chart()->LabelledRows().size(), 1);
+
+  QCheckBox* check = Find<QCheckBox>("Check1");
+  QTest::mouseClick(check, Qt::LeftButton);
+  EXPECT_EQ(Window().Chart()->Shown().style, ChartData::Style::Line);
+  EXPECT_EQ(Window().Chart()->Shown().penWidth, 30.0f);
+  QTest::mouseClick(check, Qt::LeftButton);
+  EXPECT_EQ(Window().Chart()->Shown().style, ChartData::Style::Bars);
+
+  OpenKiss({WriteLog("empty.kss", Bytes{})});
+  EXPECT_EQ(Window().Chart()->Shown().rowCount, 0);
+  EXPECT_TRUE(Window().Chart()->LabelledRows().isEmpty()) << "no rows of the earlier load";
+}
+
+TEST_F(WindowTest, ChartTellsAndSelectsTheRecordUnderThePointer) {
+  OpenKiss({WriteLog("log.kss", KissLogOf(10))});
+  MainWindow& w = Window();
+  w.show();
+  TrendChart* chart = w.Chart();
+  const QPoint third(static_cast<int>(chart->xAxis->coordToPixel(3)),
+                     static_cast<int>(chart->yAxis->coordToPixel(1)));
+  EXPECT_EQ(chart->RecordAt(third), 3);
+  EXPECT_EQ(chart->RecordAt(QPoint(1, 1)), 0) << "outside the plot";
+  QTest::mouseClick(chart, Qt::LeftButton, {}, third);
+  EXPECT_EQ(Position(), "#3 / 10");
+  EXPECT_EQ(Uptime(), "3");
+}
+
+TEST_F(WindowTest, OpensCommandLineAndDroppedFilesByTheirNames) {
+  const QString csv =
+      WriteLog("obs.csv",
+               test::TextBytes("2024-12-10 08:00:00|" + test::HexUpper(test::SatnogsBeacon('S'))));
+  const QString kiss = WriteLog("pass.kss", KissLogOf(2));
+  Window().OpenFiles({kiss, csv});
+  EXPECT_EQ(Window().Decoder().RecordCount(), 3);
+  EXPECT_EQ(Window().Decoder().Record(1).BeaconId[0], 'S');
+  EXPECT_EQ(Window().CurrentInput(), kiss);
+}
+
+TEST_F(WindowTest, GrabShowsTheHighlightedBox) {
+  OpenKiss({WriteLog("a.kss", KissLogOf(3))});
+  MainWindow& w = Window();
+  w.show();
+  const QImage image = w.grab().toImage();
+  const QLineEdit* box = Box(5);
+  const QPoint inside = box->mapTo(&w, QPoint(box->width() - 4, box->height() / 2));
+  EXPECT_EQ(QColor(image.pixel(inside)), QColor(255, 255, 192));
+  const QLineEdit* other = Box(6);
+  EXPECT_EQ(QColor(image.pixel(other->mapTo(&w, QPoint(other->width() - 4, other->height() / 2)))),
+            QColor(255, 255, 255));
+}
+
+}  // namespace
+}  // namespace vormak

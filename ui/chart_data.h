@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoding/beacon_decoder.h"
+
+namespace vormak {
+
+// What the trend chart is given for one channel: plain data, so that it can
+// be checked without pixels.
+struct ChartData {
+  enum class Style { Bars, Line };
+  Style style = Style::Bars;
+  float penWidth = 1;  // 1 for bars, 30 for the line
+  int rowCount = 0;
+  bool autoScale = true;  // up to 40 rows the chart spaces its labels itself
+  int step = 0;           // otherwise one label and tick mark every `step` rows
+  std::vector<double> values;
+  std::vector<std::string> labels;  // the time of day of each row
+};
+
+inline constexpr int kAutoScaleRows = 40;
+
+// Rows divided by 40, a half going to the even neighbour.
+int CategoryStep(int rows);
+
+// Characters 12 to 19 of a reception time: "12:34:56" of "2019-01-10 12:34:56".
+std::string RowLabel(std::string_view rxTime);
+
+ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars);
+
+}  // namespace vormak

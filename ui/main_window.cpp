@@ -1,0 +1,451 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QUrl>
+
+#include "decoding/number_format.h"
+#include "platform/system_locale.h"
+#include "ui/chart_data.h"
+#include "ui/settings_file.h"
+#include "ui/trend_chart.h"
+#include "ui/window_layout.h"
+
+namespace vormak {
+namespace {
+
+using layout::Px;
+
+const QColor kFormBackground(240, 240, 240);
+const QColor kGreyText(128, 128, 128);
+const QColor kNavyText(0, 0, 128);
+const QColor kSelectedBox(255, 255, 192);
+const QColor kOtherBox(255, 255, 255);
+const QColor kBlack(0, 0, 0);
+
+const char* const kWindowCaption = "VORMAK-1 Telemetry Decoder (QX9ZZ)   ";
+const char* const kKissFilter =
+    "Log Files (*.kss)|*.kss|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
+const char* const kCsvFilter = "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*";
+constexpr int kChannelAfterLoad = 5;
+constexpr qint64 kProgressIntervalMs = 50;
+
+QRect Geometry(const layout::Rect& r) { return {Px(r.x), Px(r.y), Px(r.w), Px(r.h)}; }
+QRect Geometry(int x, int y, const layout::Rect& size) {
+  return {Px(x), Px(y), Px(size.w), Px(size.h)};
+}
+
+// The platform's sans-serif font at the size and weight the layout asks for.
+QFont WindowFont(double points, bool bold = false) {
+  QFont font = QApplication::font();
+  font.setPointSizeF(points);
+  font.setBold(bold);
+  return font;
+}
+
+// Background and text colour of a control, set on the control itself so
+// that nothing is inherited from its frame.
+void Paint(QWidget* widget, const QColor& background, const QColor& text) {
+  QPalette palette = widget->palette();
+  for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button}) {
+    palette.setColor(role, background);
+  }
+  for (const QPalette::ColorRole role :
+       {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+    palette.setColor(role, text);
+  }
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+// Texts of the core are bytes, one character each.
+QString FromBytes(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+QString FromPath(const std::string& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path));
+}
+std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+// Keeps the window informed while the core reads the chosen files.
+class MainWindow::LoadProgress : public LoadListener {
+ public:
+  explicit LoadProgress(MainWindow& window) : window_(window) { sinceRepaint_.start(); }
+
+  void FileStarting(const std::string& path) override {
+    window_.currentInput_ = FromPath(path);
+    window_.text4_->setText(window_.currentInput_);
+    QCoreApplication::processEvents();
+    window_.environment_.busyPointer->Show();
+  }
+  void FileFailed(const std::string& path, const std::string& reason) override {
+    window_.text4_->setText(FromPath(ReadFailureText({path, reason})));
+  }
+  void FileDone(const std::string&) override {
+    window_.environment_.busyPointer->Restore();
+    window_.option1_[kChannelAfterLoad]->setChecked(true);
+    window_.SelectChannel(kChannelAfterLoad);
+    window_.ShowPosition();
+    QCoreApplication::processEvents();
+  }
+  void LineProgress(std::int64_t line) override {
+    // A large export reads at full speed: the counter is repainted at most
+    // every 50 ms, not for every line.
+    if (sinceRepaint_.elapsed() < kProgressIntervalMs) return;
+    window_.text2_->setText(QString::number(line));
+    window_.text2_->repaint();
+    QCoreApplication::processEvents();
+    sinceRepaint_.restart();
+  }
+
+ private:
+  MainWindow& window_;
+  QElapsedTimer sinceRepaint_;
+};
+
+MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
+    : QMainWindow(parent), environment_(environment), view_(SystemDecimalSeparator()) {
+  setObjectName("Form1");
+  setWindowTitle(kWindowCaption);
+  setWindowIcon(QIcon(":/icons/vormak-decoder.svg"));
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setAcceptDrops(true);
+  BuildWidgets();
+  BuildMenus();
+  InitChannels();
+  ReadSettings();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildWidgets() {
+  auto* client = new QWidget(this);
+  client->setObjectName("client");
+  client->setFixedSize(Px(layout::kClient.w), Px(layout::kClient.h));
+  Paint(client, kFormBackground, kBlack);
+  setCentralWidget(client);
+  const QFont plain = WindowFont(8.25);
+
+  frame2_ = new QGroupBox("Beacon", client);
+  frame2_->setObjectName("Frame2");
+  frame2_->setGeometry(Geometry(layout::kFrame2));
+  frame2_->setFont(WindowFont(8.25, true));
+  Paint(frame2_, kFormBackground, kGreyText);
+
+  channelButtons_ = new QButtonGroup(this);
+  for (std::size_t row = 0; row < layout::kGridRows.size(); ++row) {
+    const int y = layout::kRowPitch * static_cast<int>(row + 1);
+    for (std::size_t column = 0; column < layout::kGridColumns.size(); ++column) {
+      const int channel = layout::kGridRows[row][column];
+      if (channel < 0) continue;
+      const layout::GridColumn& x = layout::kGridColumns[column];
+      const auto ch = static_cast<std::size_t>(channel);
+      const QString suffix = QString("_%1").arg(channel);
+
+      auto* option = new QRadioButton(frame2_);
+      option->setObjectName("Option1" + suffix);
+      option->setGeometry(Geometry(x.option, y, layout::kOption));
+      option->setFont(plain);
+      Paint(option, kFormBackground, kBlack);
+      channelButtons_->addButton(option, channel);
+      option1_[ch] = option;
+
+      auto* value = new QLineEdit(frame2_);
+      value->setObjectName("Text1" + suffix);
+      value->setGeometry(Geometry(x.value, y, layout::kValue));
+      value->setReadOnly(true);
+      value->setFont(plain);
+      value->setTextMargins(0, 0, 0, 0);
+      Paint(value, kFormBackground, channel == 14 ? kGreyText : kBlack);
+      text1_[ch] = value;
+
+      auto* unit = new QLabel(frame2_);
+      unit->setObjectName("Label2" + suffix);
+      unit->setGeometry(Geometry(x.unit, y, layout::kUnit));
+      unit->setFont(plain);
+      Paint(unit, kFormBackground, kBlack);
+      label2_[ch] = unit;
+    }
+  }
+  connect(channelButtons_, &QButtonGroup::idClicked, this, &MainWindow::SelectChannel);
+
+  const auto makeLabel = [&](const char* name, const layout::Rect& rect, const QFont& font,
+                             const QColor& color) {
+    auto* label = new QLabel(frame2_);
+    label->setObjectName(name);
+    label->setGeometry(Geometry(rect));
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    Paint(label, kFormBackground, color);
+    return label;
+  };
+  label6_ = makeLabel("Label6", layout::kLabel6, WindowFont(8.25, true), kNavyText);
+  label4_ = makeLabel("Label4", layout::kLabel4, plain, kBlack);
+  label4_->setText("RX Time: ");
+  label5_ = makeLabel("Label5", layout::kLabel5, WindowFont(8.25, true), kBlack);
+  label1_ = makeLabel("Label1", layout::kLabel1, plain, kBlack);
+  label3_ = makeLabel("Label3", layout::kLabel3, plain, kBlack);
+  label7_ = makeLabel("Label7", layout::kLabel7, plain, kBlack);
+
+  frame1_ = new QGroupBox(client);
+  frame1_->setObjectName("Frame1");
+  frame1_->setGeometry(Geometry(layout::kFrame1));
+  frame1_->setFont(WindowFont(9.75, true));
+  Paint(frame1_, kFormBackground, kBlack);
+
+  chart_ = new TrendChart(frame1_);
+  chart_->setObjectName("MSChart1");
+  chart_->setGeometry(Geometry(layout::kChart));
+  chart_->setFont(plain);
+  chart_->setToolTip("graphical value");
+  chart_->SetDescriber([this](int record) { return DescribeRecord(record); });
+  connect(chart_, &TrendChart::RecordClicked, this, &MainWindow::MoveSelector);
+
+  check1_ = new QCheckBox("B", frame1_);
+  check1_->setObjectName("Check1");
+  check1_->setFont(plain);
+  // As wide as the platform draws box and caption, ending where the layout ends it.
+  QRect checkRect = Geometry(layout::kCheck1);
+  checkRect.setLeft(std::min(checkRect.left(), checkRect.right() - check1_->sizeHint().width()));
+  check1_->setGeometry(checkRect);
+  check1_->setChecked(true);
+  Paint(check1_, kFormBackground, kBlack);
+  connect(check1_, &QCheckBox::clicked, this, [this] { DrawChart(selectedChannel_); });
+
+  command1_ = new QPushButton("S", client);
+  command1_->setObjectName("Command1");
+  command1_->setGeometry(Geometry(layout::kCommand1));
+  command1_->setFont(plain);
+
+  text4_ = new QLineEdit(client);
+  text4_->setObjectName("Text4");
+  text4_->setGeometry(Geometry(layout::kText4));
+  text4_->setReadOnly(true);
+  text4_->setFrame(false);
+  text4_->setFont(plain);
+  Paint(text4_, kFormBackground, kGreyText);
+
+  text2_ = new QLineEdit(client);
+  text2_->setObjectName("Text2");
+  text2_->setGeometry(Geometry(layout::kText2));
+  text2_->setReadOnly(true);
+  text2_->setFrame(false);
+  text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  text2_->setFont(plain);
+  Paint(text2_, kFormBackground, kBlack);
+
+  hScroll1_ = new QScrollBar(Qt::Horizontal, client);
+  hScroll1_->setObjectName("HScroll1");
+  hScroll1_->setGeometry(Geometry(layout::kHScroll1));
+  hScroll1_->setRange(1, 1);
+  hScroll1_->setValue(1);
+  hScroll1_->setSingleStep(1);
+  hScroll1_->setPageStep(1);
+  hScroll1_->setTracking(false);  // dragging alone changes nothing; letting go does
+  connect(hScroll1_, &QScrollBar::valueChanged, this, &MainWindow::MoveSelector);
+}
+
+void MainWindow::BuildMenus() {
+  QMenuBar* bar = menuBar();
+  QMenu* file = bar->addMenu("File");
+  file->setObjectName("MnuFile");
+  menuFileOpen_ = file->addAction("Open Kissfile", this, &MainWindow::OpenKissFiles);
+  menuFileOpen_->setObjectName("MenuFileOpen");
+  mnuOpenCsv_ = file->addAction("Open SatNOGS CSV", this, &MainWindow::OpenSatnogsFiles);
+  mnuOpenCsv_->setObjectName("MnuOpenCSV");
+  menuFileExit_ = file->addAction("Exit", this, [] {
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
+  });
+  menuFileExit_->setObjectName("MenuFileExit");
+
+  QMenu* tlm = bar->addMenu("TLM File");
+  tlm->setObjectName("MnuSettings");
+  writeCsvFile_ = tlm->addAction("Write CSV File");
+  writeCsvFile_->setObjectName("WriteCSVFile");
+  writeTlmFile_ = tlm->addAction("Write TLM File");
+  writeTlmFile_->setObjectName("WriteTLMFile");
+
+  mnuInfo_ = bar->addAction("Info");
+  mnuInfo_->setObjectName("MnuInfo");
+}
+
+void MainWindow::InitChannels() {
+  decoder_.EmptyTable();
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    const ChannelInfo& info = Channel(ch);
+    const auto i = static_cast<std::size_t>(ch);
+    option1_[i]->setText(FromBytes(info.caption));
+    if (!info.unit.empty()) {
+      label2_[i]->setText(FromBytes(info.unit));
+    }
+  }
+}
+
+void MainWindow::ReadSettings() {
+  QString folder = environment_.programFolder;
+  if (!folder.endsWith('/')) folder += '/';
+  WindowSettings settings;
+  settings.imagePath = ToPath(folder);
+  QFile file(folder + "conf.ini");
+  if (file.open(QIODevice::ReadOnly))
+    settings = ParseSettings(file.readAll().toStdString(), settings);
+  imagePath_ = FromPath(settings.imagePath);
+  command1_->setVisible(settings.screenshotButton);
+}
+
+void MainWindow::OpenKissFiles() { OpenInputFiles(kKissFilter, InputFormat::KissLog); }
+void MainWindow::OpenSatnogsFiles() { OpenInputFiles(kCsvFilter, InputFormat::SatnogsExport); }
+
+void MainWindow::OpenInputFiles(const QString& filter, InputFormat reader) {
+  if (loading_) return;
+  const std::optional<QStringList> chosen = environment_.fileChooser->ChooseFiles(this, filter);
+  if (!chosen || chosen->isEmpty()) return;  // a cancel changes nothing
+  Load(*chosen, reader);
+}
+
+void MainWindow::OpenFiles(const QStringList& paths) { Load(paths, std::nullopt); }
+
+void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reader) {
+  if (loading_ || paths.isEmpty()) return;
+  loading_ = true;
+  SetCommandsEnabled(false);
+  InitChannels();
+  view_.ClearTexts();
+  for (QLineEdit* box : text1_) box->clear();
+
+  std::vector<std::string> files;
+  for (const QString& path : paths) files.push_back(ToPath(path));
+  list3_.clear();
+  for (const std::string& path : SortedInputPaths(files)) list3_ << FromPath(path);
+
+  LoadProgress progress(*this);
+  const LoadResult result = ReadInputFiles(decoder_, files, reader, progress);
+
+  // What went wrong stays readable in the status line; otherwise it shows
+  // the last path.
+  QStringList problems;
+  for (const LoadFailure& failure : result.failures) problems << FromPath(ReadFailureText(failure));
+  if (result.droppedBeacons > 0) problems << FromBytes(DroppedBeaconsText(result.droppedBeacons));
+  if (!problems.isEmpty()) text4_->setText(problems.join("; "));
+
+  loading_ = false;
+  SetCommandsEnabled(true);
+  if (closeAfterLoad_) close();
+}
+
+void MainWindow::SetCommandsEnabled(bool enabled) {
+  for (QAction* action :
+       {menuFileOpen_, mnuOpenCsv_, menuFileExit_, writeCsvFile_, writeTlmFile_}) {
+    action->setEnabled(enabled);
+  }
+  command1_->setEnabled(enabled);
+}
+
+void MainWindow::SelectChannel(int index) {
+  if (index < 0 || index >= kChannelCount) return;
+  selectedChannel_ = index;
+  const auto selected = static_cast<std::size_t>(index);
+  const QString unit = label2_[selected]->text();
+  frame1_->setTitle(unit.isEmpty() ? option1_[selected]->text()
+                                   : option1_[selected]->text() + " (" + unit + ")");
+  for (std::size_t ch = 0; ch < text1_.size(); ++ch) {
+    Paint(text1_[ch], ch == selected ? kSelectedBox : kOtherBox, ch == 14 ? kGreyText : kBlack);
+  }
+  option1_[selected]->setChecked(true);
+  ShowPosition();
+  DrawChart(index);
+}
+
+void MainWindow::ShowPosition() {
+  // A new maximum below the position moves it down; that move is itself a
+  // change of the selector and shows the record first.
+  if (view_.FollowTable(decoder_)) ShowPosition();
+  const RecordSelector& selector = view_.Selector();
+  {
+    const QSignalBlocker quiet(hScroll1_);
+    hScroll1_->setRange(1, std::max(selector.Maximum(), 1));
+    hScroll1_->setValue(selector.Position());
+  }
+  text2_->setText(QString::fromStdString(selector.PositionText()));
+  ShowRecord();
+}
+
+void MainWindow::ShowRecord() {
+  view_.ShowRecord(view_.CurrentRecord(decoder_));
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    const ValueBox& box = view_.Box(ch);
+    QLineEdit* edit = text1_[static_cast<std::size_t>(ch)];
+    edit->setText(FromBytes(box.text));
+    edit->setCursorPosition(0);
+    edit->setToolTip(FromBytes(box.toolTip));
+  }
+  label5_->setText(FromBytes(view_.Label(RecordLabel::RxTime)));
+  label6_->setText(FromBytes(view_.Label(RecordLabel::BeaconId)));
+  label1_->setText(FromBytes(view_.Label(RecordLabel::ObcTime)));
+  label3_->setText(FromBytes(view_.Label(RecordLabel::LastResetTime)));
+  label7_->setText(FromBytes(view_.Label(RecordLabel::LastCmdTime)));
+}
+
+void MainWindow::MoveSelector(int position) {
+  view_.MoveTo(position, decoder_);
+  ShowPosition();
+}
+
+void MainWindow::DrawChart(int channel) {
+  if (channel < 0 || channel >= kChannelCount) return;
+  chart_->Draw(BuildChartData(decoder_, channel, check1_->isChecked()));
+}
+
+QString MainWindow::DescribeRecord(int record) const {
+  const ChartData& shown = chart_->Shown();
+  if (record < 1 || record > decoder_.RecordCount() || record > shown.rowCount) return {};
+  const std::string value =
+      FormatNumber(shown.values[static_cast<std::size_t>(record - 1)], view_.DecimalSeparator());
+  return QString("Record %1\n%2\n%3")
+      .arg(record)
+      .arg(FromBytes(decoder_.Record(record).RxTime.substr(0, 19)))
+      .arg(FromBytes(value));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (loading_) {
+    closeAfterLoad_ = true;  // the read finishes first
+    event->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!loading_ && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  }
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  OpenFiles(paths);
+}
+
+}  // namespace vormak

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace vormak {
+
+// The platform services the window uses, each behind a small interface so
+// that tests can stand in for them.
+
+// The file-open dialog: the chosen paths, or nothing when cancelled.
+class FileChooser {
+ public:
+  virtual ~FileChooser() = default;
+  // `filter` is "Description (*.ext)|*.ext|..." pairs, as the menu commands give them.
+  virtual std::optional<QStringList> ChooseFiles(QWidget* parent, const QString& filter) = 0;
+};
+
+// The busy mouse pointer while a file is read.
+class BusyPointer {
+ public:
+  virtual ~BusyPointer() = default;
+  virtual void Show() = 0;
+  virtual void Restore() = 0;
+};
+
+// A message box with an OK button and the information icon.
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  virtual void Inform(QWidget* parent, const QString& title, const QString& text) = 0;
+};
+
+// Starts an outside program without waiting for it, with its arguments as a
+// list (never through a shell). False when it could not be started.
+class ProgramStarter {
+ public:
+  virtual ~ProgramStarter() = default;
+  virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
+};
+
+// Turns the filter text of the menu commands into the dialog's own form.
+QStringList DialogNameFilters(const QString& filter);
+
+}  // namespace vormak

@@ -1,0 +1,43 @@
+#include "ui/qt_platform_services.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+
+namespace vormak {
+
+QStringList DialogNameFilters(const QString& filter) {
+  // "Log Files (*.kss)|*.kss|All Files (*.*)|*.*": the descriptions carry
+  // their patterns already; "*.*" means every file here.
+  const QStringList parts = filter.split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i];
+    description.replace("(*.*)", "(*)");
+    filters << description;
+  }
+  return filters;
+}
+
+std::optional<QStringList> QtFileChooser::ChooseFiles(QWidget* parent, const QString& filter) {
+  QFileDialog dialog(parent);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setNameFilters(DialogNameFilters(filter));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.selectedFiles();
+}
+
+void QtBusyPointer::Show() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void QtBusyPointer::Restore() { QApplication::restoreOverrideCursor(); }
+
+void QtMessageBoxes::Inform(QWidget* parent, const QString& title, const QString& text) {
+  QMessageBox::information(parent, title, text, QMessageBox::Ok);
+}
+
+bool QtProgramStarter::StartDetached(const QString& program, const QStringList& arguments) {
+  return QProcess::startDetached(program, arguments);
+}
+
+}  // namespace vormak

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/platform_services.h"
+
+namespace vormak {
+
+// The real platform services, on Qt.
+class QtFileChooser : public FileChooser {
+ public:
+  std::optional<QStringList> ChooseFiles(QWidget* parent, const QString& filter) override;
+};
+
+class QtBusyPointer : public BusyPointer {
+ public:
+  void Show() override;
+  void Restore() override;
+};
+
+class QtMessageBoxes : public MessageBoxes {
+ public:
+  void Inform(QWidget* parent, const QString& title, const QString& text) override;
+};
+
+class QtProgramStarter : public ProgramStarter {
+ public:
+  bool StartDetached(const QString& program, const QStringList& arguments) override;
+};
+
+}  // namespace vormak

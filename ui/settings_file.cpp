@@ -1,0 +1,50 @@
+#include "ui/settings_file.h"
+
+#include <algorithm>
+
+namespace vormak {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           const auto up = [](char c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; };
+           return up(x) == up(y);
+         });
+}
+
+}  // namespace
+
+WindowSettings ParseSettings(std::string_view text, WindowSettings settings) {
+  while (!text.empty()) {
+    const std::size_t end = text.find_first_of("\r\n");
+    const std::string_view line = text.substr(0, end);
+    if (end == std::string_view::npos) {
+      text = {};
+    } else {
+      const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+      text.remove_prefix(end + (crlf ? 2 : 1));
+    }
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string_view key = Trim(line.substr(0, eq));
+    const std::string_view value = Trim(line.substr(eq + 1));
+    if (EqualsIgnoringCase(key, "IMAGE_PATH")) {
+      if (value.empty()) continue;
+      settings.imagePath = value;
+      if (settings.imagePath.back() != '/') settings.imagePath += '/';
+    } else if (EqualsIgnoringCase(key, "SCREENSHOT")) {
+      settings.screenshotButton = EqualsIgnoringCase(value, "YES");
+    }
+  }
+  return settings;
+}
+
+}  // namespace vormak
