@@ -11,7 +11,6 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("vormak-decoder");
-  QApplication::setApplicationDisplayName("Vormak Telemetry Decoder");
   QApplication::setApplicationVersion(VORMAK_VERSION);
   QApplication::setDesktopFileName("vormak-decoder");
   QApplication::setStyle(QStyleFactory::create("Fusion"));

@@ -1,0 +1,117 @@
+// The window with 5000 records: choosing a channel (chart included),
+// moving the record selector, and opening a log until the view shows it.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QStyleFactory>
+
+#include "input/kiss_reader.h"
+#include "tests/test_support.h"
+#include "ui/main_window.h"
+
+namespace vormak {
+namespace {
+
+class NoDialog : public FileChooser {
+ public:
+  std::optional<QStringList> ChooseFiles(QWidget*, const QString&) override { return {}; }
+};
+class NoPointer : public BusyPointer {
+ public:
+  void Show() override {}
+  void Restore() override {}
+};
+class NoMessages : public MessageBoxes {
+ public:
+  void Inform(QWidget*, const QString&, const QString&) override {}
+};
+class NoPrograms : public ProgramStarter {
+ public:
+  bool StartDetached(const QString&, const QStringList&) override { return false; }
+};
+
+// A log of 5000 beacons with a reception time before each and varied values.
+const std::string& LogOf5000() {
+  static const test::TempDir dir;
+  static const std::string path = [] {
+    test::Bytes log;
+    for (int i = 0; i < kMaxRecords; ++i) {
+      test::FrameBuilder beacon(138);
+      for (int pos = 22; pos <= 138; ++pos) {
+        beacon.Set(pos, {static_cast<std::uint8_t>((pos * 31 + i * 7) & 0xFF)});
+      }
+      const std::string time = "2024-12-11 10:" + std::to_string(10 + i / 60 % 50) + ":" +
+                               std::to_string(10 + i % 50);
+      const test::Bytes frames =
+          test::KissLog({test::Concat({{0}, test::TextBytes(time)}), beacon.bytes()});
+      log.insert(log.end(), frames.begin(), frames.end());
+    }
+    const std::string file = (dir / "5000.kss").string();
+    test::WriteFile(file, log);
+    return file;
+  }();
+  return path;
+}
+
+struct Fixture {
+  NoDialog dialog;
+  NoPointer pointer;
+  NoMessages messages;
+  NoPrograms programs;
+  MainWindow window{WindowEnvironment{"/nonexistent", &dialog, &pointer, &messages, &programs}};
+  Fixture() {
+    window.show();
+    window.OpenFiles({QString::fromStdString(LogOf5000())});
+    QCoreApplication::processEvents();
+  }
+};
+
+void BM_SelectChannelWithChart(benchmark::State& state) {
+  Fixture f;
+  int channel = 0;
+  for (auto _ : state) {
+    f.window.SelectChannel(channel);
+    QCoreApplication::processEvents();  // the chart paints
+    channel = (channel + 1) % kChannelCount;
+  }
+  state.counters["records"] = f.window.Decoder().RecordCount();
+}
+BENCHMARK(BM_SelectChannelWithChart)->Unit(benchmark::kMillisecond);
+
+void BM_ShowPosition(benchmark::State& state) {
+  Fixture f;
+  auto* selector = f.window.findChild<QScrollBar*>("HScroll1");
+  int position = 1;
+  for (auto _ : state) {
+    selector->setValue(position);  // what a click on the selector does
+    QCoreApplication::processEvents();
+    position = position % kMaxRecords + 1;
+  }
+}
+BENCHMARK(BM_ShowPosition)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenLogUntilShown(benchmark::State& state) {
+  Fixture f;
+  const QString path = QString::fromStdString(LogOf5000());
+  for (auto _ : state) {
+    f.window.OpenFiles({path});
+    QCoreApplication::processEvents();
+  }
+  state.counters["records"] = f.window.Decoder().RecordCount();
+}
+BENCHMARK(BM_OpenLogUntilShown)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vormak
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
