@@ -8,6 +8,7 @@
 #include <QStyleFactory>
 
 #include "input/kiss_reader.h"
+#include "input/satnogs_reader.h"
 #include "tests/test_support.h"
 #include "ui/main_window.h"
 
@@ -42,8 +43,8 @@ const std::string& LogOf5000() {
       for (int pos = 22; pos <= 138; ++pos) {
         beacon.Set(pos, {static_cast<std::uint8_t>((pos * 31 + i * 7) & 0xFF)});
       }
-      const std::string time = "2024-12-11 10:" + std::to_string(10 + i / 60 % 50) + ":" +
-                               std::to_string(10 + i % 50);
+      const std::string time =
+          "2024-12-11 10:" + std::to_string(10 + i / 60 % 50) + ":" + std::to_string(10 + i % 50);
       const test::Bytes frames =
           test::KissLog({test::Concat({{0}, test::TextBytes(time)}), beacon.bytes()});
       log.insert(log.end(), frames.begin(), frames.end());
@@ -102,6 +103,45 @@ void BM_OpenLogUntilShown(benchmark::State& state) {
   state.counters["records"] = f.window.Decoder().RecordCount();
 }
 BENCHMARK(BM_OpenLogUntilShown)->Unit(benchmark::kMillisecond);
+
+// A SatNOGS export of 100,000 lines, a tenth of them beacons: the position
+// box counts lines while it is read.
+const std::string& Export100k() {
+  static const test::TempDir dir;
+  static const std::string path = [] {
+    const std::string beacon = test::HexUpper(test::SatnogsBeacon('B'));
+    std::string other = beacon;
+    other[4] = '0';
+    std::string text;
+    for (int i = 0; i < 100'000; ++i) {
+      text += "2024-12-10 08:53:13|" + (i % 10 == 0 ? beacon : other) + "|123|Station 1\r\n";
+    }
+    const std::string file = (dir / "export.csv").string();
+    test::WriteFile(file, text);
+    return file;
+  }();
+  return path;
+}
+
+void BM_OpenSatnogs100kLines(benchmark::State& state) {
+  Fixture f;
+  const QString path = QString::fromStdString(Export100k());
+  for (auto _ : state) {
+    f.window.OpenFiles({path});
+    QCoreApplication::processEvents();
+  }
+  state.counters["records"] = f.window.Decoder().RecordCount();
+}
+BENCHMARK(BM_OpenSatnogs100kLines)->Unit(benchmark::kMillisecond);
+
+void BM_ReadSatnogs100kLinesCoreOnly(benchmark::State& state) {
+  BeaconDecoder decoder;
+  for (auto _ : state) {
+    decoder.EmptyTable();
+    benchmark::DoNotOptimize(ReadSatnogsCsv(Export100k(), decoder));
+  }
+}
+BENCHMARK(BM_ReadSatnogs100kLinesCoreOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vormak
