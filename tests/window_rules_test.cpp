@@ -2,6 +2,7 @@
 
 #include "tests/test_support.h"
 #include "ui/chart_data.h"
+#include "ui/screenshot_paths.h"
 #include "ui/settings_file.h"
 
 namespace vormak {
@@ -90,6 +91,41 @@ TEST(BuildChartData, PlotsOneChannelOverAllRecords) {
   EXPECT_EQ(line.style, ChartData::Style::Line);
   EXPECT_EQ(line.penWidth, 30.0f);
   EXPECT_EQ(line.values, (std::vector<double>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace vormak
+
+namespace vormak {
+namespace {
+
+TEST(BitmapPathFor, ReplacesTheLastExtensionOfTheInputsName) {
+  const struct {
+    const char* imagePath;
+    const char* input;
+    const char* bitmap;
+  } cases[] = {
+      {"/shots/", "/data/pass1.kss", "/shots/pass1.bmp"},
+      {"/shots/", "/data/pass1.txt", "/shots/pass1.bmp"},
+      {"/shots/", "/data/obs.csv", "/shots/obs.bmp"},
+      {"/data/", "/data/obs.csv", "/data/obs.bmp"},
+      {"/shots/", "/data/pass1.2019.kss", "/shots/pass1.2019.bmp"},
+      {"/shots", "/data/pass1.kss", "/shotspass1.bmp"},
+      {"/shots/", "/data/pass1", "/shots/pass1.bmp"},
+      {"/shots/", "/data.d/.hidden", "/shots/.hidden.bmp"},
+      {"/shots/", "/shots/picture.bmp", "/shots/picture.screenshot.bmp"},
+      {"/shots; x y/", "/data/a b.kss", "/shots; x y/a b.bmp"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BitmapPathFor(c.imagePath, c.input), c.bitmap) << c.input;
+}
+
+TEST(ConverterCommand, NamesThePngAndHandsTheBitmapOverWhole) {
+  EXPECT_EQ(PngPathFor("/shots/pass1.bmp"), "/shots/pass1.png");
+  EXPECT_EQ(PngPathFor("/shots/p.screenshot.bmp"), "/shots/p.screenshot.png");
+  EXPECT_EQ(ConverterArguments("/shots; rm -rf x/a b.bmp"),
+            (std::vector<std::string>{"-out", "png", "-transpcolor", "240", "240", "240",
+                                      "-colors", "256", "-quiet", "-D",
+                                      "/shots; rm -rf x/a b.bmp"}));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,7 +20,9 @@
 
 #include "input/kiss_reader.h"
 #include "tests/test_support.h"
+#include "ui/info_dialog.h"
 #include "ui/main_window.h"
+#include "ui/qt_platform_services.h"
 #include "ui/trend_chart.h"
 
 namespace vormak {
@@ -96,7 +101,7 @@ class WindowTest : public testing::Test {
       environment.fileChooser = &chooser_;
       environment.busyPointer = &busy_;
       environment.messageBoxes = &messages_;
-      environment.programStarter = &starter_;
+      environment.programStarter = programStarter_;
       window_ = std::make_unique<MainWindow>(environment);
     }
     return *window_;
@@ -133,6 +138,7 @@ class WindowTest : public testing::Test {
   StandInBusyPointer busy_;
   StandInMessages messages_;
   StandInStarter starter_;
+  ProgramStarter* programStarter_ = &starter_;
   std::unique_ptr<MainWindow> window_;
 };
 
@@ -370,6 +376,193 @@ TEST_F(WindowTest, GrabShowsTheHighlightedBox) {
   const QLineEdit* other = Box(6);
   EXPECT_EQ(QColor(image.pixel(other->mapTo(&w, QPoint(other->width() - 4, other->height() / 2)))),
             QColor(255, 255, 255));
+}
+
+// --- The "TLM File" menu ---------------------------------------------------
+
+TEST_F(WindowTest, WritesExportsBesideTheLastFileRead) {
+  Action("WriteCSVFile")->trigger();
+  EXPECT_EQ(Status(), "no input file");
+  Action("WriteTLMFile")->trigger();
+  EXPECT_EQ(Status(), "no input file");
+
+  std::filesystem::create_directory(data_ / "my.logs");
+  const std::filesystem::path kiss = data_ / "my.logs" / "pass-kiss.kss";
+  std::filesystem::copy_file(test::DataPath("samples/pass-kiss.kss"), kiss);
+  OpenKiss({Q(kiss)});
+  Action("WriteCSVFile")->trigger();
+  const std::filesystem::path csv = data_ / "my.logs" / "pass-kiss.csv";
+  EXPECT_EQ(Status(), Q(csv) + " has been written");
+  EXPECT_EQ(test::ReadFile(csv), test::ReadFile(test::DataPath("tests/expected/pass-kiss.csv")));
+  Action("WriteTLMFile")->trigger();
+  const std::filesystem::path tlm = data_ / "my.logs" / "pass-kiss.tlm";
+  EXPECT_EQ(Status(), Q(tlm) + " has been written");
+  EXPECT_EQ(test::ReadFile(tlm), test::ReadFile(test::DataPath("tests/expected/pass-kiss.tlm")));
+
+  MoveSelectorTo(4);
+  Action("WriteTLMFile")->trigger();
+  EXPECT_EQ(test::ReadFile(tlm),
+            test::ReadFile(test::DataPath("tests/expected/pass-kiss-record4.tlm")));
+
+  const std::filesystem::path obs = data_ / "obs.csv";
+  std::filesystem::copy_file(test::DataPath("samples/pass-satnogs.csv"), obs);
+  Window().OpenFiles({Q(obs)});
+  Action("WriteCSVFile")->trigger();
+  EXPECT_EQ(Status(), Q(data_ / "obs.decoded.csv") + " has been written");
+  EXPECT_EQ(test::ReadFile(data_ / "obs.decoded.csv"),
+            test::ReadFile(test::DataPath("tests/expected/pass-satnogs.decoded.csv")));
+  EXPECT_EQ(test::ReadFile(obs), test::ReadFile(test::DataPath("samples/pass-satnogs.csv")));
+  Action("WriteTLMFile")->trigger();
+  EXPECT_EQ(Status(), Q(data_ / "obs.tlm") + " has been written");
+}
+
+TEST_F(WindowTest, ReportsAnExportThatCannotBeWritten) {
+  OpenKiss({WriteLog("pass1.kss", KissLogOf(2))});
+  std::filesystem::create_directory(data_ / "pass1.csv");
+  Action("WriteCSVFile")->trigger();
+  EXPECT_TRUE(Status().startsWith(Q(data_ / "pass1.csv") + " could not be written: ")) << Status().toStdString();
+  EXPECT_FALSE(Status().contains("has been written"));
+  Action("WriteTLMFile")->trigger();
+  EXPECT_EQ(Status(), Q(data_ / "pass1.tlm") + " has been written") << "the program goes on";
+}
+
+// --- The "S" button ----------------------------------------------------------
+
+// Sets PATH for the test and puts it back afterwards.
+class SearchPath {
+ public:
+  explicit SearchPath(const QByteArray& path) : saved_(qgetenv("PATH")) { qputenv("PATH", path); }
+  ~SearchPath() { qputenv("PATH", saved_); }
+
+ private:
+  QByteArray saved_;
+};
+
+bool WaitForFile(const std::filesystem::path& path) {
+  QDeadlineTimer deadline(10'000);
+  while (!std::filesystem::exists(path) && !deadline.hasExpired()) QThread::msleep(20);
+  return std::filesystem::exists(path);
+}
+
+TEST_F(WindowTest, SavesTheWindowAndStartsTheConverterWithItsArgumentsWhole) {
+  const std::filesystem::path shots = data_ / "shots; x y";
+  std::filesystem::create_directory(shots);
+  test::WriteFile(programFolder_ / "conf.ini", "IMAGE_PATH=" + shots.string() + "\n");
+  const std::filesystem::path bin = data_ / "bin";
+  std::filesystem::create_directory(bin);
+  const std::filesystem::path record = data_ / "arguments";
+  test::WriteFile(bin / "nconvert", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                                        record.string() + ".part\" && mv \"" + record.string() +
+                                        ".part\" \"" + record.string() + "\"\n");
+  std::filesystem::permissions(bin / "nconvert", std::filesystem::perms::owner_all);
+  const SearchPath path(QByteArray::fromStdString(bin.string() + ":/usr/bin:/bin"));
+  QtProgramStarter realStarter;
+  programStarter_ = &realStarter;
+
+  OpenKiss({WriteLog("pass 1.kss", KissLogOf(3))});
+  Window().show();
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+
+  const std::filesystem::path bitmap = shots / "pass 1.bmp";
+  EXPECT_EQ(Status(), Q(shots / "pass 1.png") + " converted and saved");
+  EXPECT_FALSE(QImage(Q(bitmap), "BMP").isNull());
+  EXPECT_EQ(QImage(Q(bitmap)).size(), QSize(685, 632));
+  ASSERT_TRUE(WaitForFile(record));
+  EXPECT_EQ(test::ReadFile(record), "-out\npng\n-transpcolor\n240\n240\n240\n-colors\n256\n-quiet\n-D\n" +
+                                        bitmap.string() + "\n");
+  EXPECT_TRUE(Find<QCheckBox>("Check1")->isVisible());
+  EXPECT_TRUE(Find<QPushButton>("Command1")->isVisible());
+}
+
+TEST_F(WindowTest, SaysWhenTheConverterIsMissingAndKeepsTheBitmap) {
+  test::WriteFile(programFolder_ / "conf.ini", "IMAGE_PATH=" + data_.path().string() + "/shots\n");
+  std::filesystem::create_directory(data_ / "shots");
+  const SearchPath path(QByteArray::fromStdString((data_ / "empty").string()));
+  QtProgramStarter realStarter;
+  programStarter_ = &realStarter;
+  OpenKiss({WriteLog("pass1.kss", KissLogOf(1))});
+  Window().show();
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  EXPECT_EQ(messages_.shown, (QStringList{"Error: nconvert.exe not found",
+                                          "Error: nconvert.exe not found"}));
+  EXPECT_EQ(Status(), Q(data_ / "shots" / "pass1.bmp") + " saved");
+  EXPECT_TRUE(std::filesystem::exists(data_ / "shots" / "pass1.bmp"));
+}
+
+TEST_F(WindowTest, ReportsABitmapThatCannotBeWritten) {
+  test::WriteFile(programFolder_ / "conf.ini", "IMAGE_PATH=" + (data_ / "no-such-folder").string());
+  OpenKiss({WriteLog("pass1.kss", KissLogOf(1))});
+  Window().show();
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  EXPECT_EQ(Status(), Q(data_ / "no-such-folder" / "pass1.bmp") +
+                          " could not be written: No such file or directory");
+  EXPECT_TRUE(starter_.started.isEmpty());
+  EXPECT_TRUE(Find<QCheckBox>("Check1")->isVisible());
+  EXPECT_TRUE(Find<QPushButton>("Command1")->isVisible());
+}
+
+TEST_F(WindowTest, DoesNothingBeforeAFileIsRead) {
+  Window().show();
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  EXPECT_EQ(Status(), "");
+  EXPECT_TRUE(starter_.started.isEmpty());
+  EXPECT_TRUE(std::filesystem::is_empty(programFolder_.path()));
+}
+
+TEST_F(WindowTest, SavedBitmapShowsNeitherTheCheckBoxNorTheButton) {
+  test::WriteFile(programFolder_ / "conf.ini", "IMAGE_PATH=" + data_.path().string());
+  OpenKiss({WriteLog("pass1.kss", KissLogOf(60))});
+  MainWindow& w = Window();
+  w.show();
+  QWidget* client = Find<QWidget>("client");
+  QCheckBox* check = Find<QCheckBox>("Check1");
+  QPushButton* button = Find<QPushButton>("Command1");
+  const QRect checkArea(check->mapTo(client, QPoint(0, 0)), check->size());
+  const QRect buttonArea(button->mapTo(client, QPoint(0, 0)), button->size());
+  const QImage with = client->grab().toImage();
+  check->hide();
+  button->hide();
+  const QImage without = client->grab().toImage();
+  check->show();
+  button->show();
+
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_EQ(starter_.started.size(), 1);
+  const QImage saved = QImage(Q(data_ / "pass1.bmp")).convertToFormat(without.format());
+  for (const QRect& area : {checkArea, buttonArea}) {
+    EXPECT_NE(saved.copy(area), with.copy(area));
+    EXPECT_EQ(saved.copy(area), without.copy(area));
+  }
+}
+
+// --- The about box -------------------------------------------------------------
+
+TEST_F(WindowTest, AboutBoxOpensOnceAndLeavesTheWindowUsable) {
+  MainWindow& w = Window();
+  w.show();
+  Action("MnuInfo")->trigger();
+  Action("MnuInfo")->trigger();
+  EXPECT_EQ(w.findChildren<InfoDialog*>().size(), 1);
+  QDialog* info = w.InfoBox();
+  ASSERT_NE(info, nullptr);
+  EXPECT_TRUE(info->isVisible());
+  EXPECT_FALSE(info->isModal());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(info->windowTitle(), "Info");
+  EXPECT_EQ(info->findChild<QLabel*>("Label2")->text(), "Version 0.2    (09 Jan 2019)");
+  EXPECT_EQ(info->findChild<QLabel*>("Label1")->text(), "VORMAK-1 Telemetry Decoder");
+  EXPECT_EQ(info->findChild<QLabel*>("Label8")->text(), "QX9ZZ");
+  EXPECT_FALSE(info->findChild<QLabel*>("Image1")->pixmap().isNull());
+
+  QTest::mouseClick(Find<QRadioButton>("Option1_9"), Qt::LeftButton);
+  EXPECT_EQ(w.SelectedChannel(), 9) << "the window works while the box is open";
+
+  info->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(w.InfoBox(), nullptr);
+  Action("MnuInfo")->trigger();
+  EXPECT_EQ(w.findChildren<InfoDialog*>().size(), 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,11 +19,19 @@
 #include <QUrl>
 
 #include "decoding/number_format.h"
+#include "export/atomic_write.h"
+#include "export/export_path.h"
+#include "export/tlm_report.h"
 #include "platform/system_locale.h"
 #include "ui/chart_data.h"
+#include "ui/info_dialog.h"
+#include "ui/screenshot_paths.h"
 #include "ui/settings_file.h"
 #include "ui/trend_chart.h"
 #include "ui/window_layout.h"
+
+// The icons live in a static library, whose resources register only when asked.
+static void InitWindowResources() { Q_INIT_RESOURCE(resources); }
 
 namespace vormak {
 namespace {
@@ -120,6 +129,7 @@ class MainWindow::LoadProgress : public LoadListener {
 
 MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
     : QMainWindow(parent), environment_(environment), view_(SystemDecimalSeparator()) {
+  InitWindowResources();
   setObjectName("Form1");
   setWindowTitle(kWindowCaption);
   setWindowIcon(QIcon(":/icons/vormak-decoder.svg"));
@@ -228,11 +238,14 @@ void MainWindow::BuildWidgets() {
   check1_->setChecked(true);
   Paint(check1_, kFormBackground, kBlack);
   connect(check1_, &QCheckBox::clicked, this, [this] { DrawChart(selectedChannel_); });
+  check1_->setToolTip("bars or line");
 
   command1_ = new QPushButton("S", client);
   command1_->setObjectName("Command1");
   command1_->setGeometry(Geometry(layout::kCommand1));
   command1_->setFont(plain);
+  command1_->setToolTip("save a picture of the window");
+  connect(command1_, &QPushButton::clicked, this, &MainWindow::TakeScreenshot);
 
   text4_ = new QLineEdit(client);
   text4_->setObjectName("Text4");
@@ -278,12 +291,12 @@ void MainWindow::BuildMenus() {
 
   QMenu* tlm = bar->addMenu("TLM File");
   tlm->setObjectName("MnuSettings");
-  writeCsvFile_ = tlm->addAction("Write CSV File");
+  writeCsvFile_ = tlm->addAction("Write CSV File", this, &MainWindow::WriteCsvFile);
   writeCsvFile_->setObjectName("WriteCSVFile");
-  writeTlmFile_ = tlm->addAction("Write TLM File");
+  writeTlmFile_ = tlm->addAction("Write TLM File", this, &MainWindow::WriteTlmFile);
   writeTlmFile_->setObjectName("WriteTLMFile");
 
-  mnuInfo_ = bar->addAction("Info");
+  mnuInfo_ = bar->addAction("Info", this, &MainWindow::ShowInfo);
   mnuInfo_->setObjectName("MnuInfo");
 }
 
@@ -423,6 +436,87 @@ QString MainWindow::DescribeRecord(int record) const {
       .arg(record)
       .arg(FromBytes(decoder_.Record(record).RxTime.substr(0, 19)))
       .arg(FromBytes(value));
+}
+
+ChannelTexts MainWindow::GridCaptions() const {
+  ChannelTexts captions;
+  for (std::size_t ch = 0; ch < captions.size(); ++ch) {
+    captions[ch] = option1_[ch]->text().toLatin1().toStdString();
+  }
+  return captions;
+}
+
+ChannelTexts MainWindow::GridUnits() const {
+  ChannelTexts units;
+  for (std::size_t ch = 0; ch < units.size(); ++ch)
+    units[ch] = label2_[ch]->text().toLatin1().toStdString();
+  return units;
+}
+
+void MainWindow::WriteExport(const char* extension, const std::string& content) {
+  const std::string path = ExportPathFor(ToPath(currentInput_), extension);
+  const WriteFailure failure = WriteFileAtomically(path, content);
+  text4_->setText(FromPath(failure ? WriteFailureText(path, *failure) : WrittenText(path)));
+}
+
+void MainWindow::WriteCsvFile() {
+  if (currentInput_.isEmpty()) {
+    text4_->setText("no input file");
+    return;
+  }
+  WriteExport(".csv", CsvExportText(decoder_, GridCaptions(), view_.DecimalSeparator()));
+}
+
+void MainWindow::WriteTlmFile() {
+  if (currentInput_.isEmpty()) {
+    text4_->setText("no input file");
+    return;
+  }
+  WriteExport(".tlm", TlmReportText(view_, GridCaptions(), GridUnits()));
+}
+
+void MainWindow::TakeScreenshot() {
+  if (currentInput_.isEmpty() || loading_) return;
+  check1_->hide();
+  command1_->hide();
+  QCoreApplication::processEvents();  // the window shows itself without them
+  const QImage picture = centralWidget()->grab().toImage();
+
+  const std::string bitmap = BitmapPathFor(ToPath(imagePath_), ToPath(currentInput_));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  WriteFailure failure;
+  if (!picture.save(&buffer, "BMP")) failure = "the picture could not be encoded";
+  if (!failure)
+    failure = WriteFileAtomically(
+        bitmap, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  check1_->show();
+  command1_->show();
+  if (failure) {
+    text4_->setText(FromPath(WriteFailureText(bitmap, *failure)));
+    return;
+  }
+  text4_->setText(FromPath(bitmap) + " saved");
+
+  QStringList arguments;
+  for (const std::string& argument : ConverterArguments(bitmap)) arguments << FromPath(argument);
+  if (environment_.programStarter->StartDetached(kConverterProgram, arguments)) {
+    text4_->setText(FromPath(PngPathFor(bitmap)) + " converted and saved");
+  } else {
+    environment_.messageBoxes->Inform(this, "Error", "nconvert.exe not found");
+  }
+}
+
+void MainWindow::ShowInfo() {
+  if (!info_) {
+    info_ = new InfoDialog(this);
+    info_->setAttribute(Qt::WA_DeleteOnClose);
+    info_->setWindowIcon(windowIcon());
+  }
+  info_->show();
+  info_->raise();
+  info_->activateWindow();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

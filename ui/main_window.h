@@ -1,19 +1,23 @@
 #pragma once
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <array>
 #include <optional>
 
 #include "decoding/beacon_decoder.h"
 #include "decoding/record_view.h"
+#include "export/csv_export.h"
 #include "input/open_files.h"
 #include "ui/platform_services.h"
 
 class QAction;
 class QButtonGroup;
 class QCheckBox;
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -51,6 +55,11 @@ class MainWindow : public QMainWindow {
   // in ".csv" is a SatNOGS export, any other a KISS log.
   void OpenFiles(const QStringList& paths);
 
+  void WriteCsvFile();    // "Write CSV File"
+  void WriteTlmFile();    // "Write TLM File"
+  void TakeScreenshot();  // the "S" button
+  void ShowInfo();        // "Info"
+
   void SelectChannel(int index);
   void ShowPosition();
   void DrawChart(int channel);
@@ -64,6 +73,7 @@ class MainWindow : public QMainWindow {
   const RecordView& View() const { return view_; }
   bool Loading() const { return loading_; }
   TrendChart* Chart() const { return chart_; }
+  QDialog* InfoBox() const { return info_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -84,6 +94,9 @@ class MainWindow : public QMainWindow {
   void ShowRecord();
   void MoveSelector(int position);
   QString DescribeRecord(int record) const;
+  ChannelTexts GridCaptions() const;
+  ChannelTexts GridUnits() const;
+  void WriteExport(const char* extension, const std::string& content);
 
   WindowEnvironment environment_;
   BeaconDecoder decoder_;
@@ -119,6 +132,7 @@ class MainWindow : public QMainWindow {
   QAction* writeCsvFile_ = nullptr;
   QAction* writeTlmFile_ = nullptr;
   QAction* mnuInfo_ = nullptr;
+  QPointer<QDialog> info_;
 };
 
 }  // namespace vormak
