@@ -82,6 +82,15 @@ void BeaconDecoder::DecodeBeacon() {
   }
 }
 
+void BeaconDecoder::AppendDecoded(BeaconRecord&& record) {
+  if (TableFull()) {
+    ++dropped_;
+    return;
+  }
+  if (records_.capacity() == 0) records_.reserve(kMaxRecords);
+  records_.push_back(std::move(record));
+}
+
 void BeaconDecoder::EmptyTable() {
   records_.clear();
   dropped_ = 0;

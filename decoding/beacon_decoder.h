@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decoding/channel_catalogue.h"
@@ -49,6 +50,12 @@ class BeaconDecoder {
 
   // Beacons that found the table full since it was last emptied.
   std::uint64_t DroppedBeacons() const { return dropped_; }
+
+  // Joining the table of a part of a file decoded on its own: its records
+  // follow this table's, as far as the limit allows; the rest are dropped.
+  std::vector<BeaconRecord> TakeRecords() { return std::exchange(records_, {}); }
+  void AppendDecoded(BeaconRecord&& record);
+  void CountDropped(std::uint64_t beacons) { dropped_ += beacons; }
 
  private:
   std::vector<BeaconRecord> records_;

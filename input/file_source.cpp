@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <system_error>
 
@@ -52,6 +55,56 @@ ReadFailure ForEachBlock(const std::string& path,
     if (got < 0) return ErrnoText(errno);
     if (got == 0) return std::nullopt;
     consume({block.get(), static_cast<std::size_t>(got)});
+  }
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+ReadFailure InputFile::Open(const std::string& path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return ErrnoText(errno);
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return ErrnoText(errno);
+  if (S_ISDIR(info.st_mode)) return ErrnoText(EISDIR);
+  regular_ = S_ISREG(info.st_mode);
+  size_ = regular_ ? static_cast<std::uint64_t>(info.st_size) : 0;
+  if (regular_) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return std::nullopt;
+}
+
+ReadFailure InputFile::ForEachBlock(
+    std::uint64_t begin, std::uint64_t end,
+    const std::function<void(std::span<const std::uint8_t>)>& consume) const {
+  const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize);
+  std::uint64_t offset = begin;
+  while (offset < end) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, end - offset));
+    ssize_t got;
+    do {
+      got = regular_ ? ::pread(fd_, block.get(), want, static_cast<off_t>(offset))
+                     : ::read(fd_, block.get(), want);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) return ErrnoText(errno);
+    if (got == 0) break;
+    consume({block.get(), static_cast<std::size_t>(got)});
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> InputFile::FindByte(std::uint64_t from, std::uint8_t byte) const {
+  std::array<std::uint8_t, 65536> chunk;
+  for (std::uint64_t offset = from;;) {
+    const ssize_t got = ::pread(fd_, chunk.data(), chunk.size(), static_cast<off_t>(offset));
+    if (got <= 0) return std::nullopt;
+    if (const void* hit = std::memchr(chunk.data(), byte, static_cast<std::size_t>(got))) {
+      return offset +
+             static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) - chunk.data());
+    }
+    offset += static_cast<std::uint64_t>(got);
   }
 }
 

@@ -18,6 +18,33 @@ using ReadFailure = std::optional<std::string>;
 ReadFailure ForEachBlock(const std::string& path,
                          const std::function<void(std::span<const std::uint8_t>)>& consume);
 
+// A file read in blocks, whole or in ranges; ranges of one open file can be
+// read from several threads at once.
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  ReadFailure Open(const std::string& path);
+  // Size at opening; 0 for pipes and devices, which are read to their end.
+  std::uint64_t Size() const { return size_; }
+  bool CanReadRanges() const { return regular_; }
+
+  // Hands the bytes from `begin` up to `end` (or the end of the file) to
+  // `consume` in large blocks.
+  ReadFailure ForEachBlock(std::uint64_t begin, std::uint64_t end,
+                           const std::function<void(std::span<const std::uint8_t>)>& consume) const;
+  // The offset of the first `byte` at or after `from`, if any.
+  std::optional<std::uint64_t> FindByte(std::uint64_t from, std::uint8_t byte) const;
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+  bool regular_ = false;
+};
+
 // A whole file in memory: mapped when it is a regular file, read otherwise.
 class WholeFile {
  public:

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
+#include "input/byte_scan.h"
 #include "input/reception_time.h"
 
 namespace vormak {
@@ -10,13 +12,11 @@ namespace {
 
 constexpr std::uint8_t kTimeCommand = 9;
 constexpr std::uint64_t kTimeFrameLength = 9;
+// Below this size a second thread costs more than it saves.
+constexpr std::uint64_t kSplitThreshold = std::uint64_t{32} << 20;
 
 bool IsBeaconLength(std::uint64_t n) { return n == 137 || n == 138; }
-
-const std::uint8_t* Find(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t b) {
-  const void* found = std::memchr(p, b, static_cast<std::size_t>(end - p));
-  return found != nullptr ? static_cast<const std::uint8_t*>(found) : end;
-}
+bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -24,128 +24,247 @@ void KissReader::Feed(std::span<const std::uint8_t> bytes) {
   const std::uint8_t* p = bytes.data();
   const std::uint8_t* const end = p + bytes.size();
   if (!seenFend_) {
-    p = Find(p, end, kFend);
-    if (p == end) return;
+    const void* first = std::memchr(p, kFend, bytes.size());
+    if (first == nullptr) return;
     seenFend_ = true;
-    ++p;
+    p = static_cast<const std::uint8_t*>(first) + 1;
   }
-  for (;;) {
-    const std::uint8_t* fend = Find(p, end, kFend);
-    FeedFrameBytes(p, fend);
-    if (fend == end) return;
-    EndFrame();
-    p = fend + 1;
+  if (carrying_) {
+    // The frame carried over: finish its year test and its last escape.
+    CheckSeam(p, end);
+    if (fescAtEnd_ && p < end) {
+      if (*p == kTfend || *p == kTfesc) ++pairs_;
+      fescAtEnd_ = false;
+    }
+  }
+
+  const std::uint8_t* frameStart = p;
+  for (const std::uint8_t* base = p; base < end; base += 64) {
+    const auto n = static_cast<unsigned>(std::min<std::ptrdiff_t>(64, end - base));
+    const ByteMasks masks = ScanWindow(base, n);
+    std::uint64_t events = masks.fend | masks.fesc;
+    std::uint64_t twos = masks.two;
+    for (;;) {
+      const unsigned e = events != 0 ? static_cast<unsigned>(__builtin_ctzll(events)) : 64;
+      // A '2' before the next FEND or FESC belongs to the frame in progress.
+      // Escapes never make or break a year, so the raw bytes tell; one that
+      // runs past the piece's end is left to the seam.
+      for (std::uint64_t candidates = year_ ? 0 : twos & BitsBelow(e); candidates != 0;
+           candidates &= candidates - 1) {
+        const std::uint8_t* two = base + __builtin_ctzll(candidates);
+        if (end - two > 3 && two[1] == '0' && IsDigit(two[2]) && IsDigit(two[3])) {
+          year_ = true;
+          break;
+        }
+      }
+      if (events == 0) break;
+      twos &= ~BitsBelow(e);
+      events &= events - 1;
+      const std::uint8_t* q = base + e;
+      if (*q == kFesc) {
+        // Its partner byte is neither FEND, FESC nor '2', so the masks stay right.
+        if (q + 1 == end) {
+          fescAtEnd_ = true;
+        } else if (q[1] == kTfend || q[1] == kTfesc) {
+          ++pairs_;
+        }
+        continue;
+      }
+      // FEND: the frame ends here.
+      RawFrame frame;
+      if (carrying_) {
+        Carry(frameStart, q);
+        frame = {{carried_.data(), std::min<std::size_t>(carriedLength_, kRawKept)},
+                 carriedLength_,
+                 pairs_};
+        carrying_ = false;
+      } else {
+        const auto raw = static_cast<std::uint64_t>(q - frameStart);
+        frame = {{frameStart, std::min<std::size_t>(raw, kRawKept)}, raw, pairs_};
+      }
+      if (frame.rawLength > 0) EndFrame(frame);
+      year_ = false;
+      pairs_ = 0;
+      fescAtEnd_ = false;
+      carriedLength_ = 0;
+      seamLength_ = 0;
+      frameStart = q + 1;
+    }
+  }
+
+  // The piece ends inside a frame: keep what is needed of it.
+  if (carrying_ || frameStart < end) {
+    Carry(frameStart, end);
+    carrying_ = true;
+    KeepSeam(frameStart, end);
+  }
+  // The last frame must outlive the piece it lies in.
+  const auto at = reinterpret_cast<std::uintptr_t>(last_.head.data());
+  if (!last_.head.empty() && at >= reinterpret_cast<std::uintptr_t>(bytes.data()) &&
+      at < reinterpret_cast<std::uintptr_t>(end)) {
+    std::copy(last_.head.begin(), last_.head.end(), lastCopy_.begin());
+    last_.head = {lastCopy_.data(), last_.head.size()};
+  }
+}
+
+void KissReader::Carry(const std::uint8_t* p, const std::uint8_t* end) {
+  const auto n = static_cast<std::size_t>(end - p);
+  if (carriedLength_ < kRawKept) {
+    const std::size_t kept =
+        std::min<std::size_t>(n, kRawKept - static_cast<std::size_t>(carriedLength_));
+    std::memcpy(carried_.data() + carriedLength_, p, kept);
+  }
+  carriedLength_ += n;
+}
+
+void KissReader::KeepSeam(const std::uint8_t* frameStart, const std::uint8_t* end) {
+  // The last three raw bytes of the frame in progress, across pieces.
+  const std::uint8_t* from = std::max(frameStart, end - 3);
+  const auto fresh = static_cast<std::size_t>(end - from);
+  std::array<std::uint8_t, 6> joined{};
+  std::copy_n(seam_.begin(), seamLength_, joined.begin());
+  std::copy(from, end, joined.begin() + static_cast<std::ptrdiff_t>(seamLength_));
+  const std::size_t total = seamLength_ + fresh;
+  seamLength_ = std::min<std::size_t>(total, 3);
+  std::copy_n(joined.begin() + static_cast<std::ptrdiff_t>(total - seamLength_), seamLength_,
+              seam_.begin());
+}
+
+void KissReader::CheckSeam(const std::uint8_t* p, const std::uint8_t* end) {
+  if (seamLength_ == 0 || year_) return;
+  std::array<std::uint8_t, 6> joined{};
+  std::copy_n(seam_.begin(), seamLength_, joined.begin());
+  const std::size_t fresh = std::min<std::size_t>(3, static_cast<std::size_t>(end - p));
+  std::copy_n(p, fresh, joined.begin() + static_cast<std::ptrdiff_t>(seamLength_));
+  const std::size_t total = seamLength_ + fresh;
+  for (std::size_t i = 0; i + 3 < total; ++i) {
+    if (joined[i] == '2' && joined[i + 1] == '0' && IsDigit(joined[i + 2]) &&
+        IsDigit(joined[i + 3])) {
+      year_ = true;
+    }
+  }
+}
+
+std::span<const std::uint8_t> KissReader::Unescape(const RawFrame& frame) {
+  const std::span<const std::uint8_t> raw = frame.head;
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < raw.size() && k < kKept; ++i) {
+    if (raw[i] == kFesc && i + 1 < raw.size() && (raw[i + 1] == kTfend || raw[i + 1] == kTfesc)) {
+      unescaped_[k++] = raw[++i] == kTfend ? kFend : kFesc;
+    } else {
+      unescaped_[k++] = raw[i];  // a FESC that escapes nothing stays
+    }
+  }
+  return {unescaped_.data(), k};
+}
+
+void KissReader::EndFrame(const RawFrame& frame) {
+  const std::uint64_t length = frame.Length();
+  last_ = frame;
+  lastLength_ = length;
+  if (IsBeaconLength(length)) {
+    const int before = decoder_.RecordCount();
+    if (!decoder_.TableFull()) {
+      decoder_.FrameLen = static_cast<std::int64_t>(length);
+      decoder_.FrameBuf.StoreFrame(1, Unescape(frame));
+    }
+    decoder_.DecodeBeacon();
+    if (!sawTime_ && decoder_.RecordCount() > before) ++recordsBeforeTime_;
+  } else if (length == kTimeFrameLength && frame.head[0] == kTimeCommand) {
+    const std::span<const std::uint8_t> bytes = Unescape(frame);
+    std::uint64_t millis = 0;
+    for (std::size_t i = 1; i < kTimeFrameLength; ++i) millis = millis << 8 | bytes[i];
+    decoder_.CurrentTimestamp = FormatUnixMillisUtc(millis);
+    sawTime_ = true;
+  } else if (year_) {
+    // The text after the command byte, as far as the frame buffer keeps it.
+    const std::span<const std::uint8_t> bytes = Unescape(frame);
+    decoder_.CurrentTimestamp.assign(reinterpret_cast<const char*>(bytes.data()) + 1,
+                                     bytes.size() - 1);
+    sawTime_ = true;
   }
 }
 
 void KissReader::Finish() {
-  if (seenFend_) EndFrame();
+  if (carrying_) {
+    EndFrame({{carried_.data(), std::min<std::size_t>(carriedLength_, kRawKept)},
+              carriedLength_,
+              pairs_});
+    carrying_ = false;
+    carriedLength_ = 0;
+    pairs_ = 0;
+  }
+  year_ = false;
+  if (lastLength_ > 0) {
+    decoder_.FrameLen = static_cast<std::int64_t>(lastLength_);
+    decoder_.FrameBuf.StoreFrame(1, Unescape(last_));
+  }
 }
 
-void KissReader::FeedFrameBytes(const std::uint8_t* p, const std::uint8_t* end) {
-  if (p == end) return;
-  if (escapePending_) {
-    escapePending_ = false;
-    if (*p == kTfend) {
-      AppendByte(kFend);
-      ++p;
-    } else if (*p == kTfesc) {
-      AppendByte(kFesc);
-      ++p;
-    } else {
-      AppendByte(kFesc);  // not an escape: the next byte is read as usual
+namespace {
+
+// The second part's records follow the first part's; those it decoded before
+// its first reception time take the time the first part ended with.
+void JoinSecondPart(BeaconDecoder& decoder, BeaconDecoder& second, const KissReader& reader) {
+  std::vector<BeaconRecord> records = second.TakeRecords();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (static_cast<int>(i) < reader.RecordsBeforeTime()) {
+      records[i].RxTime = decoder.CurrentTimestamp;
     }
+    decoder.AppendDecoded(std::move(records[i]));
   }
-  while (p < end) {
-    const std::uint8_t* fesc = Find(p, end, kFesc);
-    Append(p, static_cast<std::size_t>(fesc - p));
-    if (fesc == end) return;
-    if (fesc + 1 == end) {
-      escapePending_ = true;
-      return;
-    }
-    const std::uint8_t next = fesc[1];
-    if (next == kTfend) {
-      AppendByte(kFend);
-      p = fesc + 2;
-    } else if (next == kTfesc) {
-      AppendByte(kFesc);
-      p = fesc + 2;
-    } else {
-      AppendByte(kFesc);
-      p = fesc + 1;
-    }
+  decoder.CountDropped(second.DroppedBeacons());
+  if (reader.SawTime()) decoder.CurrentTimestamp = second.CurrentTimestamp;
+  if (reader.SawFrame()) {
+    decoder.FrameBuf = second.FrameBuf;
+    decoder.FrameLen = second.FrameLen;
   }
 }
 
-void KissReader::Remember(const std::uint8_t* p, std::size_t n) {
-  if (n >= lastBytes_.size()) {
-    std::copy_n(p + n - lastBytes_.size(), lastBytes_.size(), lastBytes_.begin());
-  } else {
-    std::copy(lastBytes_.begin() + static_cast<std::ptrdiff_t>(n), lastBytes_.end(),
-              lastBytes_.begin());
-    std::copy_n(p, n, lastBytes_.end() - static_cast<std::ptrdiff_t>(n));
+// Reads `file` whole, in two parts split at the first FEND from `splitAt` on
+// when `splitAt` is not 0.
+ReadFailure ReadKiss(const InputFile& file, BeaconDecoder& decoder, std::uint64_t splitAt) {
+  const std::optional<std::uint64_t> fend =
+      (splitAt > 0 && file.CanReadRanges()) ? file.FindByte(splitAt, kFend) : std::nullopt;
+  if (!fend) {
+    KissReader reader(decoder);
+    ReadFailure failure = file.ForEachBlock(0, UINT64_MAX, [&](auto block) { reader.Feed(block); });
+    reader.Finish();
+    return failure;
   }
+  // The FEND at the cut ends the first part's last frame and begins the
+  // second part's first one.
+  const std::uint64_t cut = *fend + 1;
+  BeaconDecoder second;
+  KissReader secondReader(second, true);
+  ReadFailure secondFailure;
+  std::jthread worker([&] {
+    secondFailure =
+        file.ForEachBlock(cut, UINT64_MAX, [&](auto block) { secondReader.Feed(block); });
+    secondReader.Finish();
+  });
+  KissReader firstReader(decoder);
+  ReadFailure failure = file.ForEachBlock(0, cut, [&](auto block) { firstReader.Feed(block); });
+  firstReader.Finish();
+  worker.join();
+  JoinSecondPart(decoder, second, secondReader);
+  return failure ? failure : secondFailure;
 }
 
-void KissReader::Append(const std::uint8_t* p, std::size_t n) {
-  if (n == 0) return;
-  std::size_t kept = 0;
-  if (length_ < kKept) {
-    kept = std::min<std::size_t>(n, kKept - static_cast<std::size_t>(length_));
-    std::memcpy(head_.data() + length_, p, kept);
-    Remember(p, kept);
-    length_ += kept;
-  }
-  if (kept == n) return;
-  // Bytes past the kept head are only tested for a year; the last three
-  // bytes before them are enough to catch one written across the seam.
-  const std::uint8_t* rest = p + kept;
-  const std::size_t restSize = n - kept;
-  if (!yearBeyondHead_) {
-    std::array<std::uint8_t, 6> seam{};
-    const std::size_t after = std::min<std::size_t>(restSize, 3);
-    std::copy(lastBytes_.begin(), lastBytes_.end(), seam.begin());
-    std::copy_n(rest, after, seam.begin() + 3);
-    yearBeyondHead_ =
-        ContainsYearText({seam.data(), 3 + after}) || ContainsYearText({rest, restSize});
-  }
-  Remember(rest, restSize);
-  length_ += restSize;
-}
+}  // namespace
 
-void KissReader::EndFrame() {
-  if (escapePending_) AppendByte(kFesc);  // a lone FESC at the end stays
-  if (length_ > 0) ProcessFrame();
-  escapePending_ = false;
-  length_ = 0;
-  yearBeyondHead_ = false;
-}
-
-void KissReader::ProcessFrame() {
-  const std::span<const std::uint8_t> head(head_.data(), std::min<std::size_t>(length_, kKept));
-  decoder_.FrameLen = static_cast<std::int64_t>(length_);
-  decoder_.FrameBuf.StoreFrame(1, head);
-  if (IsBeaconLength(length_)) {
-    decoder_.DecodeBeacon();
-    return;
-  }
-  if (length_ == kTimeFrameLength && head[0] == kTimeCommand) {
-    std::uint64_t millis = 0;
-    for (std::size_t i = 1; i < kTimeFrameLength; ++i) millis = millis << 8 | head[i];
-    decoder_.CurrentTimestamp = FormatUnixMillisUtc(millis);
-  } else if (yearBeyondHead_ || ContainsYearText(head)) {
-    // The text after the command byte, as far as the frame buffer keeps it.
-    decoder_.CurrentTimestamp.assign(reinterpret_cast<const char*>(head.data()) + 1,
-                                     head.size() - 1);
-  }
+ReadFailure ReadKissFileSplitAt(const std::string& path, BeaconDecoder& decoder,
+                                std::uint64_t splitAt) {
+  InputFile file;
+  if (ReadFailure failure = file.Open(path)) return failure;
+  return ReadKiss(file, decoder, splitAt);
 }
 
 ReadFailure ReadKissFile(const std::string& path, BeaconDecoder& decoder) {
-  KissReader reader(decoder);
-  ReadFailure failure = ForEachBlock(path, [&](auto block) { reader.Feed(block); });
-  reader.Finish();
-  return failure;
+  InputFile file;
+  if (ReadFailure failure = file.Open(path)) return failure;
+  const bool split = file.Size() >= kSplitThreshold && std::thread::hardware_concurrency() >= 2;
+  return ReadKiss(file, decoder, split ? file.Size() / 2 : 0);
 }
 
 }  // namespace vormak

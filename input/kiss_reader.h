@@ -23,36 +23,83 @@ inline constexpr std::uint8_t kTfesc = 0xDD;
 // command byte 9 carries a binary reception time; any other frame that
 // holds a year "20dd" in text is a reception-time text.
 //
-// The stream can arrive in pieces of any size; only the first 512 bytes of
-// a frame are kept, so memory stays bounded for any input.
+// The stream can arrive in pieces of any size. A frame is looked at where it
+// lies in the piece: its length, escapes and year are counted on the raw
+// bytes, and only a frame the decoder needs is unescaped. Of a frame that
+// runs across pieces only the first raw bytes that make its first 512 are
+// kept, so memory stays bounded for any input. The frame buffer is brought
+// up to date for beacons and, by Finish, for the last frame.
 class KissReader {
  public:
-  explicit KissReader(BeaconDecoder& decoder) : decoder_(decoder) {}
+  // `insideFrame`: the stream starts just after a FEND, as the second part of
+  // a file read side by side does.
+  explicit KissReader(BeaconDecoder& decoder, bool insideFrame = false)
+      : decoder_(decoder), seenFend_(insideFrame) {}
 
   void Feed(std::span<const std::uint8_t> bytes);
-  // Processes a last frame that the end of the stream cut off.
+  // Processes a last frame that the end of the stream cut off and leaves the
+  // frame buffer holding the last frame.
   void Finish();
 
- private:
-  void FeedFrameBytes(const std::uint8_t* p, const std::uint8_t* end);
-  void Append(const std::uint8_t* p, std::size_t n);
-  void AppendByte(std::uint8_t b) { Append(&b, 1); }
-  void Remember(const std::uint8_t* p, std::size_t n);
-  void EndFrame();
-  void ProcessFrame();
+  // For joining a file read in parts: whether a reception time was met, how
+  // many records were stored before the first one, and whether any frame was.
+  bool SawTime() const { return sawTime_; }
+  int RecordsBeforeTime() const { return recordsBeforeTime_; }
+  bool SawFrame() const { return lastLength_ > 0; }
 
+ private:
   static constexpr std::size_t kKept = 512;
+  // Raw bytes enough for the first 512 unescaped ones.
+  static constexpr std::size_t kRawKept = 2 * kKept + 2;
+
+  // A frame as it lies in the stream: its first raw bytes, and what the
+  // whole of it counts.
+  struct RawFrame {
+    std::span<const std::uint8_t> head;  // at most kRawKept raw bytes
+    std::uint64_t rawLength = 0;
+    std::uint64_t pairs = 0;  // FESC TFEND and FESC TFESC, one byte each unescaped
+    std::uint64_t Length() const { return rawLength - pairs; }
+  };
+
+  void EndFrame(const RawFrame& frame);
+  void Carry(const std::uint8_t* p, const std::uint8_t* end);
+  void CheckSeam(const std::uint8_t* p, const std::uint8_t* end);
+  void KeepSeam(const std::uint8_t* frameStart, const std::uint8_t* end);
+  // The first unescaped bytes of a frame, up to 512.
+  std::span<const std::uint8_t> Unescape(const RawFrame& frame);
 
   BeaconDecoder& decoder_;
-  bool seenFend_ = false;
-  bool escapePending_ = false;
-  std::uint64_t length_ = 0;  // unescaped bytes of the frame so far
-  std::array<std::uint8_t, kKept> head_{};
-  // For frames longer than what is kept: the year test over the rest.
-  bool yearBeyondHead_ = false;
-  std::array<std::uint8_t, 3> lastBytes_{};
+  bool seenFend_;
+
+  // What the frame in progress has counted so far.
+  bool year_ = false;
+  std::uint64_t pairs_ = 0;
+  // A frame carried over from earlier pieces.
+  bool carrying_ = false;
+  bool fescAtEnd_ = false;  // its last byte so far is a FESC
+  std::uint64_t carriedLength_ = 0;
+  std::array<std::uint8_t, kRawKept> carried_{};
+  std::array<std::uint8_t, 3> seam_{};  // its last raw bytes, for a year across pieces
+  std::size_t seamLength_ = 0;
+
+  std::array<std::uint8_t, kKept> unescaped_{};
+
+  // The last frame, for the frame buffer at the end.
+  RawFrame last_;
+  std::uint64_t lastLength_ = 0;
+  std::array<std::uint8_t, kRawKept> lastCopy_{};
+
+  bool sawTime_ = false;
+  int recordsBeforeTime_ = 0;
 };
 
+// Reads a KISS log. Large files are read in two parts side by side, with the
+// same result as one pass.
 ReadFailure ReadKissFile(const std::string& path, BeaconDecoder& decoder);
+
+// Reads a KISS log in two parts split at the first FEND from `splitAt` on;
+// 0 reads it in one pass. For tests that hold the parts to one pass.
+ReadFailure ReadKissFileSplitAt(const std::string& path, BeaconDecoder& decoder,
+                                std::uint64_t splitAt);
 
 }  // namespace vormak

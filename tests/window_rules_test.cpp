@@ -123,9 +123,8 @@ TEST(ConverterCommand, NamesThePngAndHandsTheBitmapOverWhole) {
   EXPECT_EQ(PngPathFor("/shots/pass1.bmp"), "/shots/pass1.png");
   EXPECT_EQ(PngPathFor("/shots/p.screenshot.bmp"), "/shots/p.screenshot.png");
   EXPECT_EQ(ConverterArguments("/shots; rm -rf x/a b.bmp"),
-            (std::vector<std::string>{"-out", "png", "-transpcolor", "240", "240", "240",
-                                      "-colors", "256", "-quiet", "-D",
-                                      "/shots; rm -rf x/a b.bmp"}));
+            (std::vector<std::string>{"-out", "png", "-transpcolor", "240", "240", "240", "-colors",
+                                      "256", "-quiet", "-D", "/shots; rm -rf x/a b.bmp"}));
 }
 
 }  // namespace

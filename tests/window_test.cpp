@@ -5,9 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 #include <deque>
 #include <functional>
 
@@ -420,7 +420,8 @@ TEST_F(WindowTest, ReportsAnExportThatCannotBeWritten) {
   OpenKiss({WriteLog("pass1.kss", KissLogOf(2))});
   std::filesystem::create_directory(data_ / "pass1.csv");
   Action("WriteCSVFile")->trigger();
-  EXPECT_TRUE(Status().startsWith(Q(data_ / "pass1.csv") + " could not be written: ")) << Status().toStdString();
+  EXPECT_TRUE(Status().startsWith(Q(data_ / "pass1.csv") + " could not be written: "))
+      << Status().toStdString();
   EXPECT_FALSE(Status().contains("has been written"));
   Action("WriteTLMFile")->trigger();
   EXPECT_EQ(Status(), Q(data_ / "pass1.tlm") + " has been written") << "the program goes on";
@@ -451,9 +452,10 @@ TEST_F(WindowTest, SavesTheWindowAndStartsTheConverterWithItsArgumentsWhole) {
   const std::filesystem::path bin = data_ / "bin";
   std::filesystem::create_directory(bin);
   const std::filesystem::path record = data_ / "arguments";
-  test::WriteFile(bin / "nconvert", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                                        record.string() + ".part\" && mv \"" + record.string() +
-                                        ".part\" \"" + record.string() + "\"\n");
+  test::WriteFile(bin / "nconvert",
+                  "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
+                      record.string() + ".part\" && mv \"" + record.string() + ".part\" \"" +
+                      record.string() + "\"\n");
   std::filesystem::permissions(bin / "nconvert", std::filesystem::perms::owner_all);
   const SearchPath path(QByteArray::fromStdString(bin.string() + ":/usr/bin:/bin"));
   QtProgramStarter realStarter;
@@ -468,8 +470,9 @@ TEST_F(WindowTest, SavesTheWindowAndStartsTheConverterWithItsArgumentsWhole) {
   EXPECT_FALSE(QImage(Q(bitmap), "BMP").isNull());
   EXPECT_EQ(QImage(Q(bitmap)).size(), QSize(685, 632));
   ASSERT_TRUE(WaitForFile(record));
-  EXPECT_EQ(test::ReadFile(record), "-out\npng\n-transpcolor\n240\n240\n240\n-colors\n256\n-quiet\n-D\n" +
-                                        bitmap.string() + "\n");
+  EXPECT_EQ(test::ReadFile(record),
+            "-out\npng\n-transpcolor\n240\n240\n240\n-colors\n256\n-quiet\n-D\n" + bitmap.string() +
+                "\n");
   EXPECT_TRUE(Find<QCheckBox>("Check1")->isVisible());
   EXPECT_TRUE(Find<QPushButton>("Command1")->isVisible());
 }
@@ -484,8 +487,8 @@ TEST_F(WindowTest, SaysWhenTheConverterIsMissingAndKeepsTheBitmap) {
   Window().show();
   QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
   QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
-  EXPECT_EQ(messages_.shown, (QStringList{"Error: nconvert.exe not found",
-                                          "Error: nconvert.exe not found"}));
+  EXPECT_EQ(messages_.shown,
+            (QStringList{"Error: nconvert.exe not found", "Error: nconvert.exe not found"}));
   EXPECT_EQ(Status(), Q(data_ / "shots" / "pass1.bmp") + " saved");
   EXPECT_TRUE(std::filesystem::exists(data_ / "shots" / "pass1.bmp"));
 }

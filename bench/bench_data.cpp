@@ -1,0 +1,131 @@
+#include "bench/bench_data.h"
+
+#include <cstdio>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+#include "input/kiss_reader.h"
+
+namespace vormak::bench {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Output {
+ public:
+  explicit Output(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
+    if (file_ == nullptr) throw std::runtime_error("cannot write " + path);
+    buffer_.reserve(1 << 20);
+  }
+  ~Output() {
+    Flush();
+    std::fclose(file_);
+  }
+  void Put(std::uint8_t b) {
+    buffer_.push_back(b);
+    if (buffer_.size() >= (1 << 20)) Flush();
+  }
+  void Put(const std::string& s) {
+    for (const char c : s) Put(static_cast<std::uint8_t>(c));
+  }
+  void Frame(const Bytes& frame) {
+    Put(kFend);
+    for (const std::uint8_t b : frame) {
+      if (b == kFend) {
+        Put(kFesc);
+        Put(kTfend);
+      } else if (b == kFesc) {
+        Put(kFesc);
+        Put(kTfesc);
+      } else {
+        Put(b);
+      }
+    }
+    Put(kFend);
+  }
+  std::uint64_t written() const { return flushed_ + buffer_.size(); }
+
+ private:
+  void Flush() {
+    std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+    flushed_ += buffer_.size();
+    buffer_.clear();
+  }
+  std::FILE* file_;
+  Bytes buffer_;
+  std::uint64_t flushed_ = 0;
+};
+
+// A beacon's radio bytes (positions 2 onward) with varied telemetry.
+Bytes Beacon(std::mt19937_64& random, std::size_t radioLength) {
+  Bytes frame(radioLength);
+  for (std::uint8_t& b : frame) b = static_cast<std::uint8_t>(random());
+  const std::uint8_t header[] = {0x88, 0x82, 0xA8, 0x82, 0x40, 0x40, 0x60};
+  std::copy(std::begin(header), std::end(header), frame.begin());
+  return frame;
+}
+
+std::string TimeText(std::uint64_t second) {
+  char text[32];
+  std::snprintf(text, sizeof text, "2024-12-%02d %02d:%02d:%02d",
+                static_cast<int>(10 + second / 86400 % 18), static_cast<int>(second / 3600 % 24),
+                static_cast<int>(second / 60 % 60), static_cast<int>(second % 60));
+  return text;
+}
+
+}  // namespace
+
+void WriteKissLog(const std::string& path, std::uint64_t bytes, int beaconPercent) {
+  std::mt19937_64 random(20241211);
+  Output out(path);
+  std::uint64_t second = 0;
+  for (std::uint64_t frames = 0; out.written() < bytes; ++frames) {
+    if (static_cast<int>(random() % 100) < beaconPercent) {
+      second += 37;
+      if (frames % 2 == 0) {
+        const std::string time = TimeText(second);
+        Bytes frame = {0};
+        frame.insert(frame.end(), time.begin(), time.end());
+        out.Frame(frame);
+      } else {
+        Bytes frame = {9};
+        const std::uint64_t millis = (1733900000ull + second) * 1000 + random() % 1000;
+        for (int shift = 56; shift >= 0; shift -= 8) {
+          frame.push_back(static_cast<std::uint8_t>(millis >> shift));
+        }
+        out.Frame(frame);
+      }
+      Bytes beacon = Beacon(random, 136 + random() % 2);
+      beacon.insert(beacon.begin(), 0);
+      out.Frame(beacon);
+    } else {
+      Bytes frame(20 + random() % 281);
+      for (std::uint8_t& b : frame) b = static_cast<std::uint8_t>(random());
+      frame[0] = 0;
+      if (frame.size() == 137 || frame.size() == 138 || frame.size() == 9) frame.push_back(0);
+      out.Frame(frame);
+    }
+  }
+}
+
+void WriteSatnogsExport(const std::string& path, std::uint64_t lines) {
+  std::mt19937_64 random(20241210);
+  Output out(path);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (std::uint64_t i = 0; i < lines; ++i) {
+    Bytes frame = Beacon(random, 144);
+    if (random() % 10 == 0) frame[2] = 0x9A;  // another satellite
+    std::string line = TimeText(lines - i);
+    line += '|';
+    for (const std::uint8_t b : frame) {
+      line += kHex[b >> 4];
+      line += kHex[b & 15];
+    }
+    line.append("|").append(std::to_string(11000000 + i % 5000));
+    line.append("|Station ").append(std::to_string(i % 97)).append("\r\n");
+    out.Put(line);
+  }
+}
+
+}  // namespace vormak::bench

@@ -1,0 +1,121 @@
+// The core on its own: the readers over large files, DecodeBeacon, the CSV
+// export of a full table and ShowRecord. The large files come from
+// make_bench_data; set VORMAK_BENCH_DATA to their folder.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "decoding/record_view.h"
+#include "export/csv_export.h"
+#include "input/kiss_reader.h"
+#include "input/satnogs_reader.h"
+#include "tests/test_support.h"
+
+namespace vormak {
+namespace {
+
+std::string DataFile(const char* name) {
+  const char* folder = std::getenv("VORMAK_BENCH_DATA");
+  return (std::filesystem::path(folder != nullptr ? folder : "build/bench-data") / name).string();
+}
+
+template <class Read>
+void ReadFile(benchmark::State& state, const char* name, Read read) {
+  const std::string path = DataFile(name);
+  if (!std::filesystem::exists(path)) {
+    state.SkipWithError("no benchmark data: run make_bench_data");
+    return;
+  }
+  BeaconDecoder decoder;
+  for (auto _ : state) {
+    decoder.EmptyTable();
+    if (read(path, decoder)) state.SkipWithError("read failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(std::filesystem::file_size(path)));
+  state.counters["records"] = decoder.RecordCount();
+  state.counters["dropped"] = static_cast<double>(decoder.DroppedBeacons());
+}
+
+void BM_KissTraffic200MB(benchmark::State& state) {
+  ReadFile(state, "traffic-200mb.kss", ReadKissFile);
+}
+BENCHMARK(BM_KissTraffic200MB)->Unit(benchmark::kMillisecond);
+
+void BM_KissAllBeacons100MB(benchmark::State& state) {
+  ReadFile(state, "beacons-100mb.kss", ReadKissFile);
+}
+BENCHMARK(BM_KissAllBeacons100MB)->Unit(benchmark::kMillisecond);
+
+void BM_Satnogs500kLines(benchmark::State& state) {
+  ReadFile(state, "satnogs-500k.csv", [](const std::string& path, BeaconDecoder& decoder) {
+    return ReadSatnogsCsv(path, decoder);
+  });
+}
+BENCHMARK(BM_Satnogs500kLines)->Unit(benchmark::kMillisecond);
+
+// A beacon with varied bytes, loaded into a decoder.
+void LoadBeacon(BeaconDecoder& decoder, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  test::FrameBuilder frame(138);
+  for (int pos = 1; pos <= 138; ++pos) frame.Set(pos, {static_cast<std::uint8_t>(random())});
+  decoder.FrameLen = 138;
+  decoder.FrameBuf.StoreFrame(1, frame.bytes());
+  decoder.CurrentTimestamp = "2024-12-11 06:53:20";
+}
+
+void BM_DecodeBeacon(benchmark::State& state) {
+  BeaconDecoder decoder;
+  LoadBeacon(decoder, 1);
+  for (auto _ : state) {
+    if (decoder.TableFull()) {
+      state.PauseTiming();
+      decoder.EmptyTable();
+      state.ResumeTiming();
+    }
+    decoder.DecodeBeacon();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeBeacon)->Unit(benchmark::kNanosecond);
+
+BeaconDecoder FullTable() {
+  BeaconDecoder decoder;
+  for (int r = 0; r < kMaxRecords; ++r) {
+    LoadBeacon(decoder, static_cast<std::uint64_t>(r));
+    decoder.DecodeBeacon();
+  }
+  return decoder;
+}
+
+void BM_CsvExport5000(benchmark::State& state) {
+  const BeaconDecoder decoder = FullTable();
+  const ChannelTexts captions = CatalogueCaptions();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string csv = CsvExportText(decoder, captions, '.');
+    bytes = csv.size();
+    benchmark::DoNotOptimize(csv.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_CsvExport5000)->Unit(benchmark::kMillisecond);
+
+void BM_ShowRecord(benchmark::State& state) {
+  const BeaconDecoder decoder = FullTable();
+  RecordView view;
+  int r = 1;
+  for (auto _ : state) {
+    view.ShowRecord(decoder.Record(r));
+    r = r % kMaxRecords + 1;
+  }
+}
+BENCHMARK(BM_ShowRecord)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vormak
+
+BENCHMARK_MAIN();
