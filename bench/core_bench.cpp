@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 
 #include "decoding/record_view.h"
@@ -81,6 +82,23 @@ void BM_DecodeBeacon(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DecodeBeacon)->Unit(benchmark::kNanosecond);
+
+// The same into tables that have never held records (the first load).
+void BM_DecodeBeaconIntoNewTable(benchmark::State& state) {
+  auto decoder = std::make_unique<BeaconDecoder>();
+  LoadBeacon(*decoder, 1);
+  for (auto _ : state) {
+    if (decoder->TableFull()) {
+      state.PauseTiming();
+      decoder = std::make_unique<BeaconDecoder>();
+      LoadBeacon(*decoder, 1);
+      state.ResumeTiming();
+    }
+    decoder->DecodeBeacon();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeBeaconIntoNewTable)->Unit(benchmark::kNanosecond);
 
 BeaconDecoder FullTable() {
   BeaconDecoder decoder;

@@ -1,6 +1,7 @@
 #include "decoding/beacon_decoder.h"
 
 #include <charconv>
+#include <utility>
 
 #include "decoding/conversions.h"
 
@@ -28,9 +29,9 @@ void AppendTwoDigits(std::string& out, std::uint8_t b) {
   out.append(buf, result.ptr);
 }
 
-std::string ClockText(const FrameBuffer& buf, int pos) {
-  std::string text;
-  text.reserve(20);
+// Written into `text` in place, so a reused slot keeps its memory.
+void WriteClockText(std::string& text, const FrameBuffer& buf, int pos) {
+  text.clear();
   char year[8];
   const auto result = std::to_chars(year, year + sizeof year, ReadU16(buf, pos));
   text.append(year, result.ptr);
@@ -39,34 +40,34 @@ std::string ClockText(const FrameBuffer& buf, int pos) {
     text += kSeparators[i];
     AppendTwoDigits(text, buf[pos + 2 + i]);
   }
-  return text;
 }
 
-double RawValue(const FrameBuffer& buf, const ChannelInfo& info) {
-  switch (info.reader) {
-    case FieldReader::Byte:
-      return buf[info.position];
-    case FieldReader::U16:
-      return ReadU16(buf, info.position);
-    case FieldReader::S16:
-      return ReadS16(buf, info.position);
-    case FieldReader::U32:
-      return ReadU32(buf, info.position);
-    case FieldReader::InvU16:
-      return ReadInvU16(buf, info.position);
-  }
-  return 0;
+template <FieldReader reader>
+double RawValue(const FrameBuffer& buf, int pos) {
+  if constexpr (reader == FieldReader::Byte) return buf[pos];
+  if constexpr (reader == FieldReader::U16) return ReadU16(buf, pos);
+  if constexpr (reader == FieldReader::S16) return ReadS16(buf, pos);
+  if constexpr (reader == FieldReader::U32) return ReadU32(buf, pos);
+  if constexpr (reader == FieldReader::InvU16) return ReadInvU16(buf, pos);
+}
+
+// Every channel of the table, unfolded at compile time: no call through a
+// pointer in the decoder's inner loop.
+template <std::size_t... I>
+void DecodeChannels(const FrameBuffer& buf, std::array<double, kChannelCount>& values,
+                    std::index_sequence<I...>) {
+  ((values[I] = kChannels[I].scale(RawValue<kChannels[I].reader>(buf, kChannels[I].position))),
+   ...);
 }
 
 }  // namespace
 
 void BeaconDecoder::DecodeBeacon() {
-  if (records_.size() >= kMaxRecords) {
+  if (TableFull()) {
     ++dropped_;
     return;
   }
-  if (records_.capacity() == 0) records_.reserve(kMaxRecords);
-  BeaconRecord& record = records_.emplace_back();
+  BeaconRecord& record = NextSlot();
   record.RxTime = CurrentTimestamp;
   record.BeaconId.resize(kBeaconIdLength);
   for (int i = 0; i < kBeaconIdLength; ++i) {
@@ -74,12 +75,17 @@ void BeaconDecoder::DecodeBeacon() {
         static_cast<char>(FrameBuf[kBeaconIdPosition + i]);
   }
   for (const ClockField& clock : kClockFields) {
-    record.*clock.field = ClockText(FrameBuf, clock.position);
+    WriteClockText(record.*clock.field, FrameBuf, clock.position);
   }
-  const auto& catalogue = ChannelCatalogue();
-  for (std::size_t ch = 0; ch < catalogue.size(); ++ch) {
-    record.Values[ch] = catalogue[ch].scale(RawValue(FrameBuf, catalogue[ch]));
+  DecodeChannels(FrameBuf, record.Values, std::make_index_sequence<kChannelCount>());
+}
+
+BeaconRecord& BeaconDecoder::NextSlot() {
+  if (count_ == records_.size()) {
+    if (records_.capacity() == 0) records_.reserve(kMaxRecords);
+    records_.emplace_back();
   }
+  return records_[count_++];
 }
 
 void BeaconDecoder::AppendDecoded(BeaconRecord&& record) {
@@ -87,12 +93,17 @@ void BeaconDecoder::AppendDecoded(BeaconRecord&& record) {
     ++dropped_;
     return;
   }
-  if (records_.capacity() == 0) records_.reserve(kMaxRecords);
-  records_.push_back(std::move(record));
+  NextSlot() = std::move(record);
+}
+
+std::vector<BeaconRecord> BeaconDecoder::TakeRecords() {
+  records_.resize(count_);
+  count_ = 0;
+  return std::exchange(records_, {});
 }
 
 void BeaconDecoder::EmptyTable() {
-  records_.clear();
+  count_ = 0;
   dropped_ = 0;
 }
 

@@ -38,14 +38,15 @@ class BeaconDecoder {
   // as dropped.
   void DecodeBeacon();
 
-  int RecordCount() const { return static_cast<int>(records_.size()); }
-  bool TableFull() const { return records_.size() >= kMaxRecords; }
+  int RecordCount() const { return static_cast<int>(count_); }
+  bool TableFull() const { return count_ >= kMaxRecords; }
   // r from 1 to RecordCount().
   const BeaconRecord& Record(int r) const { return records_[static_cast<std::size_t>(r - 1)]; }
-  std::span<const BeaconRecord> Records() const { return records_; }
+  std::span<const BeaconRecord> Records() const { return {records_.data(), count_}; }
 
   // Empties the table and the dropped count; the frame buffer and the
-  // reception time carry over.
+  // reception time carry over. The slots are kept for the next load, which
+  // reuses their memory.
   void EmptyTable();
 
   // Beacons that found the table full since it was last emptied.
@@ -53,12 +54,16 @@ class BeaconDecoder {
 
   // Joining the table of a part of a file decoded on its own: its records
   // follow this table's, as far as the limit allows; the rest are dropped.
-  std::vector<BeaconRecord> TakeRecords() { return std::exchange(records_, {}); }
+  std::vector<BeaconRecord> TakeRecords();
   void AppendDecoded(BeaconRecord&& record);
   void CountDropped(std::uint64_t beacons) { dropped_ += beacons; }
 
  private:
-  std::vector<BeaconRecord> records_;
+  // The next free slot; grows the slots up to the limit.
+  BeaconRecord& NextSlot();
+
+  std::vector<BeaconRecord> records_;  // slots; the first count_ are the table
+  std::size_t count_ = 0;
   std::uint64_t dropped_ = 0;
 };
 

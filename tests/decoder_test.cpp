@@ -118,6 +118,11 @@ TEST(DecodeBeacon, KeepsTheTableAtFiveThousandAndCountsTheRest) {
   decoder.EmptyTable();
   EXPECT_EQ(decoder.RecordCount(), 0);
   EXPECT_EQ(decoder.DroppedBeacons(), 0u);
+  frame.Set(56, {0, 0, 0, 42});
+  DecodeFrame(decoder, frame.bytes());
+  ASSERT_EQ(decoder.RecordCount(), 1) << "an emptied table takes records again";
+  EXPECT_EQ(decoder.Record(1).Values[5], 42);
+  EXPECT_EQ(decoder.DroppedBeacons(), 0u);
 }
 
 TEST(EmptyRecord, HoldsZerosAndEmptyTexts) {
