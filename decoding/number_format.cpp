@@ -83,14 +83,85 @@ void AppendNumber(std::string& out, double value, char decimalSeparator) {
   }
 }
 
+namespace {
+
+void AppendCents(std::string& out, bool negative, std::uint64_t cents, char decimalSeparator) {
+  if (negative && cents != 0) out += '-';
+  AppendInteger(out, static_cast<std::int64_t>(cents / 100));
+  out += decimalSeparator;
+  out += static_cast<char>('0' + cents / 10 % 10);
+  out += static_cast<char>('0' + cents % 10);
+}
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::uint64_t kIntegerPowersOfTen[] = {1,
+                                                 10,
+                                                 100,
+                                                 1000,
+                                                 10000,
+                                                 100000,
+                                                 1000000,
+                                                 10000000,
+                                                 100000000,
+                                                 1000000000,
+                                                 10000000000,
+                                                 100000000000,
+                                                 1000000000000,
+                                                 10000000000000,
+                                                 100000000000000,
+                                                 1000000000000000};
+
+// The "0.00" pattern without going through text, for values from 0.001 up to
+// 1e12: the 15 significant digits come from one multiplication by a power of
+// ten, whose rounding error stays below 0.07 of a unit in the last digit. A
+// value whose digits lie within that of a tie, or whose exponent is in
+// doubt, is left to the exact path.
+bool AppendTwoDecimalsFast(std::string& out, double value, char decimalSeparator) {
+  const double x = std::fabs(value);
+  if (x < 9e-4) {  // fifteen digits of anything below this round to 0.00
+    AppendCents(out, false, 0, decimalSeparator);
+    return true;
+  }
+  if (x < 1e-3 || x >= 1e12) return false;
+  int exponent = 0;  // x lies in [10^exponent, 10^(exponent + 1)), or nearly
+  if (x >= 1) {
+    while (exponent < 11 && x >= kPowersOfTen[exponent + 1]) ++exponent;
+  } else {
+    exponent = -1;
+    while (exponent > -3 && x * kPowersOfTen[-exponent] < 1) --exponent;
+  }
+  const double scale = kPowersOfTen[14 - exponent];
+  const double digits = x * scale;  // 15 significant digits and a fraction
+  if (digits < 1.00001e14 || digits >= 0.99999e15) return false;  // near a power of ten
+  const double whole = std::floor(digits);
+  const double fraction = digits - whole;
+  if (std::fabs(fraction - 0.5) < 0.07) return false;
+  const auto n = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+  const std::uint64_t unit = kIntegerPowersOfTen[12 - exponent];  // one cent in digits
+  const std::uint64_t cents = n / unit + (2 * (n % unit) >= unit ? 1 : 0);
+  AppendCents(out, value < 0, cents, decimalSeparator);
+  return true;
+}
+
+}  // namespace
+
 void AppendTwoDecimals(std::string& out, double value, char decimalSeparator) {
-  if (AppendNonFinite(out, value)) return;
   if (IsSmallWhole(value)) {
     AppendInteger(out, static_cast<std::int64_t>(value));  // -0 becomes 0
     out += decimalSeparator;
     out += "00";
     return;
   }
+  if (AppendTwoDecimalsFast(out, value, decimalSeparator)) return;
+  detail::AppendTwoDecimalsExact(out, value, decimalSeparator);
+}
+
+namespace detail {
+
+void AppendTwoDecimalsExact(std::string& out, double value, char decimalSeparator) {
+  if (AppendNonFinite(out, value)) return;
   const Decimal15 d = ToDecimal15(value);
   // The digits from the units (or the leading digit) down to the hundredths,
   // then rounding on the next one.
@@ -115,6 +186,8 @@ void AppendTwoDecimals(std::string& out, double value, char decimalSeparator) {
   out += decimalSeparator;
   out.append(digits, split, 2);
 }
+
+}  // namespace detail
 
 std::string FormatNumber(double value, char decimalSeparator) {
   std::string out;

@@ -14,4 +14,10 @@ void AppendNumber(std::string& out, double value, char decimalSeparator);
 std::string FormatTwoDecimals(double value, char decimalSeparator);
 void AppendTwoDecimals(std::string& out, double value, char decimalSeparator);
 
+namespace detail {
+// The "0.00" pattern by way of the 15-digit text, for every value; the
+// formats above take a shorter road where it gives the same.
+void AppendTwoDecimalsExact(std::string& out, double value, char decimalSeparator);
+}  // namespace detail
+
 }  // namespace vormak

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
 #include <limits>
+#include <random>
 
 namespace vormak {
 namespace {
@@ -42,6 +45,33 @@ TEST(FormatTwoDecimals, RoundsTheFifteenDigitFormHalfAwayFromZero) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatTwoDecimals(c.value, '.'), c.expected) << c.value;
+  }
+}
+
+// The short road for the "0.00" pattern must give what the 15-digit text
+// gives, for the values the channels produce and for any other.
+TEST(FormatTwoDecimals, GivesWhatTheFifteenDigitTextGives) {
+  std::mt19937_64 random(5);
+  const auto check = [](double v) {
+    std::string exact;
+    detail::AppendTwoDecimalsExact(exact, v, '.');
+    ASSERT_EQ(FormatTwoDecimals(v, '.'), exact) << std::setprecision(17) << v;
+  };
+  for (int raw = 0; raw <= 65535; ++raw) {
+    const double r = raw;
+    for (const double v : {(3.3 / 1023) * r, r * 5 * 3.3 / 1023, r * 0.395, r * 330 / 1023 - 50,
+                           (r * 2493 / 1023 - 424) / 6.25, r / 1000, (r - 32768) / 32 / 4}) {
+      check(v);
+      check(-v);
+    }
+  }
+  for (int i = 0; i < 300'000; ++i) {
+    const int exponent = static_cast<int>(random() % 20) - 5;
+    const double v =
+        std::ldexp(static_cast<double>(random() >> 11), -53) * std::pow(10.0, exponent);
+    check(v);
+    check(std::nextafter(v, 0.0));
+    check(std::round(v * 1000) / 1000);  // many a half-cent
   }
 }
 
