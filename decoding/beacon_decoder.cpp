@@ -81,10 +81,7 @@ void BeaconDecoder::DecodeBeacon() {
 }
 
 BeaconRecord& BeaconDecoder::NextSlot() {
-  if (count_ == records_.size()) {
-    if (records_.capacity() == 0) records_.reserve(kMaxRecords);
-    records_.emplace_back();
-  }
+  if (count_ == records_.size()) records_.emplace_back();
   return records_[count_++];
 }
 

@@ -120,6 +120,7 @@ constexpr std::uint64_t kIntegerPowersOfTen[] = {1,
 // doubt, is left to the exact path.
 bool AppendTwoDecimalsFast(std::string& out, double value, char decimalSeparator) {
   const double x = std::fabs(value);
+  if (std::isnan(x)) return false;
   if (x < 9e-4) {  // fifteen digits of anything below this round to 0.00
     AppendCents(out, false, 0, decimalSeparator);
     return true;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "input/reception_time.h"
+#include "tests/reference_kiss.h"
 #include "tests/test_support.h"
 
 namespace vormak {
@@ -224,85 +225,16 @@ TEST(KissReader, ReadsAFrameOfTenMegabytesInBoundedMemory) {
 
 // --- One pass against a plain byte-by-byte reading -------------------------
 
-// What a log must decode to, read the simple way: split at every FEND, drop
-// what comes before the first, unescape, then look at each frame.
-struct Expected {
-  std::vector<std::string> rxTimes;
-  std::vector<std::array<double, kChannelCount>> values;
-  std::string timestamp;
-  std::int64_t frameLength = 0;
-  Bytes frameBuffer = Bytes(512, 0);
-};
-
-Expected ReadPlainly(const Bytes& log, std::string timestamp) {
-  Expected out;
-  out.timestamp = std::move(timestamp);
-  BeaconDecoder decoder;
-  const auto first = std::find(log.begin(), log.end(), F);
-  if (first == log.end()) return out;
-  Bytes raw;
-  const auto finishFrame = [&] {
-    Bytes frame;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] == kFesc && i + 1 < raw.size() && (raw[i + 1] == kTfend || raw[i + 1] == kTfesc)) {
-        frame.push_back(raw[i + 1] == kTfend ? kFend : kFesc);
-        ++i;
-      } else {
-        frame.push_back(raw[i]);
-      }
-    }
-    raw.clear();
-    if (frame.empty()) return;
-    out.frameLength = static_cast<std::int64_t>(frame.size());
-    std::fill(out.frameBuffer.begin(), out.frameBuffer.end(), 0);
-    std::copy_n(frame.begin(), std::min<std::size_t>(frame.size(), 512), out.frameBuffer.begin());
-    bool year = false;
-    for (std::size_t i = 0; i + 3 < frame.size(); ++i) {
-      year = year || (frame[i] == '2' && frame[i + 1] == '0' && std::isdigit(frame[i + 2]) &&
-                      std::isdigit(frame[i + 3]));
-    }
-    if (frame.size() == 137 || frame.size() == 138) {
-      decoder.CurrentTimestamp = out.timestamp;
-      test::DecodeFrame(decoder, frame);
-    } else if (frame.size() == 9 && frame[0] == 9) {
-      std::uint64_t millis = 0;
-      for (std::size_t i = 1; i < 9; ++i) millis = millis << 8 | frame[i];
-      out.timestamp = FormatUnixMillisUtc(millis);
-    } else if (year) {
-      out.timestamp.assign(
-          frame.begin() + 1,
-          frame.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(frame.size(), 512)));
-    }
-  };
-  for (auto it = first + 1; it != log.end(); ++it) {
-    if (*it == F) {
-      finishFrame();
-    } else {
-      raw.push_back(*it);
-    }
-  }
-  finishFrame();
-  for (const BeaconRecord& r : decoder.Records()) {
-    out.rxTimes.push_back(r.RxTime);
-    out.values.push_back(r.Values);
-  }
-  return out;
-}
-
-void ExpectSame(const BeaconDecoder& decoder, const Expected& expected, const std::string& what) {
+void ExpectSame(const BeaconDecoder& decoder, const test::PlainReading& expected,
+                const std::string& what) {
   ASSERT_EQ(decoder.RecordCount(), static_cast<int>(expected.values.size())) << what;
   for (int r = 1; r <= decoder.RecordCount(); ++r) {
     ASSERT_EQ(decoder.Record(r).RxTime, expected.rxTimes[static_cast<std::size_t>(r - 1)])
         << what << " record " << r;
-    ASSERT_EQ(decoder.Record(r).Values, expected.values[static_cast<std::size_t>(r - 1)])
-        << what << " record " << r;
   }
   EXPECT_EQ(decoder.CurrentTimestamp, expected.timestamp) << what;
   EXPECT_EQ(decoder.FrameLen, expected.frameLength) << what;
-  for (int pos = 1; pos <= 512; ++pos) {
-    ASSERT_EQ(decoder.FrameBuf[pos], expected.frameBuffer[static_cast<std::size_t>(pos - 1)])
-        << what << " position " << pos;
-  }
+  EXPECT_TRUE(test::Matches(decoder, expected)) << what << ": values or frame buffer differ";
 }
 
 // Logs made mostly of the bytes that matter: FEND, FESC and its partners,
@@ -329,7 +261,7 @@ TEST(KissReader, AgreesWithAPlainReadingInPiecesOfAnySize) {
   std::mt19937 random(7);
   for (int round = 0; round < 400; ++round) {
     const Bytes log = RandomLog(random);
-    const Expected expected = ReadPlainly(log, "earlier");
+    const test::PlainReading expected = test::ReadPlainly(log, "earlier");
     for (const std::size_t piece : {1u, 2u, 3u, 4u, 17u, 100u, 4096u}) {
       BeaconDecoder decoder;
       decoder.CurrentTimestamp = "earlier";
@@ -352,7 +284,7 @@ TEST(ReadKissFileSplitAt, ReadingInTwoPartsGivesTheSameAsOnePass) {
     }
     const std::string path = (dir / "log.kss").string();
     test::WriteFile(path, log);
-    const Expected expected = ReadPlainly(log, "earlier");
+    const test::PlainReading expected = test::ReadPlainly(log, "earlier");
     for (std::uint64_t split = 1; split < log.size(); split += 1 + log.size() / 23) {
       BeaconDecoder decoder;
       decoder.CurrentTimestamp = "earlier";

@@ -112,7 +112,10 @@ TEST(NumberFormats, WriteSomethingForValuesThatAreNotNumbers) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_EQ(FormatNumber(nan, '.'), "NaN");
+  EXPECT_EQ(FormatTwoDecimals(nan, '.'), "NaN");
+  EXPECT_EQ(FormatTwoDecimals(-nan, '.'), "NaN");
   EXPECT_EQ(FormatTwoDecimals(-inf, '.'), "-Infinity");
+  EXPECT_EQ(FormatNumber(inf, '.'), "Infinity");
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+// conf.ini files of any content.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "ui/settings_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const vormak::WindowSettings settings = vormak::ParseSettings(text, {"/opt/vormak/", true});
+  // The screenshot folder always ends in a separator, and holds no line end.
+  if (settings.imagePath.empty() || settings.imagePath.back() != '/') __builtin_trap();
+  if (settings.imagePath.find_first_of("\r\n") != std::string_view::npos) __builtin_trap();
+  return 0;
+}
