@@ -95,6 +95,19 @@ ReadFailure InputFile::ForEachBlock(
   return std::nullopt;
 }
 
+ReadFailure InputFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const {
+  std::size_t done = 0;
+  while (done < out.size()) {
+    const ssize_t got =
+        ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return ErrnoText(errno);
+    if (got == 0) return std::string("the file became shorter while it was read");
+    done += static_cast<std::size_t>(got);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::uint64_t> InputFile::FindByte(std::uint64_t from, std::uint8_t byte) const {
   std::array<std::uint8_t, 65536> chunk;
   for (std::uint64_t offset = from;;) {

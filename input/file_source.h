@@ -36,6 +36,8 @@ class InputFile {
   // `consume` in large blocks.
   ReadFailure ForEachBlock(std::uint64_t begin, std::uint64_t end,
                            const std::function<void(std::span<const std::uint8_t>)>& consume) const;
+  // Fills `out` from `offset`; a file that ends before is a failure.
+  ReadFailure ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const;
   // The offset of the first `byte` at or after `from`, if any.
   std::optional<std::uint64_t> FindByte(std::uint64_t from, std::uint8_t byte) const;
 

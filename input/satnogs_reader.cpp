@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "decoding/conversions.h"
 
@@ -11,10 +15,66 @@ namespace {
 
 constexpr std::size_t kTimestampLength = 19;
 constexpr std::size_t kFrameTextStart = 20;  // 0-based: character 21
+constexpr std::size_t kHexKept = 1024;       // digits enough for frame positions 2 to 512
 constexpr std::int64_t kBeaconLength = 144;
 constexpr std::uint8_t kBeaconByte3 = 0xA8;
 constexpr std::uint8_t kBeaconByte4 = 0x82;
 constexpr std::int64_t kProgressStride = 1024;
+constexpr std::uint64_t kSplitThreshold = std::uint64_t{32} << 20;
+
+// Bytes at given offsets: a file, or a text in memory.
+class Source {
+ public:
+  virtual ~Source() = default;
+  virtual ReadFailure ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const = 0;
+};
+
+class FileSource : public Source {
+ public:
+  explicit FileSource(const InputFile& file) : file_(file) {}
+  ReadFailure ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+    return file_.ReadAt(offset, out);
+  }
+
+ private:
+  const InputFile& file_;
+};
+
+class TextSource : public Source {
+ public:
+  explicit TextSource(std::string_view text) : text_(text) {}
+  ReadFailure ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+    std::memcpy(out.data(), text_.data() + offset, out.size());
+    return std::nullopt;
+  }
+
+ private:
+  std::string_view text_;
+};
+
+// What a line gives the reader: its first bytes (the whole line, CR
+// removed, unless it is long) and the length of its frame text.
+struct LineHead {
+  std::string_view text;
+  std::uint64_t hexLength = 0;
+  std::string_view Timestamp() const { return text.substr(0, kTimestampLength); }
+  // The frame text as far as it is kept.
+  std::string_view Hex() const {
+    if (text.size() <= kFrameTextStart) return {};
+    return text.substr(kFrameTextStart, std::min<std::uint64_t>(hexLength, kHexKept));
+  }
+};
+
+std::uint64_t HexLengthOf(std::string_view line) {
+  if (line.size() <= kFrameTextStart) return 0;
+  const std::string_view hex = line.substr(kFrameTextStart);
+  return std::min(hex.find('|'), hex.size());
+}
+
+LineHead WholeLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return {line, HexLengthOf(line)};
+}
 
 // What HexToLong gives for one digit pair (or a lone last digit): the digits
 // up to the first non-digit.
@@ -27,74 +87,244 @@ std::uint8_t PairValue(std::string_view hex, std::size_t byteIndex) {
   return static_cast<std::uint8_t>(lo < 0 ? hi : hi * 16 + lo);
 }
 
-std::string_view FrameText(std::string_view line) {
-  if (line.size() <= kFrameTextStart) return {};
-  std::string_view hex = line.substr(kFrameTextStart);
-  return hex.substr(0, hex.find('|'));
-}
-
 // Half the text's length, a half going to the even neighbour.
-std::int64_t FrameLength(std::string_view hex) {
-  const auto half = static_cast<std::int64_t>(hex.size() / 2);
-  return (hex.size() % 2 == 1 && half % 2 == 1) ? half + 1 : half;
+std::int64_t FrameLength(std::uint64_t hexLength) {
+  const auto half = static_cast<std::int64_t>(hexLength / 2);
+  return (hexLength % 2 == 1 && half % 2 == 1) ? half + 1 : half;
 }
 
-bool IsBeacon(std::string_view hex) {
-  return FrameLength(hex) == kBeaconLength && PairValue(hex, 2) == kBeaconByte3 &&
+bool IsBeacon(const LineHead& line) {
+  const std::string_view hex = line.Hex();
+  return FrameLength(line.hexLength) == kBeaconLength && PairValue(hex, 2) == kBeaconByte3 &&
          PairValue(hex, 3) == kBeaconByte4;
 }
 
 // Sets the reader state from one line, as the decoder expects it.
-void TakeLine(std::string_view line, std::string_view hex, BeaconDecoder& decoder) {
-  decoder.CurrentTimestamp.assign(line.substr(0, kTimestampLength));
-  decoder.FrameLen = FrameLength(hex);
+void TakeLine(const LineHead& line, BeaconDecoder& decoder) {
+  decoder.CurrentTimestamp.assign(line.Timestamp());
+  decoder.FrameLen = FrameLength(line.hexLength);
+  const std::string_view hex = line.Hex();
   std::array<std::uint8_t, FrameBuffer::kSize - 1> bytes{};  // positions 2 to 512
-  const std::size_t pairs = std::min((hex.size() + 1) / 2, bytes.size());
+  const std::size_t pairs = std::min<std::uint64_t>((line.hexLength + 1) / 2, bytes.size());
   for (std::size_t k = 0; k < pairs; ++k) bytes[k] = PairValue(hex, k);
   decoder.FrameBuf.StoreFrame(2, {bytes.data(), pairs});
 }
 
-std::int64_t CountLines(std::string_view text) {
-  if (text.empty()) return 0;
-  const auto breaks = std::count(text.begin(), text.end(), '\n');
-  return text.back() == '\n' ? breaks : breaks + 1;
+// Walks the lines of [begin, end) from the last to the first, reading blocks
+// from the end. A line that runs across blocks is joined; of a line longer
+// than options.longLine only the head is kept, with where its first "|"
+// after the time lies.
+class BackwardLines {
+ public:
+  BackwardLines(const Source& source, std::uint64_t begin, std::uint64_t end,
+                const SatnogsScanOptions& options)
+      : source_(source), begin_(begin), end_(end), options_(options) {
+    // The head of a long line holds at least the time and the digits kept.
+    options_.longLine = std::max(options_.longLine, kFrameTextStart + kHexKept);
+    options_.blockSize = std::max<std::size_t>(options_.blockSize, 1);
+  }
+
+  // `emit(line, first)`; `first` for the range's first line.
+  template <class Emit>
+  ReadFailure Run(Emit emit) {
+    std::vector<std::uint8_t> block(options_.blockSize);
+    lineEnd_ = end_;
+    for (std::uint64_t blockEnd = end_; blockEnd > begin_;) {
+      const std::uint64_t blockStart =
+          blockEnd - std::min<std::uint64_t>(options_.blockSize, blockEnd - begin_);
+      const auto n = static_cast<std::size_t>(blockEnd - blockStart);
+      if (ReadFailure failure = source_.ReadAt(blockStart, {block.data(), n})) return failure;
+      const char* const b = reinterpret_cast<const char*>(block.data());
+      std::size_t i = n;  // bytes of the block not yet given to a line
+      while (const void* found = i > 0 ? ::memrchr(b, '\n', i) : nullptr) {
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - b);
+        const std::uint64_t lineStart = blockStart + at + 1;
+        // What follows the range's last line end is no line.
+        if (lineStart != end_) {
+          const std::string_view right(b + at + 1, i - at - 1);
+          if (carry_.empty() && !long_) {
+            emit(WholeLine(right), false);
+          } else {
+            Prepend(right, lineStart);
+            EmitCarried(lineStart, emit, false);
+          }
+        }
+        lineEnd_ = blockStart + at;
+        i = at;
+      }
+      if (i > 0) Prepend({b, i}, blockStart);
+      blockEnd = blockStart;
+    }
+    if (end_ > begin_) EmitCarried(begin_, emit, true);
+    return std::nullopt;
+  }
+
+ private:
+  // Adds bytes that lie just left of what the current line has so far.
+  void Prepend(std::string_view left, std::uint64_t leftStart) {
+    if (carry_.empty() && !long_) lastByte_ = left.empty() ? '\0' : left.back();
+    if (!long_ && carry_.size() + left.size() <= options_.longLine) {
+      carry_.insert(0, left);
+      return;
+    }
+    // A long line: keep its leftmost bytes and note the first "|" of those
+    // that drop out on the right.
+    std::string joined = std::string(left).append(carry_);
+    const std::size_t keep = std::min(joined.size(), options_.longLine);
+    const std::size_t bar = joined.find('|', keep);
+    if (bar != std::string::npos) droppedBar_ = leftStart + bar;
+    joined.resize(keep);
+    carry_ = std::move(joined);
+    long_ = true;
+  }
+
+  template <class Emit>
+  void EmitCarried(std::uint64_t lineStart, Emit& emit, bool first) {
+    if (!long_) {
+      emit(WholeLine(carry_), first);
+    } else {
+      // The frame text ends at the first "|" from character 21 on, in the
+      // kept head or beyond it, or at the line's end.
+      const std::uint64_t length = lineEnd_ - lineStart - (lastByte_ == '\r' ? 1 : 0);
+      std::uint64_t hexEnd = length;
+      const std::size_t bar = carry_.find('|', kFrameTextStart);
+      if (bar != std::string::npos) {
+        hexEnd = bar;
+      } else if (droppedBar_) {
+        hexEnd = std::min(*droppedBar_ - lineStart, length);
+      }
+      emit(LineHead{carry_, hexEnd > kFrameTextStart ? hexEnd - kFrameTextStart : 0}, first);
+    }
+    carry_.clear();
+    long_ = false;
+    droppedBar_.reset();
+  }
+
+  const Source& source_;
+  std::uint64_t begin_;
+  std::uint64_t end_;
+  SatnogsScanOptions options_;
+  std::uint64_t lineEnd_ = 0;  // where the current line's text ends, before its line end
+  std::string carry_;          // the current line's bytes seen so far, or its head
+  bool long_ = false;
+  char lastByte_ = '\0';
+  std::optional<std::uint64_t> droppedBar_;
+};
+
+// Puts the lines of one range into a table: beacons while it has room, the
+// state of the file's first line when the range holds it.
+class LinesIntoTable {
+ public:
+  LinesIntoTable(BeaconDecoder& decoder, std::atomic<std::int64_t>& lines,
+                 const LineProgress* progress)
+      : decoder_(decoder), lines_(lines), progress_(progress) {}
+
+  void operator()(const LineHead& line, bool first) {
+    if (IsBeacon(line)) {
+      if (decoder_.TableFull()) {
+        decoder_.CountDropped(1);
+      } else {
+        TakeLine(line, decoder_);
+        decoder_.DecodeBeacon();
+      }
+    }
+    if (first) {
+      firstText_.assign(line.text.substr(0, kFrameTextStart + kHexKept));
+      firstHexLength_ = line.hexLength;
+      hasFirst_ = true;
+    }
+    const std::int64_t handled = ++lines_;
+    if (progress_ != nullptr && *progress_ && handled % kProgressStride == 0) (*progress_)(handled);
+  }
+
+  // The state the first line leaves, on `decoder`.
+  void TakeFirstLine(BeaconDecoder& decoder) const {
+    if (hasFirst_) TakeLine(LineHead{firstText_, firstHexLength_}, decoder);
+  }
+
+ private:
+  BeaconDecoder& decoder_;
+  std::atomic<std::int64_t>& lines_;
+  const LineProgress* progress_;
+  std::string firstText_;
+  std::uint64_t firstHexLength_ = 0;
+  bool hasFirst_ = false;
+};
+
+std::optional<std::uint64_t> FindLineEnd(const Source& source, std::uint64_t from,
+                                         std::uint64_t size) {
+  std::array<std::uint8_t, 65536> chunk;
+  for (std::uint64_t offset = from; offset < size;) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), size - offset));
+    if (source.ReadAt(offset, {chunk.data(), n})) return std::nullopt;
+    if (const void* hit = std::memchr(chunk.data(), '\n', n)) {
+      return offset +
+             static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(hit) - chunk.data());
+    }
+    offset += n;
+  }
+  return std::nullopt;
+}
+
+ReadFailure Process(const Source& source, std::uint64_t size, BeaconDecoder& decoder,
+                    const LineProgress& progress, const SatnogsScanOptions& options) {
+  std::atomic<std::int64_t> lines{0};
+  const std::optional<std::uint64_t> cut =
+      options.splitAt > 0 ? FindLineEnd(source, options.splitAt, size) : std::nullopt;
+  ReadFailure failure;
+  if (!cut || *cut + 1 >= size) {
+    LinesIntoTable table(decoder, lines, &progress);
+    failure = BackwardLines(source, 0, size, options).Run(std::ref(table));
+    table.TakeFirstLine(decoder);
+  } else {
+    // The later part's lines come first in the table, so this thread reads
+    // them into the table itself while a second one reads the earlier part.
+    BeaconDecoder earlier;
+    LinesIntoTable earlierTable(earlier, lines, nullptr);
+    ReadFailure earlierFailure;
+    std::jthread worker([&] {
+      earlierFailure = BackwardLines(source, 0, *cut + 1, options).Run(std::ref(earlierTable));
+    });
+    LinesIntoTable laterTable(decoder, lines, &progress);
+    failure = BackwardLines(source, *cut + 1, size, options).Run(std::ref(laterTable));
+    worker.join();
+    for (BeaconRecord& record : earlier.TakeRecords()) decoder.AppendDecoded(std::move(record));
+    decoder.CountDropped(earlier.DroppedBeacons());
+    earlierTable.TakeFirstLine(decoder);
+    if (!failure) failure = earlierFailure;
+  }
+  if (progress) progress(lines);
+  return failure;
 }
 
 }  // namespace
 
-void ProcessSatnogsText(std::string_view text, BeaconDecoder& decoder,
-                        const LineProgress& progress) {
-  std::int64_t lineNumber = progress ? CountLines(text) : 0;
-  std::size_t end = text.size();
-  if (end > 0 && text[end - 1] == '\n') --end;  // no line after the last line end
-  bool more = !text.empty();
-  while (more) {
-    const void* brk = end > 0 ? ::memrchr(text.data(), '\n', end) : nullptr;
-    const std::size_t start =
-        brk != nullptr ? static_cast<std::size_t>(static_cast<const char*>(brk) - text.data()) + 1
-                       : 0;
-    std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    more = start > 0;
-    --lineNumber;
-    if (progress && (lineNumber % kProgressStride == 0)) progress(lineNumber);
-
-    // Only a beacon and the first line (handled last) leave anything that
-    // lasts; the state of every other line is overwritten by the next one.
-    const std::string_view hex = FrameText(line);
-    const bool beacon = IsBeacon(hex);
-    if (!more || (beacon && !decoder.TableFull())) TakeLine(line, hex, decoder);
-    if (beacon) decoder.DecodeBeacon();
-    end = start > 0 ? start - 1 : 0;
-  }
-}
-
 ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
                            const LineProgress& progress) {
-  WholeFile file;
-  if (ReadFailure failure = file.Load(path)) return failure;
-  ProcessSatnogsText(file.Text(), decoder, progress);
-  return std::nullopt;
+  InputFile file;
+  if (ReadFailure failure = file.Open(path)) return failure;
+  if (!file.CanReadRanges()) {
+    // Pipes and devices: read whole, then as text.
+    WholeFile whole;
+    if (ReadFailure failure = whole.Load(path)) return failure;
+    ProcessSatnogsText(whole.Text(), decoder, progress);
+    return std::nullopt;
+  }
+  SatnogsScanOptions options;
+  if (file.Size() >= kSplitThreshold && std::thread::hardware_concurrency() >= 2) {
+    options.splitAt = file.Size() / 2;
+  }
+  return Process(FileSource(file), file.Size(), decoder, progress, options);
+}
+
+void ProcessSatnogsText(std::string_view text, BeaconDecoder& decoder,
+                        const LineProgress& progress) {
+  Process(TextSource(text), text.size(), decoder, progress, {});
+}
+
+ReadFailure ProcessSatnogsTextWith(std::string_view text, BeaconDecoder& decoder,
+                                   const SatnogsScanOptions& options) {
+  return Process(TextSource(text), text.size(), decoder, {}, options);
 }
 
 }  // namespace vormak

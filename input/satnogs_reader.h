@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -10,9 +11,9 @@
 
 namespace vormak {
 
-// Told the number (from 0, top of the file) of the line being handled;
-// called now and then, not for every line, and always for line 0.
-using LineProgress = std::function<void(std::int64_t line)>;
+// Told how many lines have been handled so far; called now and then, not
+// for every line, and once at the end.
+using LineProgress = std::function<void(std::int64_t lines)>;
 
 // Handles the lines of a SatNOGS frame export from the last to the first
 // (exports are newest first, so the table comes out oldest first). A line
@@ -20,10 +21,25 @@ using LineProgress = std::function<void(std::int64_t line)>;
 // are the reception time, character 20 a separator, and the frame's
 // hexadecimal text runs from character 21 to the next "|" or the line's end.
 // A frame of 144 bytes whose third and fourth bytes are A8 82 is a beacon.
+// The decoder is left with the state of the first line.
+//
+// The file is read in blocks from its end, so memory stays bounded whatever
+// the size of the file or of a line; large files are read in two parts side
+// by side, with the same result as one pass.
+ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
+                           const LineProgress& progress = {});
+
 void ProcessSatnogsText(std::string_view text, BeaconDecoder& decoder,
                         const LineProgress& progress = {});
 
-ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
-                           const LineProgress& progress = {});
+// For tests: block and line sizes small enough to meet every seam, and a
+// split into two parts at the first line end from `splitAt` on (0: none).
+struct SatnogsScanOptions {
+  std::size_t blockSize = std::size_t{1} << 20;
+  std::size_t longLine = std::size_t{64} << 10;  // longer lines keep only their head
+  std::uint64_t splitAt = 0;
+};
+ReadFailure ProcessSatnogsTextWith(std::string_view text, BeaconDecoder& decoder,
+                                   const SatnogsScanOptions& options);
 
 }  // namespace vormak

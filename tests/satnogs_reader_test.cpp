@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <random>
 
+#include "tests/reference_satnogs.h"
 #include "tests/test_support.h"
 
 namespace vormak {
@@ -137,13 +140,81 @@ TEST(SatnogsReader, CountsBeaconsThatFindTheTableFull) {
   EXPECT_EQ(decoder.DroppedBeacons(), 3u);
 }
 
-TEST(SatnogsReader, ReportsProgressDownToLineZero) {
+TEST(SatnogsReader, ReportsHowManyLinesWereHandled) {
   std::string text;
   for (int i = 0; i < 3000; ++i) text += "x\r\n";
   BeaconDecoder decoder;
   std::vector<std::int64_t> lines;
   ProcessSatnogsText(text, decoder, [&](std::int64_t line) { lines.push_back(line); });
-  EXPECT_EQ(lines, (std::vector<std::int64_t>{2048, 1024, 0}));
+  EXPECT_EQ(lines, (std::vector<std::int64_t>{1024, 2048, 3000}));
+}
+
+// Exports made of the lines that matter: beacons, other frames, long lines,
+// "|" in odd places, both line ends, empty lines.
+std::string RandomExport(std::mt19937& random) {
+  std::string text;
+  const int lines = static_cast<int>(random() % 14);
+  for (int i = 0; i < lines; ++i) {
+    std::string line = "2024-12-10 08:" + std::to_string(10 + random() % 50) + ":00";
+    line += "|;x"[random() % 3];
+    switch (random() % 6) {
+      case 0:
+      case 1:
+        line += HexUpper(SatnogsBeacon(static_cast<std::uint8_t>('A' + i)));
+        break;
+      case 2: {
+        std::string hex = HexUpper(SatnogsBeacon('Z'));
+        hex[random() % hex.size()] = "|G f"[random() % 4];
+        line += hex;
+        break;
+      }
+      case 3:
+        line += std::string(1000 + random() % 3000, "0123456789ABCDEF|"[random() % 17]);
+        break;
+      case 4:
+        line = line.substr(0, random() % 22);
+        break;
+      default:
+        break;
+    }
+    if (random() % 2 == 0) line += "|" + std::to_string(random()) + "|Station";
+    text += line;
+    text += random() % 3 == 0 ? "\n" : "\r\n";
+  }
+  if (random() % 4 == 0 && !text.empty()) text.pop_back();
+  return text;
+}
+
+TEST(SatnogsReader, AgreesWithAPlainReadingWhateverTheBlocksAndParts) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 300; ++round) {
+    const std::string text = RandomExport(random);
+    const BeaconDecoder expected = test::ReadExportPlainly(text);
+    for (const std::size_t block : {1u, 2u, 7u, 64u, 333u, 4096u, 1u << 20}) {
+      for (const std::uint64_t split : {std::uint64_t{0}, text.size() / 3, text.size() / 2}) {
+        BeaconDecoder decoder;
+        ASSERT_FALSE(ProcessSatnogsTextWith(text, decoder, {block, 0, split}));
+        ASSERT_TRUE(test::SameTableAndState(decoder, expected))
+            << "round " << round << " block " << block << " split " << split;
+      }
+    }
+  }
+}
+
+TEST(SatnogsReader, JoinsTheTableLimitAcrossTheParts) {
+  std::string text;
+  for (int i = 0; i < kMaxRecords + 30; ++i) {
+    char time[20];
+    std::snprintf(time, sizeof time, "2024-12-10 %02d:%02d:%02d", i / 3600, i / 60 % 60, i % 60);
+    text += std::string(time) + "|" + HexUpper(SatnogsBeacon('B')) + "\r\n";
+  }
+  const BeaconDecoder expected = test::ReadExportPlainly(text);
+  ASSERT_EQ(expected.DroppedBeacons(), 30u);
+  for (const std::uint64_t split : {std::uint64_t{0}, text.size() / 5, text.size() - 400}) {
+    BeaconDecoder decoder;
+    ASSERT_FALSE(ProcessSatnogsTextWith(text, decoder, {1u << 16, 0, split}));
+    EXPECT_TRUE(test::SameTableAndState(decoder, expected)) << split;
+  }
 }
 
 TEST(ReadSatnogsCsv, ReportsAMissingFileAndCreatesNothing) {
