@@ -128,4 +128,47 @@ void WriteSatnogsExport(const std::string& path, std::uint64_t lines) {
   }
 }
 
+void WriteHugeFrame(const std::string& path, std::uint64_t bytes) {
+  std::mt19937_64 random(10);
+  Output out(path);
+  Bytes frame(bytes);
+  for (std::uint8_t& b : frame) b = static_cast<std::uint8_t>(random());
+  out.Frame(frame);
+  Bytes beacon = Beacon(random, 137);
+  beacon.insert(beacon.begin(), 0);
+  out.Frame(beacon);
+}
+
+void WriteRepeated(const std::string& path, std::uint8_t byte, std::uint64_t count) {
+  Output out(path);
+  for (std::uint64_t i = 0; i < count; ++i) out.Put(byte);
+}
+
+void WriteLongLineExport(const std::string& path, std::uint64_t length) {
+  std::mt19937_64 random(11);
+  Output out(path);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string line = TimeText(1) + "|";
+  while (line.size() < length) line += kHex[random() % 16];
+  out.Put(line + "\r\n");
+  for (int i = 0; i < 10; ++i) {
+    std::string beacon = TimeText(static_cast<std::uint64_t>(i)) + "|";
+    for (const std::uint8_t b : Beacon(random, 144)) {
+      beacon += kHex[b >> 4];
+      beacon += kHex[b & 15];
+    }
+    out.Put(beacon + "\r\n");
+  }
+}
+
+void WriteDamagedExport(const std::string& path, std::uint64_t lines) {
+  std::mt19937_64 random(12);
+  Output out(path);
+  for (std::uint64_t i = 0; i < lines; ++i) {
+    std::string line(20 + random() % 400, '\0');
+    for (char& c : line) c = "\0\0G|zQ0A8829\r"[random() % 14];
+    out.Put(line + "\n");
+  }
+}
+
 }  // namespace vormak::bench

@@ -17,4 +17,12 @@ void WriteKissLog(const std::string& path, std::uint64_t bytes, int beaconPercen
 // `lines` lines of which about one in ten is another satellite's frame.
 void WriteSatnogsExport(const std::string& path, std::uint64_t lines);
 
+// Hostile inputs: one frame of `bytes` random bytes between FENDs, then a
+// beacon; `bytes` copies of one byte; an export whose first line is `length`
+// characters long, then beacons; an export full of NUL bytes and bad digits.
+void WriteHugeFrame(const std::string& path, std::uint64_t bytes);
+void WriteRepeated(const std::string& path, std::uint8_t byte, std::uint64_t count);
+void WriteLongLineExport(const std::string& path, std::uint64_t length);
+void WriteDamagedExport(const std::string& path, std::uint64_t lines);
+
 }  // namespace vormak::bench

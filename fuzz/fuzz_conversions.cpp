@@ -55,8 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string number = vormak::FormatNumber(v, '.');
     if (std::isfinite(v)) {
       if (number.find_first_of("eE") != std::string::npos) __builtin_trap();
-      const double back = std::strtod(number.c_str(), nullptr);
-      if (std::fabs(back - v) > std::fabs(v) * 1e-14) __builtin_trap();
+      // Fifteen digits are exact to within 5e-15 of the value; read back in
+      // long double, since rounding the largest doubles up overflows a double.
+      const long double back = std::strtold(number.c_str(), nullptr);
+      if (std::fabs(back - v) > std::fabs(static_cast<long double>(v)) * 1e-14L) __builtin_trap();
     }
   }
   return 0;

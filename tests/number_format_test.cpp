@@ -116,6 +116,9 @@ TEST(NumberFormats, WriteSomethingForValuesThatAreNotNumbers) {
   EXPECT_EQ(FormatTwoDecimals(-nan, '.'), "NaN");
   EXPECT_EQ(FormatTwoDecimals(-inf, '.'), "-Infinity");
   EXPECT_EQ(FormatNumber(inf, '.'), "Infinity");
+  // The largest double, to 15 digits, without an exponent.
+  EXPECT_EQ(FormatNumber(-std::numeric_limits<double>::max(), '.'),
+            "-179769313486232" + std::string(294, '0'));
 }
 
 }  // namespace
