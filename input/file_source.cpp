@@ -1,7 +1,6 @@
 #include "input/file_source.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,46 +16,9 @@ namespace {
 
 constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-// read() that retries on interruption; -1 with errno on failure.
-ssize_t ReadSome(int fd, void* buf, std::size_t n) {
-  ssize_t got;
-  do {
-    got = ::read(fd, buf, n);
-  } while (got < 0 && errno == EINTR);
-  return got;
-}
-
 }  // namespace
 
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
-
-ReadFailure ForEachBlock(const std::string& path,
-                         const std::function<void(std::span<const std::uint8_t>)>& consume) {
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return ErrnoText(errno);
-  ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize);
-  for (;;) {
-    const ssize_t got = ReadSome(fd.get(), block.get(), kBlockSize);
-    if (got < 0) return ErrnoText(errno);
-    if (got == 0) return std::nullopt;
-    consume({block.get(), static_cast<std::size_t>(got)});
-  }
-}
 
 InputFile::~InputFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -119,51 +81,6 @@ std::optional<std::uint64_t> InputFile::FindByte(std::uint64_t from, std::uint8_
     }
     offset += static_cast<std::uint64_t>(got);
   }
-}
-
-WholeFile::~WholeFile() { Release(); }
-
-void WholeFile::Release() {
-  if (mapping_ != nullptr) ::munmap(mapping_, size_);
-  mapping_ = nullptr;
-  data_ = nullptr;
-  size_ = 0;
-  buffer_.clear();
-}
-
-ReadFailure WholeFile::Load(const std::string& path) {
-  Release();
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return ErrnoText(errno);
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) return ErrnoText(errno);
-  if (S_ISDIR(info.st_mode)) return ErrnoText(EISDIR);
-  if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    const auto size = static_cast<std::size_t>(info.st_size);
-    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
-    if (map != MAP_FAILED) {
-      mapping_ = map;
-      data_ = static_cast<const char*>(map);
-      size_ = size;
-      return std::nullopt;
-    }
-  }
-  // Pipes, devices and files that cannot be mapped are read instead.
-  for (;;) {
-    const std::size_t used = buffer_.size();
-    buffer_.resize(used + kBlockSize);
-    const ssize_t got = ReadSome(fd.get(), buffer_.data() + used, kBlockSize);
-    if (got < 0) {
-      const int error = errno;
-      buffer_.clear();
-      return ErrnoText(error);
-    }
-    buffer_.resize(used + static_cast<std::size_t>(got));
-    if (got == 0) break;
-  }
-  data_ = buffer_.data();
-  size_ = buffer_.size();
-  return std::nullopt;
 }
 
 }  // namespace vormak

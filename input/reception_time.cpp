@@ -1,7 +1,6 @@
 #include "input/reception_time.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace vormak {
 namespace {
@@ -27,8 +26,6 @@ CivilDate CivilFromDays(std::int64_t z) {
   return {m <= 2 ? y + 1 : y, m, d};
 }
 
-bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 std::string FormatUnixMillisUtc(std::uint64_t millis) {
@@ -41,19 +38,6 @@ std::string FormatUnixMillisUtc(std::uint64_t millis) {
                               static_cast<long long>(date.year), date.month, date.day,
                               secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60);
   return std::string(buf, static_cast<std::size_t>(n));
-}
-
-bool ContainsYearText(std::span<const std::uint8_t> bytes) {
-  const std::uint8_t* p = bytes.data();
-  const std::uint8_t* const end = p + bytes.size();
-  while (end - p >= 4) {
-    const void* found = std::memchr(p, '2', static_cast<std::size_t>(end - p - 3));
-    if (found == nullptr) return false;
-    p = static_cast<const std::uint8_t*>(found);
-    if (p[1] == '0' && IsDigit(p[2]) && IsDigit(p[3])) return true;
-    ++p;
-  }
-  return false;
 }
 
 }  // namespace vormak

@@ -304,10 +304,14 @@ ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
   InputFile file;
   if (ReadFailure failure = file.Open(path)) return failure;
   if (!file.CanReadRanges()) {
-    // Pipes and devices: read whole, then as text.
-    WholeFile whole;
-    if (ReadFailure failure = whole.Load(path)) return failure;
-    ProcessSatnogsText(whole.Text(), decoder, progress);
+    // Pipes and devices cannot be read from the end: read whole, then as text.
+    std::string text;
+    if (ReadFailure failure = file.ForEachBlock(0, UINT64_MAX, [&](auto block) {
+          text.append(reinterpret_cast<const char*>(block.data()), block.size());
+        })) {
+      return failure;
+    }
+    ProcessSatnogsText(text, decoder, progress);
     return std::nullopt;
   }
   SatnogsScanOptions options;

@@ -1,6 +1,9 @@
 #include "input/open_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
 
 #include "input/kiss_reader.h"
 #include "tests/test_support.h"
@@ -92,6 +95,30 @@ TEST(ReadInputFiles, ChoosesTheReaderByNameUnlessTold) {
   EXPECT_EQ(Markers(decoder), "K");
   ReadInputFiles(decoder, paths, InputFormat::SatnogsExport, recorder);
   EXPECT_EQ(Markers(decoder), "S");
+}
+
+// A pipe cannot be read from its end or in parts; both readers take it whole.
+TEST(ReadInputFile, ReadsFromAPipe) {
+  test::TempDir dir;
+  const std::string fifo = (dir / "pipe").string();
+  const std::pair<InputFormat, std::string> cases[] = {
+      {InputFormat::KissLog,
+       [] {
+         const Bytes log = KissLog({Beacon('K'), Beacon('L')});
+         return std::string(log.begin(), log.end());
+       }()},
+      {InputFormat::SatnogsExport,
+       "2024-01-01 10:00:00|" + test::HexUpper(test::SatnogsBeacon('S')) + "\n"},
+  };
+  for (const auto& [format, content] : cases) {
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { test::WriteFile(fifo, content); });
+    BeaconDecoder decoder;
+    EXPECT_FALSE(ReadInputFile(format, fifo, decoder));
+    writer.join();
+    EXPECT_EQ(decoder.RecordCount(), format == InputFormat::KissLog ? 2 : 1);
+    std::filesystem::remove(fifo);
+  }
 }
 
 TEST(ReadInputFiles, ReportsBeaconsDroppedAtTheTableLimit) {
