@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "platform/system_locale.h"
 #include "decoding/record_view.h"
 #include "export/atomic_write.h"
 #include "export/csv_export.h"
 #include "export/export_path.h"
 #include "export/tlm_report.h"
 #include "input/open_files.h"
+#include "platform/system_locale.h"
 
 namespace {
 
@@ -97,7 +97,16 @@ int Run(const cli::Options& options) {
   const auto tlm = [&] { return TlmReportText(view, CatalogueCaptions(), CatalogueUnits()); };
   const bool anyOutput =
       options.csvPath || options.tlmPath || options.writeCsvBeside || options.writeTlmBeside;
-  if (options.csvPath || !anyOutput) ok = WriteOutput(options.csvPath.value_or("-"), csv()) && ok;
+  if (!options.csvPath && !anyOutput) {
+    // The table straight to standard output, a piece at a time.
+    bool written = true;
+    WriteCsvExport(decoder, CatalogueCaptions(), separator, [&written](std::string_view piece) {
+      written = written && std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+    });
+    ok = (written && std::fflush(stdout) == 0) && ok;
+    if (!written) std::cerr << "standard output could not be written\n";
+  }
+  if (options.csvPath) ok = WriteOutput(*options.csvPath, csv()) && ok;
   if (options.tlmPath) ok = WriteOutput(*options.tlmPath, tlm()) && ok;
   if (options.writeCsvBeside) ok = WriteBeside(load.currentInput, ".csv", csv()) && ok;
   if (options.writeTlmBeside) ok = WriteBeside(load.currentInput, ".tlm", tlm()) && ok;

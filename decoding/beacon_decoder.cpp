@@ -20,6 +20,7 @@ constexpr ClockField kClockFields[] = {
     {&BeaconRecord::LastCmdTime, 62},
 };
 constexpr int kBeaconIdPosition = 22;
+constexpr std::size_t kSmallTable = 256;
 constexpr int kBeaconIdLength = 8;
 
 void AppendTwoDigits(std::string& out, std::uint8_t b) {
@@ -81,7 +82,14 @@ void BeaconDecoder::DecodeBeacon() {
 }
 
 BeaconRecord& BeaconDecoder::NextSlot() {
-  if (count_ == records_.size()) records_.emplace_back();
+  if (count_ == records_.size()) {
+    // Room for a small table at first, then for the full one: growing never
+    // moves more than the first few records.
+    if (records_.size() == records_.capacity()) {
+      records_.reserve(records_.empty() ? kSmallTable : std::size_t{kMaxRecords});
+    }
+    records_.emplace_back();
+  }
   return records_[count_++];
 }
 

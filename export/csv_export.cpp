@@ -18,10 +18,11 @@ ChannelTexts CatalogueUnits() {
   return units;
 }
 
-std::string CsvExportText(const BeaconDecoder& decoder, const ChannelTexts& captions,
-                          char decimalSeparator) {
+void WriteCsvExport(const BeaconDecoder& decoder, const ChannelTexts& captions,
+                    char decimalSeparator, const std::function<void(std::string_view)>& sink) {
+  constexpr std::size_t kPiece = 64 << 10;
   std::string out;
-  out.reserve(static_cast<std::size_t>(decoder.RecordCount() + 1) * 400);
+  out.reserve(kPiece + 1024);
   out += "time;";
   for (const std::string& caption : captions) {
     out += caption;
@@ -36,8 +37,21 @@ std::string CsvExportText(const BeaconDecoder& decoder, const ChannelTexts& capt
       out += ';';
     }
     out += "\r\n";
+    if (out.size() >= kPiece) {
+      sink(out);
+      out.clear();
+    }
   }
-  return out;
+  if (!out.empty()) sink(out);
+}
+
+std::string CsvExportText(const BeaconDecoder& decoder, const ChannelTexts& captions,
+                          char decimalSeparator) {
+  std::string text;
+  text.reserve(static_cast<std::size_t>(decoder.RecordCount() + 1) * 400);
+  WriteCsvExport(decoder, captions, decimalSeparator,
+                 [&text](std::string_view piece) { text += piece; });
+  return text;
 }
 
 }  // namespace vormak

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,10 @@ ChannelTexts CatalogueUnits();
 // (one byte per character, Latin-1).
 std::string CsvExportText(const BeaconDecoder& decoder, const ChannelTexts& captions,
                           char decimalSeparator);
+
+// The same, handed to `sink` a piece at a time, so a large table is written
+// without holding all of its text.
+void WriteCsvExport(const BeaconDecoder& decoder, const ChannelTexts& captions,
+                    char decimalSeparator, const std::function<void(std::string_view)>& sink);
 
 }  // namespace vormak

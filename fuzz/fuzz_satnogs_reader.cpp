@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
   const vormak::BeaconDecoder expected = vormak::test::ReadExportPlainly(text);
   for (const vormak::SatnogsScanOptions& options :
-       {vormak::SatnogsScanOptions{}, vormak::SatnogsScanOptions{block, 0, split}}) {
+       {vormak::SatnogsScanOptions{4096, 0, 0}, vormak::SatnogsScanOptions{block, 0, split}}) {
     vormak::BeaconDecoder decoder;
     if (vormak::ProcessSatnogsTextWith(text, decoder, options)) __builtin_trap();
     if (!vormak::test::SameTableAndState(decoder, expected)) __builtin_trap();

@@ -14,7 +14,7 @@
 namespace vormak {
 namespace {
 
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+constexpr std::size_t kBlockSize = std::size_t{256} << 10;
 
 }  // namespace
 

@@ -165,6 +165,7 @@ void KissReader::EndFrame(const RawFrame& frame) {
   if (IsBeaconLength(length)) {
     const int before = decoder_.RecordCount();
     if (!decoder_.TableFull()) {
+      WritePendingTime();
       decoder_.FrameLen = static_cast<std::int64_t>(length);
       decoder_.FrameBuf.StoreFrame(1, Unescape(frame));
     }
@@ -172,17 +173,25 @@ void KissReader::EndFrame(const RawFrame& frame) {
     if (!sawTime_ && decoder_.RecordCount() > before) ++recordsBeforeTime_;
   } else if (length == kTimeFrameLength && frame.head[0] == kTimeCommand) {
     const std::span<const std::uint8_t> bytes = Unescape(frame);
-    std::uint64_t millis = 0;
-    for (std::size_t i = 1; i < kTimeFrameLength; ++i) millis = millis << 8 | bytes[i];
-    decoder_.CurrentTimestamp = FormatUnixMillisUtc(millis);
+    pendingMillis_ = 0;
+    for (std::size_t i = 1; i < kTimeFrameLength; ++i)
+      pendingMillis_ = pendingMillis_ << 8 | bytes[i];
+    timePending_ = true;
     sawTime_ = true;
   } else if (year_) {
     // The text after the command byte, as far as the frame buffer keeps it.
     const std::span<const std::uint8_t> bytes = Unescape(frame);
     decoder_.CurrentTimestamp.assign(reinterpret_cast<const char*>(bytes.data()) + 1,
                                      bytes.size() - 1);
+    timePending_ = false;
     sawTime_ = true;
   }
+}
+
+void KissReader::WritePendingTime() {
+  if (!timePending_) return;
+  decoder_.CurrentTimestamp = FormatUnixMillisUtc(pendingMillis_);
+  timePending_ = false;
 }
 
 void KissReader::Finish() {
@@ -195,6 +204,7 @@ void KissReader::Finish() {
     pairs_ = 0;
   }
   year_ = false;
+  WritePendingTime();
   if (lastLength_ > 0) {
     decoder_.FrameLen = static_cast<std::int64_t>(lastLength_);
     decoder_.FrameBuf.StoreFrame(1, Unescape(last_));

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -88,6 +89,12 @@ class KissReader {
   RawFrame last_;
   std::uint64_t lastLength_ = 0;
   std::array<std::uint8_t, kRawKept> lastCopy_{};
+
+  // A binary reception time is written out only when a record or the end
+  // needs it: logs of beacons alone carry one before every frame.
+  void WritePendingTime();
+  bool timePending_ = false;
+  std::uint64_t pendingMillis_ = 0;
 
   bool sawTime_ = false;
   int recordsBeforeTime_ = 0;

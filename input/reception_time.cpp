@@ -1,7 +1,5 @@
 #include "input/reception_time.h"
 
-#include <cstdio>
-
 namespace vormak {
 namespace {
 
@@ -33,11 +31,26 @@ std::string FormatUnixMillisUtc(std::uint64_t millis) {
   const auto days = static_cast<std::int64_t>(seconds / 86400);
   const auto secondOfDay = static_cast<unsigned>(seconds % 86400);
   const CivilDate date = CivilFromDays(days);
-  char buf[48];
-  const int n = std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02u:%02u:%02u",
-                              static_cast<long long>(date.year), date.month, date.day,
-                              secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60);
-  return std::string(buf, static_cast<std::size_t>(n));
+  std::string text;
+  text.reserve(19);
+  if (date.year >= 0 && date.year < 10000) {
+    const auto year = static_cast<unsigned>(date.year);
+    for (const unsigned unit : {1000u, 100u, 10u, 1u})
+      text += static_cast<char>('0' + year / unit % 10);
+  } else {
+    text = std::to_string(date.year);
+  }
+  const auto two = [&text](char separator, unsigned value) {
+    text += separator;
+    text += static_cast<char>('0' + value / 10);
+    text += static_cast<char>('0' + value % 10);
+  };
+  two('-', date.month);
+  two('-', date.day);
+  two(' ', secondOfDay / 3600);
+  two(':', secondOfDay / 60 % 60);
+  two(':', secondOfDay % 60);
+  return text;
 }
 
 }  // namespace vormak

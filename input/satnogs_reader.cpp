@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -76,14 +77,23 @@ LineHead WholeLine(std::string_view line) {
   return {line, HexLengthOf(line)};
 }
 
+// The value of every byte as a hexadecimal digit, or -1.
+constexpr std::array<std::int8_t, 256> kDigitValues = [] {
+  std::array<std::int8_t, 256> values{};
+  for (int c = 0; c < 256; ++c)
+    values[static_cast<std::size_t>(c)] =
+        static_cast<std::int8_t>(HexDigitValue(static_cast<unsigned char>(c)));
+  return values;
+}();
+
 // What HexToLong gives for one digit pair (or a lone last digit): the digits
 // up to the first non-digit.
 std::uint8_t PairValue(std::string_view hex, std::size_t byteIndex) {
   const std::size_t i = 2 * byteIndex;
-  const int hi = HexDigitValue(static_cast<unsigned char>(hex[i]));
+  const int hi = kDigitValues[static_cast<unsigned char>(hex[i])];
   if (hi < 0) return 0;
   if (i + 1 >= hex.size()) return static_cast<std::uint8_t>(hi);
-  const int lo = HexDigitValue(static_cast<unsigned char>(hex[i + 1]));
+  const int lo = kDigitValues[static_cast<unsigned char>(hex[i + 1])];
   return static_cast<std::uint8_t>(lo < 0 ? hi : hi * 16 + lo);
 }
 
@@ -127,14 +137,14 @@ class BackwardLines {
   // `emit(line, first)`; `first` for the range's first line.
   template <class Emit>
   ReadFailure Run(Emit emit) {
-    std::vector<std::uint8_t> block(options_.blockSize);
+    const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(options_.blockSize);
     lineEnd_ = end_;
     for (std::uint64_t blockEnd = end_; blockEnd > begin_;) {
       const std::uint64_t blockStart =
           blockEnd - std::min<std::uint64_t>(options_.blockSize, blockEnd - begin_);
       const auto n = static_cast<std::size_t>(blockEnd - blockStart);
-      if (ReadFailure failure = source_.ReadAt(blockStart, {block.data(), n})) return failure;
-      const char* const b = reinterpret_cast<const char*>(block.data());
+      if (ReadFailure failure = source_.ReadAt(blockStart, {block.get(), n})) return failure;
+      const char* const b = reinterpret_cast<const char*>(block.get());
       std::size_t i = n;  // bytes of the block not yet given to a line
       while (const void* found = i > 0 ? ::memrchr(b, '\n', i) : nullptr) {
         const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - b);
