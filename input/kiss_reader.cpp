@@ -39,7 +39,7 @@ void KissReader::Feed(std::span<const std::uint8_t> bytes) {
   }
 
   const std::uint8_t* frameStart = p;
-  for (const std::uint8_t* base = p; base < end; base += 64) {
+  for (const std::uint8_t* base = p; base < end;) {
     const auto n = static_cast<unsigned>(std::min<std::ptrdiff_t>(64, end - base));
     const ByteMasks masks = ScanWindow(base, n);
     std::uint64_t events = masks.fend | masks.fesc;
@@ -90,6 +90,7 @@ void KissReader::Feed(std::span<const std::uint8_t> bytes) {
       seamLength_ = 0;
       frameStart = q + 1;
     }
+    base += n;
   }
 
   // The piece ends inside a frame: keep what is needed of it.
