@@ -101,7 +101,7 @@ void BeaconDecoder::AppendDecoded(BeaconRecord&& record) {
   NextSlot() = std::move(record);
 }
 
-std::vector<BeaconRecord> BeaconDecoder::TakeRecords() {
+RecordSlots BeaconDecoder::TakeRecords() {
   records_.resize(count_);
   count_ = 0;
   return std::exchange(records_, {});

@@ -9,6 +9,7 @@
 
 #include "decoding/channel_catalogue.h"
 #include "decoding/frame_buffer.h"
+#include "decoding/large_page_allocator.h"
 
 namespace vormak {
 
@@ -23,6 +24,8 @@ struct BeaconRecord {
   std::string LastCmdTime;
   std::string RxTime;  // the reception time current when it was decoded
 };
+
+using RecordSlots = std::vector<BeaconRecord, LargePageAllocator<BeaconRecord>>;
 
 // The decoder's state: the last frame read, the current reception time and
 // the record table. A window, the command-line decoder and each test own
@@ -54,7 +57,7 @@ class BeaconDecoder {
 
   // Joining the table of a part of a file decoded on its own: its records
   // follow this table's, as far as the limit allows; the rest are dropped.
-  std::vector<BeaconRecord> TakeRecords();
+  RecordSlots TakeRecords();
   void AppendDecoded(BeaconRecord&& record);
   void CountDropped(std::uint64_t beacons) { dropped_ += beacons; }
 
@@ -62,7 +65,7 @@ class BeaconDecoder {
   // The next free slot; grows the slots up to the limit.
   BeaconRecord& NextSlot();
 
-  std::vector<BeaconRecord> records_;  // slots; the first count_ are the table
+  RecordSlots records_;  // slots; the first count_ are the table
   std::size_t count_ = 0;
   std::uint64_t dropped_ = 0;
 };

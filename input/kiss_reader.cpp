@@ -217,7 +217,7 @@ namespace {
 // The second part's records follow the first part's; those it decoded before
 // its first reception time take the time the first part ended with.
 void JoinSecondPart(BeaconDecoder& decoder, BeaconDecoder& second, const KissReader& reader) {
-  std::vector<BeaconRecord> records = second.TakeRecords();
+  RecordSlots records = second.TakeRecords();
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (static_cast<int>(i) < reader.RecordsBeforeTime()) {
       records[i].RxTime = decoder.CurrentTimestamp;
