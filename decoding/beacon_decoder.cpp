@@ -11,7 +11,7 @@ namespace {
 // The three clock texts share one layout: a 16-bit year, then month, day,
 // hour, minute and second as single bytes.
 struct ClockField {
-  std::string BeaconRecord::*field;
+  ClockText BeaconRecord::*field;
   int position;
 };
 constexpr ClockField kClockFields[] = {
@@ -23,23 +23,22 @@ constexpr int kBeaconIdPosition = 22;
 constexpr std::size_t kSmallTable = 256;
 constexpr int kBeaconIdLength = 8;
 
-void AppendTwoDigits(std::string& out, std::uint8_t b) {
-  char buf[4];
-  const auto result = std::to_chars(buf, buf + sizeof buf, b);
-  if (b < 10) out += '0';
-  out.append(buf, result.ptr);
+void AppendDigits(ClockText& out, unsigned value, int minimumDigits) {
+  char digits[8];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  for (int n = static_cast<int>(result.ptr - digits); n < minimumDigits; ++n) out.push_back('0');
+  for (const char* c = digits; c < result.ptr; ++c) out.push_back(*c);
 }
 
-// Written into `text` in place, so a reused slot keeps its memory.
-void WriteClockText(std::string& text, const FrameBuffer& buf, int pos) {
+// The year, then month, day, hour, minute and second with at least two
+// digits each; written in place.
+void WriteClockText(ClockText& text, const FrameBuffer& buf, int pos) {
   text.clear();
-  char year[8];
-  const auto result = std::to_chars(year, year + sizeof year, ReadU16(buf, pos));
-  text.append(year, result.ptr);
+  AppendDigits(text, static_cast<unsigned>(ReadU16(buf, pos)), 1);
   constexpr char kSeparators[] = {'/', '/', ' ', ':', ':'};
   for (int i = 0; i < 5; ++i) {
-    text += kSeparators[i];
-    AppendTwoDigits(text, buf[pos + 2 + i]);
+    text.push_back(kSeparators[i]);
+    AppendDigits(text, buf[pos + 2 + i], 2);
   }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,13 +18,53 @@ namespace vormak {
 
 inline constexpr int kMaxRecords = 5000;
 
+// A clock text such as "2019/01/09 12:34:56": at most 25 characters, kept
+// in the record itself rather than allocated for each record.
+class ClockText {
+ public:
+  static constexpr std::size_t kCapacity = 25;  // a 5-digit year and five 3-digit fields
+
+  ClockText() = default;
+  ClockText(std::string_view text) { assign(text); }  // NOLINT: reads as a text
+  ClockText& operator=(std::string_view text) {
+    assign(text);
+    return *this;
+  }
+
+  operator std::string_view() const { return {chars_.data(), size_}; }  // NOLINT
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+  void push_back(char c) {
+    if (size_ < kCapacity) chars_[size_++] = c;
+  }
+  friend bool operator==(const ClockText& a, const ClockText& b) {
+    return std::string_view(a) == std::string_view(b);
+  }
+  friend bool operator==(const ClockText& a, std::string_view b) {
+    return std::string_view(a) == b;
+  }
+  friend std::ostream& operator<<(std::ostream& out, const ClockText& text) {
+    return out << std::string_view(text);
+  }
+
+ private:
+  void assign(std::string_view text) {
+    size_ = std::min(text.size(), kCapacity);
+    std::copy_n(text.begin(), size_, chars_.begin());
+  }
+
+  std::array<char, kCapacity> chars_{};
+  std::size_t size_ = 0;
+};
+
 // One decoded beacon.
 struct BeaconRecord {
   std::array<double, kChannelCount> Values{};
   std::string BeaconId;  // frame positions 22 to 29, one character per byte
-  std::string ObcTime;
-  std::string LastResetTime;
-  std::string LastCmdTime;
+  ClockText ObcTime;
+  ClockText LastResetTime;
+  ClockText LastCmdTime;
   std::string RxTime;  // the reception time current when it was decoded
 };
 

@@ -56,9 +56,9 @@ void RecordView::ShowRecord(const BeaconRecord& record) {
   };
   label(RecordLabel::RxTime) = record.RxTime.substr(0, 19);
   label(RecordLabel::BeaconId) = record.BeaconId;
-  label(RecordLabel::ObcTime) = "OBC Time: " + record.ObcTime;
-  label(RecordLabel::LastResetTime) = "Last Reset Time: " + record.LastResetTime;
-  label(RecordLabel::LastCmdTime) = "Last Cmd Time: " + record.LastCmdTime;
+  label(RecordLabel::ObcTime) = std::string("OBC Time: ").append(record.ObcTime);
+  label(RecordLabel::LastResetTime) = std::string("Last Reset Time: ").append(record.LastResetTime);
+  label(RecordLabel::LastCmdTime) = std::string("Last Cmd Time: ").append(record.LastCmdTime);
 }
 
 }  // namespace vormak
