@@ -17,6 +17,10 @@ constexpr std::uint64_t kSplitThreshold = std::uint64_t{32} << 20;
 
 bool IsBeaconLength(std::uint64_t n) { return n == 137 || n == 138; }
 bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
+// "20" and two digits: a year from 2000 to 2099 in text, from p[0] to p[3].
+bool StartsYear(const std::uint8_t* p) {
+  return p[0] == '2' && p[1] == '0' && IsDigit(p[2]) && IsDigit(p[3]);
+}
 
 }  // namespace
 
@@ -52,7 +56,7 @@ void KissReader::Feed(std::span<const std::uint8_t> bytes) {
       for (std::uint64_t candidates = year_ ? 0 : twos & BitsBelow(e); candidates != 0;
            candidates &= candidates - 1) {
         const std::uint8_t* two = base + __builtin_ctzll(candidates);
-        if (end - two > 3 && two[1] == '0' && IsDigit(two[2]) && IsDigit(two[3])) {
+        if (end - two > 3 && StartsYear(two)) {
           year_ = true;
           break;
         }
@@ -138,12 +142,7 @@ void KissReader::CheckSeam(const std::uint8_t* p, const std::uint8_t* end) {
   const std::size_t fresh = std::min<std::size_t>(3, static_cast<std::size_t>(end - p));
   std::copy_n(p, fresh, joined.begin() + static_cast<std::ptrdiff_t>(seamLength_));
   const std::size_t total = seamLength_ + fresh;
-  for (std::size_t i = 0; i + 3 < total; ++i) {
-    if (joined[i] == '2' && joined[i + 1] == '0' && IsDigit(joined[i + 2]) &&
-        IsDigit(joined[i + 3])) {
-      year_ = true;
-    }
-  }
+  for (std::size_t i = 0; i + 3 < total && !year_; ++i) year_ = StartsYear(&joined[i]);
 }
 
 std::span<const std::uint8_t> KissReader::Unescape(const RawFrame& frame) {

@@ -1,6 +1,7 @@
 #include "input/open_files.h"
 
 #include <algorithm>
+#include <compare>
 
 #include "input/kiss_reader.h"
 
@@ -24,14 +25,10 @@ InputFormat FormatForPath(std::string_view path) {
 
 std::vector<std::string> SortedInputPaths(std::vector<std::string> paths) {
   std::sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
-    const bool lessFolded =
-        std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                     [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
-    const bool greaterFolded =
-        std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
-                                     [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
-    if (lessFolded != greaterFolded) return lessFolded;
-    return a < b;
+    const auto folded = std::lexicographical_compare_three_way(
+        a.begin(), a.end(), b.begin(), b.end(),
+        [](char x, char y) { return LowerAscii(x) <=> LowerAscii(y); });
+    return folded != 0 ? folded < 0 : a < b;
   });
   return paths;
 }

@@ -21,11 +21,7 @@ using test::TextBytes;
 
 constexpr std::uint8_t F = kFend;
 
-// A beacon frame (command byte included) marked at frame position 22, the
-// first byte of its identifier, so a test can tell which beacons came out.
-Bytes Beacon(char marker, std::size_t length = 138) {
-  return FrameBuilder(length).Set(22, {static_cast<std::uint8_t>(marker)}).bytes();
-}
+Bytes Beacon(char marker, std::size_t length = 138) { return test::MarkedBeacon(marker, length); }
 
 Bytes TimeText(const std::string& text) { return Concat({{0x00}, TextBytes(text)}); }
 
@@ -51,12 +47,7 @@ BeaconDecoder Decode(const Bytes& log) {
   return decoder;
 }
 
-// The markers of the decoded beacons, in table order.
-std::string Markers(const BeaconDecoder& decoder) {
-  std::string markers;
-  for (const BeaconRecord& r : decoder.Records()) markers += r.BeaconId[0];
-  return markers;
-}
+using test::Markers;
 
 struct FramingCase {
   const char* name;

@@ -47,15 +47,8 @@ class Recorder : public LoadListener {
   std::vector<std::string> events;
 };
 
-Bytes Beacon(char marker) {
-  return test::FrameBuilder(138).Set(22, {static_cast<std::uint8_t>(marker)}).bytes();
-}
-
-std::string Markers(const BeaconDecoder& decoder) {
-  std::string markers;
-  for (const BeaconRecord& r : decoder.Records()) markers += r.BeaconId[0];
-  return markers;
-}
+Bytes Beacon(char marker) { return test::MarkedBeacon(marker); }
+using test::Markers;
 
 TEST(ReadInputFiles, ReadsTheRestWhenOneFileCannotBeRead) {
   test::TempDir dir;

@@ -25,12 +25,7 @@ BeaconDecoder Process(const std::string& text) {
   return decoder;
 }
 
-// The markers (first byte of the identifier) of the decoded beacons.
-std::string Markers(const BeaconDecoder& decoder) {
-  std::string markers;
-  for (const BeaconRecord& r : decoder.Records()) markers += r.BeaconId[0];
-  return markers;
-}
+using test::Markers;
 
 const std::string t1 = "2019-01-10 12:00:01";
 const std::string t2 = "2019-01-10 12:00:02";

@@ -52,6 +52,16 @@ std::string HexUpper(const Bytes& bytes) {
   return out;
 }
 
+Bytes MarkedBeacon(char marker, std::size_t length) {
+  return FrameBuilder(length).Set(22, {static_cast<std::uint8_t>(marker)}).bytes();
+}
+
+std::string Markers(const BeaconDecoder& decoder) {
+  std::string markers;
+  for (const BeaconRecord& r : decoder.Records()) markers += r.BeaconId[0];
+  return markers;
+}
+
 Bytes SatnogsBeacon(std::uint8_t marker) {
   Bytes frame(144, 0);
   frame[2] = 0xA8;

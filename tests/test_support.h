@@ -44,6 +44,12 @@ Bytes Concat(std::initializer_list<Bytes> parts);
 Bytes TextBytes(const std::string& text);
 std::string HexUpper(const Bytes& bytes);
 
+// A beacon frame (command byte included) marked at frame position 22, the
+// first byte of its identifier, so a test can tell which beacons came out.
+Bytes MarkedBeacon(char marker, std::size_t length = 138);
+// The markers of the decoded beacons, in table order.
+std::string Markers(const BeaconDecoder& decoder);
+
 // A 144-byte SatNOGS beacon frame (radio bytes) with A8 82 at bytes 3 and 4.
 Bytes SatnogsBeacon(std::uint8_t marker = 0);
 
