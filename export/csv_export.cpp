@@ -18,25 +18,33 @@ ChannelTexts CatalogueUnits() {
   return units;
 }
 
-void WriteCsvExport(const BeaconDecoder& decoder, const ChannelTexts& captions,
-                    char decimalSeparator, const std::function<void(std::string_view)>& sink) {
-  constexpr std::size_t kPiece = 64 << 10;
-  std::string out;
-  out.reserve(kPiece + 1024);
+void AppendCsvHeader(std::string& out, const ChannelTexts& captions) {
   out += "time;";
   for (const std::string& caption : captions) {
     out += caption;
     out += ';';
   }
   out += "\r\n";
-  for (const BeaconRecord& record : decoder.Records()) {
-    out += record.RxTime;
+}
+
+void AppendCsvRow(std::string& out, const BeaconRecord& record, char decimalSeparator) {
+  out += record.RxTime;
+  out += ';';
+  for (const double value : record.Values) {
+    AppendTwoDecimals(out, value, decimalSeparator);
     out += ';';
-    for (const double value : record.Values) {
-      AppendTwoDecimals(out, value, decimalSeparator);
-      out += ';';
-    }
-    out += "\r\n";
+  }
+  out += "\r\n";
+}
+
+void WriteCsvExport(const BeaconDecoder& decoder, const ChannelTexts& captions,
+                    char decimalSeparator, const std::function<void(std::string_view)>& sink) {
+  constexpr std::size_t kPiece = 64 << 10;
+  std::string out;
+  out.reserve(kPiece + 1024);
+  AppendCsvHeader(out, captions);
+  for (const BeaconRecord& record : decoder.Records()) {
+    AppendCsvRow(out, record, decimalSeparator);
     if (out.size() >= kPiece) {
       sink(out);
       out.clear();

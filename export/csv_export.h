@@ -22,6 +22,10 @@ ChannelTexts CatalogueUnits();
 std::string CsvExportText(const BeaconDecoder& decoder, const ChannelTexts& captions,
                           char decimalSeparator);
 
+// The header line and the line of one record, as the table has them.
+void AppendCsvHeader(std::string& out, const ChannelTexts& captions);
+void AppendCsvRow(std::string& out, const BeaconRecord& record, char decimalSeparator);
+
 // The same, handed to `sink` a piece at a time, so a large table is written
 // without holding all of its text.
 void WriteCsvExport(const BeaconDecoder& decoder, const ChannelTexts& captions,

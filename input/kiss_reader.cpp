@@ -15,7 +15,6 @@ constexpr std::uint64_t kTimeFrameLength = 9;
 // Below this size a second thread costs more than it saves.
 constexpr std::uint64_t kSplitThreshold = std::uint64_t{32} << 20;
 
-bool IsBeaconLength(std::uint64_t n) { return n == 137 || n == 138; }
 bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 // "20" and two digits: a year from 2000 to 2099 in text, from p[0] to p[3].
 bool StartsYear(const std::uint8_t* p) {
@@ -178,6 +177,7 @@ void KissReader::EndFrame(const RawFrame& frame) {
       pendingMillis_ = pendingMillis_ << 8 | bytes[i];
     timePending_ = true;
     sawTime_ = true;
+    ++timeFrames_;
   } else if (year_) {
     // The text after the command byte, as far as the frame buffer keeps it.
     const std::span<const std::uint8_t> bytes = Unescape(frame);
@@ -185,7 +185,18 @@ void KissReader::EndFrame(const RawFrame& frame) {
                                      bytes.size() - 1);
     timePending_ = false;
     sawTime_ = true;
+    ++timeFrames_;
   }
+}
+
+void KissReader::AbandonFrame() {
+  carrying_ = false;
+  carriedLength_ = 0;
+  pairs_ = 0;
+  year_ = false;
+  fescAtEnd_ = false;
+  seamLength_ = 0;
+  seenFend_ = false;
 }
 
 void KissReader::WritePendingTime() {

@@ -47,6 +47,14 @@ class KissReader {
   int RecordsBeforeTime() const { return recordsBeforeTime_; }
   bool SawFrame() const { return lastLength_ > 0; }
 
+  // For a live stream, which arrives a frame at a time: the length the frame
+  // in progress would have if a FEND ended it now, how many reception-time
+  // frames were met so far, and dropping the frame in progress when the
+  // stream breaks off (what follows is read as after the start of a stream).
+  std::uint64_t OpenFrameLength() const { return carrying_ ? carriedLength_ - pairs_ : 0; }
+  std::uint64_t TimeFrames() const { return timeFrames_; }
+  void AbandonFrame();
+
  private:
   static constexpr std::size_t kKept = 512;
   // Raw bytes enough for the first 512 unescaped ones.
@@ -97,7 +105,10 @@ class KissReader {
 
   bool sawTime_ = false;
   int recordsBeforeTime_ = 0;
+  std::uint64_t timeFrames_ = 0;
 };
+
+inline bool IsBeaconLength(std::uint64_t n) { return n == 137 || n == 138; }
 
 // Reads a KISS log. Large files are read in two parts side by side, with the
 // same result as one pass.

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "export/atomic_write.h"
+
+namespace vormak {
+
+// Where a live session keeps the frames it receives: a KISS log that grows.
+class FrameRecording {
+ public:
+  virtual ~FrameRecording() = default;
+  // Appends `bytes` in one write, so a crash never loses a frame that was
+  // handed over.
+  virtual WriteFailure Append(std::span<const std::uint8_t> bytes) = 0;
+  // What was appended reaches the disk.
+  virtual WriteFailure Sync() = 0;
+  // Cuts off what was appended after `size` bytes: a frame that never ended.
+  virtual WriteFailure Truncate(std::uint64_t size) = 0;
+  virtual std::uint64_t Size() const = 0;
+};
+
+// A KISS log on disk, appended to. What it held stays; when it does not end
+// with a FEND it gets one first, so its last frame ends where it ended and
+// the next frame is read whole.
+class RecordingFile final : public FrameRecording {
+ public:
+  static std::unique_ptr<RecordingFile> Open(const std::string& path, std::string& failure);
+  RecordingFile(const RecordingFile&) = delete;
+  RecordingFile& operator=(const RecordingFile&) = delete;
+  ~RecordingFile() override;
+
+  WriteFailure Append(std::span<const std::uint8_t> bytes) override;
+  WriteFailure Sync() override;
+  WriteFailure Truncate(std::uint64_t size) override;
+  std::uint64_t Size() const override { return size_; }
+  const std::string& Path() const { return path_; }
+
+ private:
+  RecordingFile(int fd, std::string path, std::uint64_t size)
+      : fd_(fd), path_(std::move(path)), size_(size) {}
+
+  int fd_;
+  std::string path_;
+  std::uint64_t size_;
+};
+
+}  // namespace vormak
