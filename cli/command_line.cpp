@@ -7,7 +7,10 @@ namespace vormak::cli {
 const char* const kUsage =
     "Usage: vormak-cli [--kiss | --satnogs] [--record N] [--csv PATH] [--tlm PATH]\n"
     "                  [--write-csv] [--write-tlm] FILE...\n"
-    "Decodes VORMAK-1 beacons from KISS logs and SatNOGS frame exports.\n"
+    "       vormak-cli --connect HOST:PORT [--once] [--record FILE] [--csv PATH]\n"
+    "                  [--tlm PATH] [--write-csv] [--write-tlm]\n"
+    "Decodes VORMAK-1 beacons from KISS logs and SatNOGS frame exports, or live\n"
+    "from a KISS TCP server.\n"
     "\n"
     "  --kiss          read every FILE as a KISS log\n"
     "  --satnogs       read every FILE as a SatNOGS export\n"
@@ -17,10 +20,17 @@ const char* const kUsage =
     "  --tlm PATH      write the TLM report of the shown record to PATH\n"
     "  --write-csv     write the CSV table beside the last file read\n"
     "  --write-tlm     write the TLM report beside the last file read\n"
+    "  --connect HOST:PORT\n"
+    "                  decode live from a KISS TCP server (HOST a name, an IPv4\n"
+    "                  address or [IPv6]); reconnects until SIGINT or SIGTERM\n"
+    "  --once          with --connect: end when the connection ends\n"
+    "  --record FILE   with --connect: append every frame received to FILE,\n"
+    "                  a KISS log; --write-csv and --write-tlm go beside it\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
-    "Without an output option the CSV table goes to standard output.\n"
+    "Without an output option the CSV table goes to standard output; live, a row\n"
+    "as soon as each beacon arrives.\n"
     "Exit status: 0 success, 1 a file could not be read or written, 2 usage error.\n";
 
 namespace {
@@ -37,6 +47,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   ParseResult result;
   Options& o = result.options;
   bool optionsEnded = false;
+  std::optional<std::string> recordValue;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -53,7 +64,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (i + 1 < args.size()) return args[++i];
       return std::nullopt;
     };
-    const bool takesValue = arg == "--record" || arg == "--csv" || arg == "--tlm";
+    const bool takesValue =
+        arg == "--record" || arg == "--csv" || arg == "--tlm" || arg == "--connect";
     if (inlineValue && !takesValue) {
       result.error = "option " + arg + " takes no value";
       return result;
@@ -75,15 +87,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         return result;
       }
       if (arg == "--record") {
-        long long n = 0;
-        if (!ParseRecordNumber(*v, n)) {
-          result.error = "--record needs a whole number, not \"" + *v + "\"";
+        recordValue = *v;
+      } else if (arg == "--connect") {
+        ServerAddressResult server = ParseServerAddress(*v);
+        if (!server.address) {
+          result.error = "--connect " + server.error;
           return result;
         }
-        o.record = n;
+        o.connect = std::move(server.address);
       } else {
         (arg == "--csv" ? o.csvPath : o.tlmPath) = *v;
       }
+    } else if (arg == "--once") {
+      o.once = true;
     } else if (arg == "--write-csv") {
       o.writeCsvBeside = true;
     } else if (arg == "--write-tlm") {
@@ -97,7 +113,33 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       return result;
     }
   }
-  if (!o.help && !o.version && o.files.empty()) result.error = "no input file given";
+  if (o.help || o.version) return result;
+  if (o.connect) {
+    // Live, --record names the recording, which is the current input.
+    o.recordingPath = recordValue;
+    if (!o.files.empty()) {
+      result.error = "--connect reads no input files";
+    } else if (o.format) {
+      result.error = "--kiss and --satnogs are for input files";
+    } else if ((o.writeCsvBeside || o.writeTlmBeside) && !o.recordingPath) {
+      result.error = "--write-csv and --write-tlm need --record FILE with --connect";
+    } else if (o.recordingPath && o.recordingPath->empty()) {
+      result.error = "--record needs a file name";
+    }
+    return result;
+  }
+  if (o.once) {
+    result.error = "--once needs --connect";
+  } else if (o.files.empty()) {
+    result.error = "no input file given";
+  } else if (recordValue) {
+    long long n = 0;
+    if (ParseRecordNumber(*recordValue, n)) {
+      o.record = n;
+    } else {
+      result.error = "--record needs a whole number, not \"" + *recordValue + "\"";
+    }
+  }
   return result;
 }
 

@@ -5,12 +5,18 @@
 #include <vector>
 
 #include "input/open_files.h"
+#include "input/server_address.h"
 
 namespace vormak::cli {
 
 struct Options {
   std::optional<InputFormat> format;
-  std::optional<long long> record;
+  std::optional<long long> record;  // the record shown, when reading files
+  // A live session: the KISS TCP server, whether one connection ends it,
+  // and the recording (given by --record in this mode).
+  std::optional<ServerAddress> connect;
+  bool once = false;
+  std::optional<std::string> recordingPath;
   std::optional<std::string> csvPath;  // "-" is standard output
   std::optional<std::string> tlmPath;
   bool writeCsvBeside = false;

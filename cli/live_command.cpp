@@ -1,0 +1,210 @@
+#include "cli/live_command.h"
+
+#include <array>
+#include <chrono>
+#include <iostream>
+#include <memory>
+
+#include "cli/outputs.h"
+#include "cli/tcp_client.h"
+#include "decoding/record_view.h"
+#include "export/csv_export.h"
+#include "export/kiss_recording.h"
+#include "input/live_session.h"
+#include "input/open_files.h"
+#include "platform/system_locale.h"
+
+namespace vormak::cli {
+namespace {
+
+using std::chrono::milliseconds;
+
+std::uint64_t NowMillis() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+}
+
+// Follows the newest record, as the window does while the selector stands
+// on the last one; with the table as standard output, a row per beacon as
+// soon as it arrives.
+class LiveOutput : public LiveListener {
+ public:
+  LiveOutput(const BeaconDecoder& decoder, RecordView& view, bool rows)
+      : decoder_(decoder), view_(view), rows_(rows) {
+    if (rows_) {
+      std::string header;
+      AppendCsvHeader(header, CatalogueCaptions());
+      Emit(header);
+    }
+  }
+  void RecordAdded(const BeaconRecord& record) override {
+    view_.MoveTo(decoder_.RecordCount(), decoder_);
+    if (!rows_) return;
+    row_.clear();
+    AppendCsvRow(row_, record, view_.DecimalSeparator());
+    Emit(row_);
+  }
+  void BeaconDropped() override {
+    if (!warnedFull_) {
+      std::cerr << "the table is full: further beacons are recorded but not decoded\n";
+      warnedFull_ = true;
+    }
+  }
+  bool Failed() const { return failed_; }
+
+ private:
+  void Emit(std::string_view text) {
+    if (!failed_ && !WriteStandardOutput(text)) {
+      std::cerr << "standard output could not be written\n";
+      failed_ = true;
+    }
+  }
+
+  const BeaconDecoder& decoder_;
+  RecordView& view_;
+  bool rows_;
+  std::string row_;
+  bool failed_ = false;
+  bool warnedFull_ = false;
+};
+
+// How reading a connection ended: a stop signal, the server closing it, a
+// broken connection, or a recording or standard output that failed.
+enum class Ending { Stopped, Closed, Broken, Failed };
+
+class Session {
+ public:
+  Session(LiveSession& live, LiveOutput& output, const StopSignals& stop)
+      : live_(live), output_(output), stop_(stop) {}
+
+  // Reads one connection until it ends.
+  Ending Read(TcpConnection& connection, std::string& reason) {
+    std::array<std::uint8_t, 64 << 10> buffer{};
+    for (;;) {
+      std::size_t received = 0;
+      const auto event = connection.Read(buffer, received, UntilSync(), stop_, reason);
+      switch (event) {
+        case TcpConnection::Event::Data:
+          if (!Keep(live_.Feed({buffer.data(), received}, NowMillis()))) return Ending::Failed;
+          if (output_.Failed()) return Ending::Failed;
+          break;
+        case TcpConnection::Event::TimedOut:
+          if (!Keep(live_.Tick(NowMillis()))) return Ending::Failed;
+          break;
+        case TcpConnection::Event::Closed:
+          reason = "closed by the server";
+          return Ending::Closed;
+        case TcpConnection::Event::Failed:
+          return Ending::Broken;
+        case TcpConnection::Event::Stopped:
+          return Ending::Stopped;
+      }
+    }
+  }
+
+  // Waits `seconds` before the next attempt, syncing the recording when due.
+  bool Wait(int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+      const auto left =
+          std::chrono::duration_cast<milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return true;
+      const std::optional<milliseconds> sync = UntilSync();
+      if (!WaitUnlessStopped(sync ? std::min(left, *sync) : left, stop_)) return false;
+      if (!Keep(live_.Tick(NowMillis()))) return false;
+    }
+  }
+
+  void ConnectionLost() {
+    if (const std::uint64_t cut = live_.ConnectionLost()) std::cerr << CutFrameText(cut) << '\n';
+  }
+
+ private:
+  std::optional<milliseconds> UntilSync() const {
+    const std::optional<std::uint64_t> at = live_.NextSyncAt();
+    if (!at) return std::nullopt;
+    const std::uint64_t now = NowMillis();
+    return milliseconds(*at > now ? *at - now : 0);
+  }
+
+  bool Keep(const WriteFailure& failure) { return !failure; }
+
+  LiveSession& live_;
+  LiveOutput& output_;
+  const StopSignals& stop_;
+};
+
+}  // namespace
+
+int RunLiveSession(const Options& options) {
+  const std::string& server = options.connect->text;
+  std::unique_ptr<RecordingFile> recording;
+  if (options.recordingPath) {
+    std::string failure;
+    recording = RecordingFile::Open(*options.recordingPath, failure);
+    if (!recording) {
+      std::cerr << WriteFailureText(*options.recordingPath, failure) << '\n';
+      return kExitFailure;
+    }
+  }
+  const StopSignals stop;
+  BeaconDecoder decoder;
+  RecordView view(SystemDecimalSeparator());
+  view.ClearTexts();
+  LiveOutput output(decoder, view, NoOutputNamed(options));
+  LiveSession live(decoder, recording.get(), output);
+  Session session(live, output, stop);
+  ReconnectBackoff backoff;
+
+  bool ok = !output.Failed();
+  while (ok && !stop.Raised()) {
+    std::string reason;
+    std::optional<TcpConnection> connection =
+        TcpConnection::Connect(*options.connect, stop, reason);
+    if (stop.Raised()) break;
+    if (!connection) {
+      if (options.once) {
+        std::cerr << "cannot connect to " << server << ": " << reason << '\n';
+        ok = false;
+        break;
+      }
+      const int delay = backoff.NextDelaySeconds();
+      std::cerr << CannotConnectText(server, reason, delay) << '\n';
+      if (!session.Wait(delay)) break;
+      continue;
+    }
+    backoff.Connected();
+    std::cerr << ConnectedText(server) << '\n';
+    const Ending ending = session.Read(*connection, reason);
+    connection.reset();
+    session.ConnectionLost();
+    if (ending == Ending::Failed) {
+      ok = false;
+      break;
+    }
+    if (ending == Ending::Stopped) break;
+    if (options.once) {
+      if (ending == Ending::Broken) {
+        std::cerr << "connection to " << server << " lost: " << reason << '\n';
+        ok = false;
+      }
+      break;
+    }
+    const int delay = backoff.NextDelaySeconds();
+    std::cerr << ConnectionLostText(server, reason, delay) << '\n';
+    if (!session.Wait(delay)) break;
+  }
+
+  if (WriteFailure failure = live.End()) {
+    std::cerr << WriteFailureText(*options.recordingPath, *failure) << '\n';
+    ok = false;
+  }
+  if (decoder.DroppedBeacons() > 0)
+    std::cerr << DroppedBeaconsText(decoder.DroppedBeacons()) << '\n';
+  const std::string currentInput = options.recordingPath.value_or("");
+  ok = WriteOutputs(options, decoder, view, currentInput, false) && ok;
+  return ok ? kExitOk : kExitFailure;
+}
+
+}  // namespace vormak::cli

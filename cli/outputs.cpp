@@ -1,0 +1,87 @@
+#include "cli/outputs.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <iostream>
+
+#include "export/atomic_write.h"
+#include "export/csv_export.h"
+#include "export/export_path.h"
+#include "export/tlm_report.h"
+
+namespace vormak::cli {
+namespace {
+
+// Writes one output; "-" is standard output. Returns false on failure.
+bool WriteOutput(const std::string& path, const std::string& content) {
+  if (path == "-") {
+    if (WriteStandardOutput(content)) return true;
+    std::cerr << "standard output could not be written\n";
+    return false;
+  }
+  if (WriteFailure failure = WriteFileAtomically(path, content)) {
+    std::cerr << WriteFailureText(path, *failure) << '\n';
+    return false;
+  }
+  return true;
+}
+
+// Writes beside the input as the window's menu commands do, with their
+// status line on standard error.
+bool WriteBeside(const std::string& input, const char* extension, const std::string& content) {
+  const std::string path = ExportPathFor(input, extension);
+  if (WriteFailure failure = WriteFileAtomically(path, content)) {
+    std::cerr << WriteFailureText(path, *failure) << '\n';
+    return false;
+  }
+  std::cerr << WrittenText(path) << '\n';
+  return true;
+}
+
+}  // namespace
+
+int UsageError(const std::string& message) {
+  std::cerr << "vormak-cli: " << message << "\n\n" << kUsage;
+  return kExitUsage;
+}
+
+bool NoOutputNamed(const Options& options) {
+  return !options.csvPath && !options.tlmPath && !options.writeCsvBeside && !options.writeTlmBeside;
+}
+
+bool WriteStandardOutput(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const RecordView& view,
+                  const std::string& currentInput, bool tableToStdout) {
+  bool ok = true;
+  const char separator = view.DecimalSeparator();
+  const auto csv = [&] { return CsvExportText(decoder, CatalogueCaptions(), separator); };
+  const auto tlm = [&] { return TlmReportText(view, CatalogueCaptions(), CatalogueUnits()); };
+  if (tableToStdout && NoOutputNamed(options)) {
+    // The table straight to standard output, a piece at a time.
+    bool written = true;
+    WriteCsvExport(decoder, CatalogueCaptions(), separator, [&written](std::string_view piece) {
+      written = written && WriteStandardOutput(piece);
+    });
+    if (!written) std::cerr << "standard output could not be written\n";
+    ok = written;
+  }
+  if (options.csvPath) ok = WriteOutput(*options.csvPath, csv()) && ok;
+  if (options.tlmPath) ok = WriteOutput(*options.tlmPath, tlm()) && ok;
+  if (options.writeCsvBeside) ok = WriteBeside(currentInput, ".csv", csv()) && ok;
+  if (options.writeTlmBeside) ok = WriteBeside(currentInput, ".tlm", tlm()) && ok;
+  return ok;
+}
+
+}  // namespace vormak::cli

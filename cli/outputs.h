@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "cli/command_line.h"
+#include "decoding/beacon_decoder.h"
+#include "decoding/record_view.h"
+
+namespace vormak::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitUsage = 2;
+
+int UsageError(const std::string& message);
+
+// Whether the options name no output: the table then goes to standard output.
+bool NoOutputNamed(const Options& options);
+
+// Writes `bytes` whole to standard output, unbuffered.
+bool WriteStandardOutput(std::string_view bytes);
+
+// Writes the outputs the options name, from the table and the view, beside
+// `currentInput` for --write-csv and --write-tlm; with no output named and
+// `tableToStdout`, the table to standard output. Reports failures on
+// standard error; false when any.
+bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const RecordView& view,
+                  const std::string& currentInput, bool tableToStdout);
+
+}  // namespace vormak::cli
