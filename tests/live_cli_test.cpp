@@ -281,18 +281,14 @@ TEST(LiveCliWithDirewolf, DecodesAndRecordsWhatDirewolfDemodulates) {
   EXPECT_EQ(CsvOfLog(recording), cli->Out());
   // The recording holds Direwolf's frames as it sent them, each after the
   // time frame that stamps it.
-  const Bytes sent = DataFile("direwolf-kiss-tcp-stream.kss");
+  const std::vector<Bytes> sent = test::KissFrames(DataFile("direwolf-kiss-tcp-stream.kss"));
   const std::string log = ReadFile(recording);
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < sent.size();) {
-    const auto end = std::find(sent.begin() + static_cast<std::ptrdiff_t>(i) + 1, sent.end(), F);
-    const std::string frame(sent.begin() + static_cast<std::ptrdiff_t>(i), end + 1);
-    at = log.find(frame, at);
-    ASSERT_NE(at, std::string::npos);
-    ASSERT_GE(at, 11u);
-    EXPECT_EQ(log[at - 11], '\xC0');
-    EXPECT_EQ(log[at - 10], '\x09') << "a time frame before each beacon";
-    i = static_cast<std::size_t>(end - sent.begin()) + 1;
+  const std::vector<Bytes> recorded = test::KissFrames(Bytes(log.begin(), log.end()));
+  ASSERT_EQ(recorded.size(), 2 * sent.size());
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(recorded[2 * i].size(), 9u);
+    EXPECT_EQ(recorded[2 * i][0], 9) << "a time frame before each beacon";
+    EXPECT_EQ(recorded[2 * i + 1], sent[i]);
   }
 }
 

@@ -34,6 +34,24 @@ Bytes KissLog(std::initializer_list<Bytes> frames) {
   return out;
 }
 
+std::vector<Bytes> KissFrames(const Bytes& log) {
+  std::vector<Bytes> frames;
+  Bytes frame;
+  for (std::size_t i = 0; i < log.size(); ++i) {
+    if (log[i] == kFend) {
+      if (!frame.empty()) frames.push_back(frame);
+      frame.clear();
+    } else if (log[i] == kFesc && i + 1 < log.size() &&
+               (log[i + 1] == kTfend || log[i + 1] == kTfesc)) {
+      frame.push_back(log[++i] == kTfend ? kFend : kFesc);
+    } else {
+      frame.push_back(log[i]);
+    }
+  }
+  if (!frame.empty()) frames.push_back(frame);
+  return frames;
+}
+
 Bytes Concat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());

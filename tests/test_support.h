@@ -41,6 +41,8 @@ Bytes KissEscape(const Bytes& frame);
 // FEND frame FEND for each frame.
 Bytes KissLog(std::initializer_list<Bytes> frames);
 Bytes Concat(std::initializer_list<Bytes> parts);
+// The frames of a KISS log, unescaped; empty frames left out.
+std::vector<Bytes> KissFrames(const Bytes& log);
 Bytes TextBytes(const std::string& text);
 std::string HexUpper(const Bytes& bytes);
 
