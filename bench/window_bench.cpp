@@ -61,7 +61,8 @@ struct Fixture {
   NoPointer pointer;
   NoMessages messages;
   NoPrograms programs;
-  MainWindow window{WindowEnvironment{"/nonexistent", &dialog, &pointer, &messages, &programs}};
+  MainWindow window{
+      WindowEnvironment{"/nonexistent", &dialog, &pointer, &messages, &programs, nullptr, "", ""}};
   Fixture() {
     window.show();
     window.OpenFiles({QString::fromStdString(LogOf5000())});

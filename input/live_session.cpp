@@ -186,4 +186,13 @@ std::string CutFrameText(std::uint64_t bytes) {
          " bytes by the lost connection was neither recorded nor decoded";
 }
 
+std::string LiveStatusText(const std::string& server, std::uint64_t beacons,
+                           const std::string& lastTime) {
+  std::string text = ConnectedText(server) + ", " + std::to_string(beacons) +
+                     (beacons == 1 ? " beacon" : " beacons");
+  const std::string time = lastTime.size() > 11 ? lastTime.substr(11, 8) : std::string();
+  if (!time.empty()) text += ", last " + time;
+  return text;
+}
+
 }  // namespace vormak

@@ -112,5 +112,9 @@ std::string ConnectionLostText(const std::string& server, const std::string& rea
 std::string CannotConnectText(const std::string& server, const std::string& reason,
                               int delaySeconds);
 std::string CutFrameText(std::uint64_t bytes);
+// "connected to HOST:PORT, 12 beacons, last 10:49:19"; `lastTime` is the
+// reception time of the last beacon, if any.
+std::string LiveStatusText(const std::string& server, std::uint64_t beacons,
+                           const std::string& lastTime);
 
 }  // namespace vormak

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "tests/test_support.h"
 
@@ -13,7 +14,13 @@ class ServerClient {
  public:
   explicit ServerClient(int fd) : fd_(fd) {}
   ServerClient(ServerClient&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  ServerClient& operator=(ServerClient&&) = delete;
+  ServerClient& operator=(ServerClient&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
   ~ServerClient();
 
   // Sends `bytes` in pieces of `piece` bytes, each its own write.

@@ -4,6 +4,7 @@
 #include "ui/chart_data.h"
 #include "ui/screenshot_paths.h"
 #include "ui/settings_file.h"
+#include "ui/window_arguments.h"
 
 namespace vormak {
 namespace {
@@ -34,10 +35,67 @@ TEST(ParseSettings, MatchesKeysWithoutCaseAndKeepsTheCaseOfValues) {
       {"\n\n# comment\nIMAGE_PATH = /with blanks/in it \n", "/with blanks/in it/", true},
   };
   for (const SettingsCase& c : cases) {
-    const WindowSettings s = ParseSettings(c.text, {"/opt/vormak/", true});
+    const WindowSettings s = ParseSettings(c.text, {"/opt/vormak/", true, "", ""});
     EXPECT_EQ(s.imagePath, c.imagePath) << '"' << c.text << '"';
     EXPECT_EQ(s.screenshotButton, c.button) << '"' << c.text << '"';
   }
+}
+
+TEST(ParseSettings, RemembersTheLastServerAndRecordingFolder) {
+  const WindowSettings s = ParseSettings(
+      "kiss_server = [::1]:8001\nRECORDING_FOLDER=/home/op/Passes Dec\n", {"/x/", true, "", ""});
+  EXPECT_EQ(s.kissServer, "[::1]:8001");
+  EXPECT_EQ(s.recordingFolder, "/home/op/Passes Dec");
+}
+
+TEST(SetSetting, ReplacesTheKeysLastLineAndKeepsEverythingElse) {
+  struct Case {
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"", "KISS_SERVER=localhost:8100\n"},
+      {"IMAGE_PATH=/a/", "IMAGE_PATH=/a/\nKISS_SERVER=localhost:8100\n"},
+      {"# kiss_server=old\r\nSCREENSHOT=no\r\n",
+       "# kiss_server=old\r\nSCREENSHOT=no\r\nKISS_SERVER=localhost:8100\n"},
+      {"kiss_server = a:1\r\nIMAGE_PATH=/a/\r\n Kiss_Server=b:2\r\nX=1",
+       "kiss_server = a:1\r\nIMAGE_PATH=/a/\r\nKISS_SERVER=localhost:8100\r\nX=1"},
+  };
+  for (const Case& c : cases) {
+    const std::string after = SetSetting(c.before, "KISS_SERVER", "localhost:8100");
+    EXPECT_EQ(after, c.after) << c.before;
+    EXPECT_EQ(ParseSettings(after, {}).kissServer, "localhost:8100") << c.before;
+  }
+}
+
+TEST(ParseWindowArguments, TakesFilesOrAServerWithItsRecording) {
+  EXPECT_EQ(ParseWindowArguments({"a.kss", "b.csv"}).files,
+            (std::vector<std::string>{"a.kss", "b.csv"}));
+  const WindowArguments live =
+      ParseWindowArguments({"--connect", "localhost:8001", "--record", "/r/p.kss"});
+  EXPECT_EQ(live.error, "");
+  EXPECT_EQ(live.connect, "localhost:8001");
+  EXPECT_EQ(live.recording, "/r/p.kss");
+  EXPECT_EQ(ParseWindowArguments({"--", "--connect"}).files, std::vector<std::string>{"--connect"});
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--connect"},
+                                              {"--record", "x.kss"},
+                                              {"--bogus"},
+                                              {"--connect", "localhost:8001", "a.kss"}}) {
+    EXPECT_NE(ParseWindowArguments(bad).error, "") << testing::PrintToString(bad);
+  }
+}
+
+TEST(NewRecordingPath, NamesTheRecordingAfterTheTimeItStarts) {
+  std::tm t{};
+  t.tm_year = 126;
+  t.tm_mon = 11;
+  t.tm_mday = 3;
+  t.tm_hour = 9;
+  t.tm_min = 5;
+  t.tm_sec = 7;
+  EXPECT_EQ(NewRecordingPath("/home/op/Documents", t),
+            "/home/op/Documents/vormak-20261203-090507.kss");
+  EXPECT_EQ(NewRecordingPath("/home/op/", t), "/home/op/vormak-20261203-090507.kss");
 }
 
 TEST(CategoryStep, RoundsRowsOverFortyHalfToEven) {

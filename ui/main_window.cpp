@@ -6,7 +6,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,13 +24,17 @@
 #include "decoding/number_format.h"
 #include "export/atomic_write.h"
 #include "export/export_path.h"
+#include "export/kiss_recording.h"
 #include "export/tlm_report.h"
+#include "input/server_address.h"
 #include "platform/system_locale.h"
 #include "ui/chart_data.h"
 #include "ui/info_dialog.h"
+#include "ui/live_connection.h"
 #include "ui/screenshot_paths.h"
 #include "ui/settings_file.h"
 #include "ui/trend_chart.h"
+#include "ui/window_arguments.h"
 #include "ui/window_layout.h"
 
 // The icons live in a static library, whose resources register only when asked.
@@ -51,6 +58,8 @@ const char* const kKissFilter =
 const char* const kCsvFilter = "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*";
 constexpr int kChannelAfterLoad = 5;
 constexpr qint64 kProgressIntervalMs = 50;
+constexpr int kLiveRefreshMs = 100;
+const char* const kDefaultServer = "localhost:8001";
 
 QRect Geometry(const layout::Rect& r) { return {Px(r.x), Px(r.y), Px(r.w), Px(r.h)}; }
 QRect Geometry(int x, int y, const layout::Rect& size) {
@@ -127,8 +136,32 @@ class MainWindow::LoadProgress : public LoadListener {
   QElapsedTimer sinceRepaint_;
 };
 
+// New beacons of a live session: the view, chart and status line catch up
+// at most every 100 ms, however fast they come.
+class MainWindow::LiveUpdates : public LiveListener {
+ public:
+  explicit LiveUpdates(MainWindow& window) : window_(window) {}
+  void RecordAdded(const BeaconRecord& record) override {
+    window_.lastBeaconTime_ = record.RxTime;
+    Schedule();
+  }
+  void BeaconDropped() override { Schedule(); }
+
+ private:
+  void Schedule() {
+    if (!window_.liveRefresh_.isActive()) window_.liveRefresh_.start();
+  }
+  MainWindow& window_;
+};
+
 MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
-    : QMainWindow(parent), environment_(environment), view_(SystemDecimalSeparator()) {
+    : QMainWindow(parent),
+      environment_(environment),
+      view_(SystemDecimalSeparator()),
+      liveUpdates_(std::make_unique<LiveUpdates>(*this)) {
+  liveRefresh_.setSingleShot(true);
+  liveRefresh_.setInterval(kLiveRefreshMs);
+  connect(&liveRefresh_, &QTimer::timeout, this, &MainWindow::RefreshLive);
   InitWindowResources();
   setObjectName("Form1");
   setWindowTitle(kWindowCaption);
@@ -143,7 +176,7 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
   ReadSettings();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { EndLiveSession(); }
 
 void MainWindow::BuildWidgets() {
   auto* client = new QWidget(this);
@@ -283,6 +316,11 @@ void MainWindow::BuildMenus() {
   menuFileOpen_->setObjectName("MenuFileOpen");
   mnuOpenCsv_ = file->addAction("Open SatNOGS CSV", this, &MainWindow::OpenSatnogsFiles);
   mnuOpenCsv_->setObjectName("MnuOpenCSV");
+  mnuConnect_ = file->addAction("Connect to KISS Server…", this, &MainWindow::ConnectToServer);
+  mnuConnect_->setObjectName("MnuConnect");
+  mnuDisconnect_ = file->addAction("Disconnect", this, &MainWindow::Disconnect);
+  mnuDisconnect_->setObjectName("MnuDisconnect");
+  mnuDisconnect_->setEnabled(false);
   menuFileExit_ = file->addAction("Exit", this, [] {
     QApplication::closeAllWindows();
     QCoreApplication::quit();
@@ -317,11 +355,27 @@ void MainWindow::ReadSettings() {
   if (!folder.endsWith('/')) folder += '/';
   WindowSettings settings;
   settings.imagePath = ToPath(folder);
-  QFile file(folder + "conf.ini");
-  if (file.open(QIODevice::ReadOnly))
-    settings = ParseSettings(file.readAll().toStdString(), settings);
+  // The user's own settings come after those beside the program, and win.
+  for (const QString& file : {folder + "conf.ini", environment_.settingsFolder + "/conf.ini"}) {
+    QFile conf(file);
+    if (file.startsWith('/') && conf.open(QIODevice::ReadOnly))
+      settings = ParseSettings(conf.readAll().toStdString(), settings);
+  }
+  settings_ = settings;
   imagePath_ = FromPath(settings.imagePath);
   command1_->setVisible(settings.screenshotButton);
+}
+
+void MainWindow::RememberSetting(const char* key, const QString& value) {
+  if (environment_.settingsFolder.isEmpty()) return;
+  QDir().mkpath(environment_.settingsFolder);
+  const QString path = environment_.settingsFolder + "/conf.ini";
+  QFile conf(path);
+  std::string text;
+  if (conf.open(QIODevice::ReadOnly)) text = conf.readAll().toStdString();
+  conf.close();
+  // A setting that cannot be kept is no reason to stop the user.
+  WriteFileAtomically(ToPath(path), SetSetting(text, key, ToPath(value)));
 }
 
 void MainWindow::OpenKissFiles() { OpenInputFiles(kKissFilter, InputFormat::KissLog); }
@@ -338,6 +392,7 @@ void MainWindow::OpenFiles(const QStringList& paths) { Load(paths, std::nullopt)
 
 void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reader) {
   if (loading_ || paths.isEmpty()) return;
+  EndLiveSession();
   loading_ = true;
   SetCommandsEnabled(false);
   InitChannels();
@@ -366,10 +421,121 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
 
 void MainWindow::SetCommandsEnabled(bool enabled) {
   for (QAction* action :
-       {menuFileOpen_, mnuOpenCsv_, menuFileExit_, writeCsvFile_, writeTlmFile_}) {
+       {menuFileOpen_, mnuOpenCsv_, mnuConnect_, menuFileExit_, writeCsvFile_, writeTlmFile_}) {
     action->setEnabled(enabled);
   }
   command1_->setEnabled(enabled);
+}
+
+QString MainWindow::ProposedRecording() const {
+  QString folder = FromPath(settings_.recordingFolder);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = environment_.documentsFolder;
+  const QDateTime now = QDateTime::currentDateTime();
+  std::tm local{};
+  local.tm_year = now.date().year() - 1900;
+  local.tm_mon = now.date().month() - 1;
+  local.tm_mday = now.date().day();
+  local.tm_hour = now.time().hour();
+  local.tm_min = now.time().minute();
+  local.tm_sec = now.time().second();
+  return FromPath(NewRecordingPath(ToPath(folder), local));
+}
+
+void MainWindow::ConnectToServer() {
+  if (loading_ || environment_.connectionChooser == nullptr) return;
+  const QString server =
+      settings_.kissServer.empty() ? kDefaultServer : FromBytes(settings_.kissServer);
+  const std::optional<ConnectRequest> request =
+      environment_.connectionChooser->ChooseConnection(this, {server, ProposedRecording()});
+  if (request) Connect(*request);
+}
+
+void MainWindow::Connect(const ConnectRequest& request) {
+  if (loading_) return;
+  const ServerAddressResult server = ParseServerAddress(ToPath(request.server));
+  if (!server.address) {
+    text4_->setText(FromPath(server.error));
+    return;
+  }
+  EndLiveSession();
+  std::unique_ptr<RecordingFile> recording;
+  if (!request.recording.isEmpty()) {
+    std::string failure;
+    recording = RecordingFile::Open(ToPath(request.recording), failure);
+    if (!recording) {
+      text4_->setText(FromPath(WriteFailureText(ToPath(request.recording), failure)));
+      return;
+    }
+    const QString folder = QFileInfo(request.recording).absolutePath();
+    settings_.recordingFolder = ToPath(folder);
+    RememberSetting("RECORDING_FOLDER", folder);
+  }
+  settings_.kissServer = server.address->text;
+  RememberSetting("KISS_SERVER", request.server);
+
+  // As an open command: an empty table, and the recording is the input.
+  InitChannels();
+  view_.ClearTexts();
+  for (QLineEdit* box : text1_) box->clear();
+  list3_.clear();
+  currentInput_ = request.recording;
+  lastBeaconTime_.clear();
+  option1_[kChannelAfterLoad]->setChecked(true);
+  SelectChannel(kChannelAfterLoad);
+
+  live_ = std::make_unique<LiveConnection>(*server.address, std::move(recording), decoder_,
+                                           *liveUpdates_);
+  connect(live_.get(), &LiveConnection::StateChanged, this, &MainWindow::ShowLiveStatus);
+  connect(live_.get(), &LiveConnection::Failed, this, [this](const QString& reason) {
+    const QString path = currentInput_;
+    EndLiveSession();
+    text4_->setText(FromPath(WriteFailureText(ToPath(path), ToPath(reason))));
+  });
+  mnuDisconnect_->setEnabled(true);
+  live_->Start();
+}
+
+void MainWindow::Disconnect() {
+  if (!live_) return;
+  const std::string server = live_->Server().text;
+  const std::uint64_t beacons = live_->Beacons();
+  if (!EndLiveSession()) return;
+  text4_->setText(FromBytes("disconnected from " + server + ", " + std::to_string(beacons) +
+                            (beacons == 1 ? " beacon" : " beacons")));
+}
+
+bool MainWindow::EndLiveSession() {
+  if (!live_) return true;
+  const WriteFailure failure = live_->Stop();
+  live_->disconnect(this);
+  live_.reset();
+  mnuDisconnect_->setEnabled(false);
+  liveRefresh_.stop();
+  RefreshLive();
+  if (failure) text4_->setText(FromPath(WriteFailureText(ToPath(currentInput_), *failure)));
+  return !failure;
+}
+
+void MainWindow::RefreshLive() {
+  // The selector follows new records while it stands on the last one.
+  const RecordSelector& selector = view_.Selector();
+  const bool follow = selector.Maximum() == 0 || selector.Position() == selector.Maximum();
+  view_.FollowTable(decoder_);
+  if (follow) view_.MoveTo(decoder_.RecordCount(), decoder_);
+  ShowPosition();
+  DrawChart(selectedChannel_);
+  ShowLiveStatus();
+}
+
+void MainWindow::ShowLiveStatus() {
+  if (!live_) return;
+  if (!live_->Connected()) {
+    text4_->setText(live_->WaitText());
+    return;
+  }
+  std::string status = LiveStatusText(live_->Server().text, live_->Beacons(), lastBeaconTime_);
+  if (decoder_.DroppedBeacons() > 0) status += "; " + DroppedBeaconsText(decoder_.DroppedBeacons());
+  text4_->setText(FromBytes(status));
 }
 
 void MainWindow::SelectChannel(int index) {
@@ -525,6 +691,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  EndLiveSession();
   QMainWindow::closeEvent(event);
 }
 

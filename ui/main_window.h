@@ -5,7 +5,9 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "decoding/beacon_decoder.h"
@@ -13,6 +15,7 @@
 #include "export/csv_export.h"
 #include "input/open_files.h"
 #include "ui/platform_services.h"
+#include "ui/settings_file.h"
 
 class QAction;
 class QButtonGroup;
@@ -28,6 +31,7 @@ class QScrollBar;
 namespace vormak {
 
 class TrendChart;
+class LiveConnection;
 
 // What the window needs from the platform; the services are not owned.
 struct WindowEnvironment {
@@ -36,6 +40,11 @@ struct WindowEnvironment {
   BusyPointer* busyPointer = nullptr;
   MessageBoxes* messageBoxes = nullptr;
   ProgramStarter* programStarter = nullptr;
+  ConnectionChooser* connectionChooser = nullptr;
+  // The user's own conf.ini lives here, where the window also keeps what it
+  // remembers; empty: nothing is remembered.
+  QString settingsFolder;
+  QString documentsFolder;  // the first recording goes here
 };
 
 // The main window: the channel grid with the record labels, the trend chart,
@@ -54,6 +63,18 @@ class MainWindow : public QMainWindow {
   // Files named on the command line or dropped on the window: a name ending
   // in ".csv" is a SatNOGS export, any other a KISS log.
   void OpenFiles(const QStringList& paths);
+
+  // "Connect to KISS Server…": asks for a server and a recording, then
+  // connects as Connect does.
+  void ConnectToServer();
+  // Ends any session, empties the table as an open command does and decodes
+  // live from the server; the recording (if any) becomes the current input.
+  void Connect(const ConnectRequest& request);
+  void Disconnect();  // "Disconnect"
+  const LiveConnection* Live() const { return live_.get(); }
+  // A new recording, vormak-YYYYMMDD-HHMMSS.kss, in the folder of the last
+  // one, else in the documents folder.
+  QString ProposedRecording() const;
 
   void WriteCsvFile();    // "Write CSV File"
   void WriteTlmFile();    // "Write TLM File"
@@ -83,6 +104,8 @@ class MainWindow : public QMainWindow {
  private:
   class LoadProgress;
   friend class LoadProgress;
+  class LiveUpdates;
+  friend class LiveUpdates;
 
   void BuildWidgets();
   void BuildMenus();
@@ -97,6 +120,10 @@ class MainWindow : public QMainWindow {
   ChannelTexts GridCaptions() const;
   ChannelTexts GridUnits() const;
   void WriteExport(const char* extension, const std::string& content);
+  void RememberSetting(const char* key, const QString& value);
+  bool EndLiveSession();  // false when the recording failed
+  void RefreshLive();
+  void ShowLiveStatus();
 
   WindowEnvironment environment_;
   BeaconDecoder decoder_;
@@ -105,6 +132,11 @@ class MainWindow : public QMainWindow {
   QString imagePath_;
   int selectedChannel_ = 0;
   QStringList list3_;
+  WindowSettings settings_;
+  std::unique_ptr<LiveUpdates> liveUpdates_;
+  std::unique_ptr<LiveConnection> live_;
+  QTimer liveRefresh_;
+  std::string lastBeaconTime_;
   bool loading_ = false;
   bool closeAfterLoad_ = false;
 
@@ -129,6 +161,8 @@ class MainWindow : public QMainWindow {
   QAction* menuFileOpen_ = nullptr;
   QAction* mnuOpenCsv_ = nullptr;
   QAction* menuFileExit_ = nullptr;
+  QAction* mnuConnect_ = nullptr;
+  QAction* mnuDisconnect_ = nullptr;
   QAction* writeCsvFile_ = nullptr;
   QAction* writeTlmFile_ = nullptr;
   QAction* mnuInfo_ = nullptr;

@@ -42,6 +42,19 @@ class ProgramStarter {
   virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
 };
 
+// The dialog of "Connect to KISS Server...": the server as HOST:PORT and the
+// recording (empty: none). Nothing when cancelled.
+struct ConnectRequest {
+  QString server;
+  QString recording;
+};
+class ConnectionChooser {
+ public:
+  virtual ~ConnectionChooser() = default;
+  virtual std::optional<ConnectRequest> ChooseConnection(QWidget* parent,
+                                                         const ConnectRequest& proposed) = 0;
+};
+
 // Turns the filter text of the menu commands into the dialog's own form.
 QStringList DialogNameFilters(const QString& filter);
 

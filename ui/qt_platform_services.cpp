@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QProcess>
 
+#include "ui/connect_dialog.h"
+
 namespace vormak {
 
 QStringList DialogNameFilters(const QString& filter) {
@@ -34,6 +36,13 @@ void QtBusyPointer::Restore() { QApplication::restoreOverrideCursor(); }
 
 void QtMessageBoxes::Inform(QWidget* parent, const QString& title, const QString& text) {
   QMessageBox::information(parent, title, text, QMessageBox::Ok);
+}
+
+std::optional<ConnectRequest> QtConnectionChooser::ChooseConnection(
+    QWidget* parent, const ConnectRequest& proposed) {
+  ConnectDialog dialog(proposed, parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Request();
 }
 
 bool QtProgramStarter::StartDetached(const QString& program, const QStringList& arguments) {

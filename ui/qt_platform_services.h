@@ -21,6 +21,12 @@ class QtMessageBoxes : public MessageBoxes {
   void Inform(QWidget* parent, const QString& title, const QString& text) override;
 };
 
+class QtConnectionChooser : public ConnectionChooser {
+ public:
+  std::optional<ConnectRequest> ChooseConnection(QWidget* parent,
+                                                 const ConnectRequest& proposed) override;
+};
+
 class QtProgramStarter : public ProgramStarter {
  public:
   bool StartDetached(const QString& program, const QStringList& arguments) override;

@@ -42,9 +42,36 @@ WindowSettings ParseSettings(std::string_view text, WindowSettings settings) {
       if (settings.imagePath.back() != '/') settings.imagePath += '/';
     } else if (EqualsIgnoringCase(key, "SCREENSHOT")) {
       settings.screenshotButton = EqualsIgnoringCase(value, "YES");
+    } else if (EqualsIgnoringCase(key, "KISS_SERVER")) {
+      settings.kissServer = value;
+    } else if (EqualsIgnoringCase(key, "RECORDING_FOLDER")) {
+      settings.recordingFolder = value;
     }
   }
   return settings;
+}
+
+std::string SetSetting(std::string_view text, std::string_view key, std::string_view value) {
+  // Where the last line of the key begins and ends.
+  std::size_t from = std::string_view::npos, to = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    const std::size_t eq = line.find('=');
+    if (!line.empty() && line.front() != '#' && eq != std::string_view::npos &&
+        EqualsIgnoringCase(Trim(line.substr(0, eq)), key)) {
+      from = at;
+      to = end;
+    }
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  const std::string setting = std::string(key) + "=" + std::string(value);
+  if (from != std::string_view::npos) {
+    return std::string(text.substr(0, from)) + setting + std::string(text.substr(to));
+  }
+  std::string out(text);
+  if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += '\n';
+  return out + setting + "\n";
 }
 
 }  // namespace vormak

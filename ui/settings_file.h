@@ -5,10 +5,13 @@
 
 namespace vormak {
 
-// What "conf.ini" beside the program can set.
+// What "conf.ini" can set: the one beside the program, then the user's own,
+// where the window also keeps what it remembers between runs.
 struct WindowSettings {
   std::string imagePath;  // screenshot folder, with a trailing "/"
   bool screenshotButton = true;
+  std::string kissServer;       // KISS_SERVER: the last server connected to
+  std::string recordingFolder;  // RECORDING_FOLDER: where the last recording went
 };
 
 // Reads "key = value" lines (LF, CR LF or CR). Empty lines and lines that
@@ -17,5 +20,9 @@ struct WindowSettings {
 // IMAGE_PATH gets a trailing "/" when it lacks one; an empty one is ignored.
 // SCREENSHOT shows the "S" button for "yes" (any case) and hides it otherwise.
 WindowSettings ParseSettings(std::string_view text, WindowSettings defaults);
+
+// The settings text with `key` set to `value`: the last line of that key is
+// replaced, others stay as they were; a key not there yet is added at the end.
+std::string SetSetting(std::string_view text, std::string_view key, std::string_view value);
 
 }  // namespace vormak

@@ -1,0 +1,158 @@
+#pragma once
+
+// The main window on Qt's offscreen platform, with stand-ins for the file
+// dialog, the busy pointer, message boxes, the connection dialog and
+// starting programs.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "tests/test_support.h"
+#include "ui/main_window.h"
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
+namespace vormak {
+
+using test::Bytes;
+
+class StandInChooser : public FileChooser {
+ public:
+  std::optional<QStringList> ChooseFiles(QWidget*, const QString& filter) override {
+    filters << filter;
+    if (answers.empty()) return std::nullopt;
+    std::optional<QStringList> answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  std::deque<std::optional<QStringList>> answers;
+  QStringList filters;
+};
+
+class StandInBusyPointer : public BusyPointer {
+ public:
+  void Show() override {
+    ++shown;
+    if (whileBusy) whileBusy();
+  }
+  void Restore() override { ++restored; }
+  int shown = 0;
+  int restored = 0;
+  std::function<void()> whileBusy;
+};
+
+class StandInMessages : public MessageBoxes {
+ public:
+  void Inform(QWidget*, const QString& title, const QString& text) override {
+    shown << title + ": " + text;
+  }
+  QStringList shown;
+};
+
+class StandInConnections : public ConnectionChooser {
+ public:
+  std::optional<ConnectRequest> ChooseConnection(QWidget*, const ConnectRequest& offered) override {
+    proposed.push_back(offered);
+    return answer;
+  }
+  std::vector<ConnectRequest> proposed;
+  std::optional<ConnectRequest> answer;
+};
+
+class StandInStarter : public ProgramStarter {
+ public:
+  bool StartDetached(const QString& program, const QStringList& arguments) override {
+    started << QStringList{program} + arguments;
+    return canStart;
+  }
+  QList<QStringList> started;
+  bool canStart = true;
+};
+
+// A KISS log of `count` beacons, each after its own reception time, whose
+// uptime (channel 5) counts on from `firstUptime`.
+inline Bytes KissLogOf(int count, int firstUptime = 1) {
+  Bytes log;
+  for (int i = 0; i < count; ++i) {
+    const std::string time = "2024-12-11 1" + std::to_string(i / 3600 % 10) + ":" +
+                             std::to_string(10 + i / 60 % 50) + ":" + std::to_string(10 + i % 50);
+    const int uptime = firstUptime + i;
+    const Bytes beacon = test::FrameBuilder(138)
+                             .Set(56, {0, 0, static_cast<std::uint8_t>(uptime >> 8),
+                                       static_cast<std::uint8_t>(uptime)})
+                             .Set(97, {3})
+                             .bytes();
+    const Bytes frames = test::KissLog({test::Concat({{0}, test::TextBytes(time)}), beacon});
+    log.insert(log.end(), frames.begin(), frames.end());
+  }
+  return log;
+}
+
+class WindowTest : public testing::Test {
+ protected:
+  MainWindow& Window() {
+    if (!window_) {
+      WindowEnvironment environment;
+      environment.programFolder = Q(programFolder_.path());
+      environment.fileChooser = &chooser_;
+      environment.busyPointer = &busy_;
+      environment.messageBoxes = &messages_;
+      environment.programStarter = programStarter_;
+      environment.connectionChooser = &connections_;
+      environment.settingsFolder = Q(settingsFolder_.path());
+      environment.documentsFolder = Q(documents_.path());
+      window_ = std::make_unique<MainWindow>(environment);
+    }
+    return *window_;
+  }
+
+  template <class Widget>
+  Widget* Find(const QString& name) {
+    auto* widget = Window().findChild<Widget*>(name);
+    EXPECT_NE(widget, nullptr) << name.toStdString();
+    return widget;
+  }
+  QLineEdit* Box(int channel) { return Find<QLineEdit>(QString("Text1_%1").arg(channel)); }
+  QString Status() { return Find<QLineEdit>("Text4")->text(); }
+  QString Position() { return Find<QLineEdit>("Text2")->text(); }
+  QString Uptime() { return Box(5)->text(); }
+  QAction* Action(const QString& name) { return Find<QAction>(name); }
+
+  static QString Q(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+  }
+  QString WriteLog(const std::string& name, const Bytes& bytes) {
+    test::WriteFile(data_ / name, bytes);
+    return Q(data_ / name);
+  }
+  void OpenKiss(const QStringList& paths) {
+    chooser_.answers.push_back(paths);
+    Window().OpenKissFiles();
+  }
+  void MoveSelectorTo(int position) { Find<QScrollBar>("HScroll1")->setValue(position); }
+
+  test::TempDir programFolder_;
+  test::TempDir data_;
+  StandInChooser chooser_;
+  StandInBusyPointer busy_;
+  StandInMessages messages_;
+  StandInStarter starter_;
+  StandInConnections connections_;
+  test::TempDir settingsFolder_;
+  test::TempDir documents_;
+  ProgramStarter* programStarter_ = &starter_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace vormak
