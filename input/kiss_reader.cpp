@@ -24,6 +24,7 @@ bool StartsYear(const std::uint8_t* p) {
 }  // namespace
 
 void KissReader::Feed(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty()) return;  // its data may be null, which memchr must not see
   const std::uint8_t* p = bytes.data();
   const std::uint8_t* const end = p + bytes.size();
   if (!seenFend_) {

@@ -36,6 +36,7 @@ Bytes BinaryTime(std::uint64_t millis) {
 void FeedInPieces(BeaconDecoder& decoder, const Bytes& log, std::size_t pieceSize) {
   KissReader reader(decoder);
   for (std::size_t i = 0; i < log.size(); i += pieceSize) {
+    reader.Feed({});  // an empty read changes nothing
     reader.Feed({log.data() + i, std::min(pieceSize, log.size() - i)});
   }
   reader.Finish();
