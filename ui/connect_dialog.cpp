@@ -35,7 +35,9 @@ ConnectDialog::ConnectDialog(const ConnectRequest& proposed, QWidget* parent) : 
 
   auto* form = new QFormLayout;
   form->addRow("&Server:", server_);
-  form->addRow("&Recording:", recordingRow);
+  auto* recordingLabel = new QLabel("&Recording:", this);
+  recordingLabel->setBuddy(recording_);  // a row of two widgets gets no buddy of its own
+  form->addRow(recordingLabel, recordingRow);
 
   problem_ = new QLabel(this);
   problem_->setObjectName("Problem");
