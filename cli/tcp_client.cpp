@@ -77,7 +77,8 @@ std::optional<TcpConnection> TcpConnection::Connect(const ServerAddress& server,
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV | AI_ADDRCONFIG;
+  hints.ai_flags =
+      AI_NUMERICSERV;  // no AI_ADDRCONFIG: a station with loopback alone still reaches localhost
   addrinfo* found = nullptr;
   const std::string port = std::to_string(server.port);
   if (const int error = ::getaddrinfo(server.host.c_str(), port.c_str(), &hints, &found)) {
