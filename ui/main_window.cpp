@@ -31,6 +31,7 @@
 #include "ui/chart_data.h"
 #include "ui/info_dialog.h"
 #include "ui/live_connection.h"
+#include "ui/record_selector_bar.h"
 #include "ui/screenshot_paths.h"
 #include "ui/settings_file.h"
 #include "ui/trend_chart.h"
@@ -214,6 +215,8 @@ void MainWindow::BuildWidgets() {
       value->setObjectName("Text1" + suffix);
       value->setGeometry(Geometry(x.value, y, layout::kValue));
       value->setReadOnly(true);
+      value->setFocusPolicy(Qt::ClickFocus);  // read, not typed into: no Tab stop
+      value->setAccessibleName(FromBytes(Channel(channel).caption));
       value->setFont(plain);
       value->setTextMargins(0, 0, 0, 0);
       Paint(value, kFormBackground, channel == 14 ? kGreyText : kBlack);
@@ -223,6 +226,10 @@ void MainWindow::BuildWidgets() {
       unit->setObjectName("Label2" + suffix);
       unit->setGeometry(Geometry(x.unit, y, layout::kUnit));
       unit->setFont(plain);
+      const ChannelInfo& info = Channel(channel);
+      unit->setAccessibleName(FromBytes(info.caption) + (info.unit.empty()
+                                                             ? QString(", no unit")
+                                                             : ", unit " + FromBytes(info.unit)));
       Paint(unit, kFormBackground, kBlack);
       label2_[ch] = unit;
     }
@@ -258,6 +265,7 @@ void MainWindow::BuildWidgets() {
   chart_->setGeometry(Geometry(layout::kChart));
   chart_->setFont(plain);
   chart_->setToolTip("graphical value");
+  chart_->setAccessibleName("Trend chart");
   chart_->SetDescriber([this](int record) { return DescribeRecord(record); });
   connect(chart_, &TrendChart::RecordClicked, this, &MainWindow::MoveSelector);
 
@@ -284,6 +292,8 @@ void MainWindow::BuildWidgets() {
   text4_->setObjectName("Text4");
   text4_->setGeometry(Geometry(layout::kText4));
   text4_->setReadOnly(true);
+  text4_->setFocusPolicy(Qt::ClickFocus);
+  text4_->setAccessibleName("Status");
   text4_->setFrame(false);
   text4_->setFont(plain);
   Paint(text4_, kFormBackground, kGreyText);
@@ -292,12 +302,14 @@ void MainWindow::BuildWidgets() {
   text2_->setObjectName("Text2");
   text2_->setGeometry(Geometry(layout::kText2));
   text2_->setReadOnly(true);
+  text2_->setFocusPolicy(Qt::ClickFocus);
+  text2_->setAccessibleName("Record position");
   text2_->setFrame(false);
   text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   text2_->setFont(plain);
   Paint(text2_, kFormBackground, kBlack);
 
-  hScroll1_ = new QScrollBar(Qt::Horizontal, client);
+  hScroll1_ = new RecordSelectorBar(client);
   hScroll1_->setObjectName("HScroll1");
   hScroll1_->setGeometry(Geometry(layout::kHScroll1));
   hScroll1_->setRange(1, 1);
@@ -305,36 +317,42 @@ void MainWindow::BuildWidgets() {
   hScroll1_->setSingleStep(1);
   hScroll1_->setPageStep(1);
   hScroll1_->setTracking(false);  // dragging alone changes nothing; letting go does
+  hScroll1_->setAccessibleName("Record selector");
   connect(hScroll1_, &QScrollBar::valueChanged, this, &MainWindow::MoveSelector);
 }
 
 void MainWindow::BuildMenus() {
+  // Access keys and the usual shortcuts; the captions read as before.
   QMenuBar* bar = menuBar();
-  QMenu* file = bar->addMenu("File");
+  QMenu* file = bar->addMenu("&File");
   file->setObjectName("MnuFile");
-  menuFileOpen_ = file->addAction("Open Kissfile", this, &MainWindow::OpenKissFiles);
+  menuFileOpen_ = file->addAction("&Open Kissfile", this, &MainWindow::OpenKissFiles);
   menuFileOpen_->setObjectName("MenuFileOpen");
-  mnuOpenCsv_ = file->addAction("Open SatNOGS CSV", this, &MainWindow::OpenSatnogsFiles);
+  menuFileOpen_->setShortcut(QKeySequence::Open);
+  mnuOpenCsv_ = file->addAction("Open &SatNOGS CSV", this, &MainWindow::OpenSatnogsFiles);
   mnuOpenCsv_->setObjectName("MnuOpenCSV");
-  mnuConnect_ = file->addAction("Connect to KISS Server…", this, &MainWindow::ConnectToServer);
+  mnuOpenCsv_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+  mnuConnect_ =
+      file->addAction("&Connect to KISS Server\u2026", this, &MainWindow::ConnectToServer);
   mnuConnect_->setObjectName("MnuConnect");
-  mnuDisconnect_ = file->addAction("Disconnect", this, &MainWindow::Disconnect);
+  mnuDisconnect_ = file->addAction("&Disconnect", this, &MainWindow::Disconnect);
   mnuDisconnect_->setObjectName("MnuDisconnect");
   mnuDisconnect_->setEnabled(false);
-  menuFileExit_ = file->addAction("Exit", this, [] {
+  menuFileExit_ = file->addAction("E&xit", this, [] {
     QApplication::closeAllWindows();
     QCoreApplication::quit();
   });
   menuFileExit_->setObjectName("MenuFileExit");
+  menuFileExit_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
-  QMenu* tlm = bar->addMenu("TLM File");
+  QMenu* tlm = bar->addMenu("&TLM File");
   tlm->setObjectName("MnuSettings");
-  writeCsvFile_ = tlm->addAction("Write CSV File", this, &MainWindow::WriteCsvFile);
+  writeCsvFile_ = tlm->addAction("Write &CSV File", this, &MainWindow::WriteCsvFile);
   writeCsvFile_->setObjectName("WriteCSVFile");
-  writeTlmFile_ = tlm->addAction("Write TLM File", this, &MainWindow::WriteTlmFile);
+  writeTlmFile_ = tlm->addAction("Write &TLM File", this, &MainWindow::WriteTlmFile);
   writeTlmFile_->setObjectName("WriteTLMFile");
 
-  mnuInfo_ = bar->addAction("Info", this, &MainWindow::ShowInfo);
+  mnuInfo_ = bar->addAction("&Info", this, &MainWindow::ShowInfo);
   mnuInfo_->setObjectName("MnuInfo");
 }
 
@@ -545,6 +563,7 @@ void MainWindow::SelectChannel(int index) {
   const QString unit = label2_[selected]->text();
   frame1_->setTitle(unit.isEmpty() ? option1_[selected]->text()
                                    : option1_[selected]->text() + " (" + unit + ")");
+  chart_->setAccessibleName("Trend chart of " + option1_[selected]->text());
   for (std::size_t ch = 0; ch < text1_.size(); ++ch) {
     Paint(text1_[ch], ch == selected ? kSelectedBox : kOtherBox, ch == 14 ? kGreyText : kBlack);
   }

@@ -1,0 +1,144 @@
+// The window by keyboard, and what it tells screen readers.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "tests/window_fixture.h"
+#include "ui/record_selector_bar.h"
+#include "ui/trend_chart.h"
+
+namespace vormak {
+namespace {
+
+class WindowKeyboardTest : public WindowTest {
+ protected:
+  // Shows the window and gives it the focus, as a user's click would.
+  MainWindow& Shown() {
+    MainWindow& w = Window();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    return w;
+  }
+  // The widgets Tab visits from the first one, once round.
+  QStringList TabOrder() {
+    QWidget* start = QApplication::focusWidget();
+    QStringList names;
+    for (int i = 0; i < 200; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* now = QApplication::focusWidget();
+      if (now == start) break;
+      names << now->objectName();
+    }
+    return names;
+  }
+};
+
+TEST_F(WindowKeyboardTest, TabReachesTheSelectorAndTheOptionButtonsButNoValueBox) {
+  Shown();
+  Find<QRadioButton>("Option1_0")->setFocus();
+  const QStringList order = TabOrder();
+  EXPECT_TRUE(order.contains("HScroll1")) << order.join(' ').toStdString();
+  EXPECT_TRUE(order.contains("Check1"));
+  // The option buttons are one stop, as a radio group is; arrows move within.
+  EXPECT_EQ(order.filter(QRegularExpression("^Option1_")).size(), 0)
+      << order.join(' ').toStdString();
+  for (const QString& name : order) {
+    EXPECT_FALSE(name.startsWith("Text")) << name.toStdString() << " is a Tab stop";
+  }
+}
+
+TEST_F(WindowKeyboardTest, TheSelectorAnswersTheKeysThatMoveThroughRecords) {
+  MainWindow& w = Shown();
+  OpenKiss({WriteLog("a.kss", KissLogOf(95))});
+  auto* selector = Find<RecordSelectorBar>("HScroll1");
+  QTest::mouseClick(selector, Qt::LeftButton, {}, selector->rect().center());
+  EXPECT_EQ(QApplication::focusWidget(), selector) << "a click gives it the focus";
+  struct Step {
+    Qt::Key key;
+    const char* position;
+  };
+  const Step steps[] = {
+      {Qt::Key_Home, "#1 / 95"},      {Qt::Key_Right, "#2 / 95"}, {Qt::Key_PageDown, "#11 / 95"},
+      {Qt::Key_PageDown, "#20 / 95"}, {Qt::Key_Left, "#19 / 95"}, {Qt::Key_PageUp, "#10 / 95"},
+      {Qt::Key_PageUp, "#1 / 95"},    {Qt::Key_End, "#95 / 95"},  {Qt::Key_PageDown, "#95 / 95"},
+      {Qt::Key_Right, "#95 / 95"},
+  };
+  for (const Step& step : steps) {
+    QTest::keyClick(selector, step.key);
+    EXPECT_EQ(Position(), step.position) << QKeySequence(step.key).toString().toStdString();
+  }
+  EXPECT_EQ(Uptime(), "95");
+  EXPECT_EQ(w.View().Selector().Position(), 95);
+  EXPECT_EQ(KeyboardPageStep(0), 1);
+  EXPECT_EQ(KeyboardPageStep(9), 1);
+  EXPECT_EQ(KeyboardPageStep(5000), 500);
+}
+
+TEST_F(WindowKeyboardTest, ArrowKeysMoveBetweenTheOptionButtonsAsARadioGroup) {
+  MainWindow& w = Shown();
+  OpenKiss({WriteLog("a.kss", KissLogOf(3))});
+  auto* option5 = Find<QRadioButton>("Option1_5");
+  option5->setFocus();
+  QTest::keyClick(option5, Qt::Key_Down);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "Option1_8");
+  EXPECT_EQ(w.SelectedChannel(), 8);
+  EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "Battery Volt (V)");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "Option1_7");
+  EXPECT_EQ(w.SelectedChannel(), 7);
+}
+
+TEST_F(WindowKeyboardTest, MenusHaveAccessKeysAndShortcuts) {
+  Shown();
+  struct Item {
+    const char* name;
+    const char* text;
+    QKeySequence shortcut;
+  };
+  const Item items[] = {
+      {"MenuFileOpen", "&Open Kissfile", QKeySequence("Ctrl+O")},
+      {"MnuOpenCSV", "Open &SatNOGS CSV", QKeySequence("Ctrl+Shift+O")},
+      {"MenuFileExit", "E&xit", QKeySequence("Ctrl+Q")},
+      {"WriteCSVFile", "Write &CSV File", {}},
+      {"WriteTLMFile", "Write &TLM File", {}},
+      {"MnuInfo", "&Info", {}},
+  };
+  for (const Item& item : items) {
+    QAction* action = Action(item.name);
+    EXPECT_EQ(action->text(), item.text);
+    EXPECT_EQ(action->shortcut(), item.shortcut) << item.name;
+  }
+  for (const auto& [name, title] : {std::pair{"MnuFile", "&File"}, {"MnuSettings", "&TLM File"}}) {
+    EXPECT_EQ(Find<QMenu>(name)->title(), title);
+  }
+  // Ctrl+O opens the KISS dialog.
+  QTest::keyClick(&Window(), Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(chooser_.filters.size(), 1);
+  EXPECT_TRUE(chooser_.filters[0].startsWith("Log Files"));
+  QTest::keyClick(&Window(), Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(chooser_.filters.size(), 2);
+  EXPECT_TRUE(chooser_.filters[1].startsWith("CSV Files"));
+}
+
+TEST_F(WindowKeyboardTest, NamesEveryControlForScreenReaders) {
+  MainWindow& w = Window();
+  EXPECT_EQ(Box(0)->accessibleName(), "UHF Ant Temp");
+  EXPECT_EQ(Box(40)->accessibleName(), "Solar Temp Z-");
+  EXPECT_EQ(Find<QLabel>("Label2_0")->accessibleName(), "UHF Ant Temp, unit C");
+  EXPECT_EQ(Find<QLabel>("Label2_1")->accessibleName(), "UHF Ant Status, no unit");
+  EXPECT_EQ(Find<QLineEdit>("Text2")->accessibleName(), "Record position");
+  EXPECT_EQ(Find<QWidget>("HScroll1")->accessibleName(), "Record selector");
+  OpenKiss({WriteLog("a.kss", KissLogOf(3))});
+  EXPECT_EQ(w.Chart()->accessibleName(), "Trend chart of System Uptime");
+}
+
+}  // namespace
+}  // namespace vormak
