@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "tests/window_fixture.h"
+#include "ui/form_scaler.h"
 #include "ui/record_selector_bar.h"
 #include "ui/trend_chart.h"
 
@@ -138,6 +139,57 @@ TEST_F(WindowKeyboardTest, NamesEveryControlForScreenReaders) {
   EXPECT_EQ(Find<QWidget>("HScroll1")->accessibleName(), "Record selector");
   OpenKiss({WriteLog("a.kss", KissLogOf(3))});
   EXPECT_EQ(w.Chart()->accessibleName(), "Trend chart of System Uptime");
+}
+
+}  // namespace
+}  // namespace vormak
+
+namespace vormak {
+namespace {
+
+TEST_F(WindowTest, OpensInsideTheScreenAndScalesTheFormAsOne) {
+  MainWindow& w = Window();
+  const QRect box5(584, 32, 49, 19);
+  // A large screen: the natural size, nothing moved.
+  w.PlaceOn(QRect(0, 0, 1280, 900));
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_EQ(Find<QWidget>("client")->size(), QSize(685, 632));
+  EXPECT_EQ(Box(5)->geometry(), box5);
+  EXPECT_DOUBLE_EQ(Box(5)->font().pointSizeF(), 8.25);
+
+  // What a 1280x900 screen at scale factor 2 leaves: 640x450 logical pixels.
+  w.PlaceOn(QRect(0, 0, 640, 450));
+  QApplication::processEvents();
+  EXPECT_LE(w.width(), 640);
+  EXPECT_LE(w.height(), 450);
+  const double small = w.Scaler().Factor();
+  EXPECT_LT(small, 1);
+  const QRect client = Find<QWidget>("client")->geometry();
+  EXPECT_TRUE(Find<QWidget>("formHost")->rect().contains(client));
+  const QWidget* selector = Find<QWidget>("HScroll1");
+  EXPECT_TRUE(QRect(QPoint(), client.size()).contains(selector->geometry()))
+      << "the selector stays on the form";
+  EXPECT_EQ(Box(5)->geometry(), ScaleRect(box5, small));
+
+  // Maximised on a big screen: the same form, twice as large.
+  EXPECT_LT(w.minimumWidth(), w.maximumWidth()) << "resizable";
+  w.resize(1370, 1264 + w.menuBar()->height());
+  QApplication::processEvents();
+  EXPECT_DOUBLE_EQ(w.Scaler().Factor(), 2);
+  EXPECT_EQ(Box(5)->geometry(), QRect(1168, 64, 98, 38));
+  EXPECT_DOUBLE_EQ(Box(5)->font().pointSizeF(), 16.5);
+  EXPECT_DOUBLE_EQ(Find<QGroupBox>("Frame1")->font().pointSizeF(), 19.5);
+  EXPECT_EQ(w.Chart()->geometry(), ScaleRect(QRect(8, 16, 657, 249), 2));
+}
+
+TEST(FormScaling, FitsKeepingProportionsAndScalesEdges) {
+  EXPECT_DOUBLE_EQ(FitFactor(QSize(1370, 2000), QSize(685, 632)), 2);
+  EXPECT_DOUBLE_EQ(FitFactor(QSize(685, 316), QSize(685, 632)), 0.5);
+  EXPECT_EQ(ScaleRect(QRect(3, 5, 7, 9), 1), QRect(3, 5, 7, 9));
+  // Neighbours that touch keep touching.
+  const QRect a(0, 0, 33, 10), b(33, 0, 33, 10);
+  EXPECT_EQ(ScaleRect(a, 0.63).right() + 1, ScaleRect(b, 0.63).left());
 }
 
 }  // namespace

@@ -45,10 +45,7 @@ int main(int argc, char** argv) {
   environment.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 
   vormak::MainWindow window(environment);
-  window.adjustSize();
-  if (const QScreen* screen = window.screen()) {
-    window.move(screen->availableGeometry().center() - window.rect().center());
-  }
+  if (const QScreen* screen = window.screen()) window.PlaceOn(screen->availableGeometry());
   window.show();
 
   QStringList files;

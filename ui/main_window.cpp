@@ -29,6 +29,7 @@
 #include "input/server_address.h"
 #include "platform/system_locale.h"
 #include "ui/chart_data.h"
+#include "ui/form_scaler.h"
 #include "ui/info_dialog.h"
 #include "ui/live_connection.h"
 #include "ui/record_selector_bar.h"
@@ -60,6 +61,8 @@ const char* const kCsvFilter = "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*";
 constexpr int kChannelAfterLoad = 5;
 constexpr qint64 kProgressIntervalMs = 50;
 constexpr int kLiveRefreshMs = 100;
+constexpr double kSmallestScale = 0.4;
+const QSize kFrameAllowance(16, 48);
 const char* const kDefaultServer = "localhost:8001";
 
 QRect Geometry(const layout::Rect& r) { return {Px(r.x), Px(r.y), Px(r.w), Px(r.h)}; }
@@ -168,23 +171,28 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
   setWindowTitle(kWindowCaption);
   setWindowIcon(QIcon(":/icons/vormak-decoder.svg"));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
   setAcceptDrops(true);
   BuildWidgets();
   BuildMenus();
   InitChannels();
   ReadSettings();
+  resize(client_->size() + QSize(0, menuBar()->sizeHint().height()));  // the natural size
 }
 
 MainWindow::~MainWindow() { EndLiveSession(); }
 
 void MainWindow::BuildWidgets() {
-  auto* client = new QWidget(this);
+  // The classic form at its design size, scaled as one within the window.
+  auto* host = new QWidget(this);
+  host->setObjectName("formHost");
+  Paint(host, kFormBackground, kBlack);
+  setCentralWidget(host);
+  auto* client = new QWidget(host);
   client->setObjectName("client");
-  client->setFixedSize(Px(layout::kClient.w), Px(layout::kClient.h));
   Paint(client, kFormBackground, kBlack);
-  setCentralWidget(client);
+  client_ = client;
   const QFont plain = WindowFont(8.25);
 
   frame2_ = new QGroupBox("Beacon", client);
@@ -319,6 +327,31 @@ void MainWindow::BuildWidgets() {
   hScroll1_->setTracking(false);  // dragging alone changes nothing; letting go does
   hScroll1_->setAccessibleName("Record selector");
   connect(hScroll1_, &QScrollBar::valueChanged, this, &MainWindow::MoveSelector);
+
+  const QSize design(Px(layout::kClient.w), Px(layout::kClient.h));
+  scaler_ = new FormScaler(host, client, design);
+  for (QWidget* parent : {static_cast<QWidget*>(client), static_cast<QWidget*>(frame2_),
+                          static_cast<QWidget*>(frame1_)}) {
+    for (QWidget* control : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      scaler_->Register(control);
+    }
+  }
+  host->setMinimumSize(design * kSmallestScale);
+}
+
+void MainWindow::PlaceOn(const QRect& available) {
+  // The natural size when it fits; else as large as fits, room left for the
+  // window's frame, which the window manager adds.
+  const QSize design = client_->size() / scaler_->Factor();
+  const int menu = menuBar()->sizeHint().height();
+  const QSize room(available.width() - kFrameAllowance.width(),
+                   available.height() - kFrameAllowance.height() - menu);
+  const double factor = std::clamp(FitFactor(room, design), kSmallestScale, 1.0);
+  const QSize size(static_cast<int>(design.width() * factor),
+                   static_cast<int>(design.height() * factor) + menu);
+  resize(size);
+  const QPoint centred = available.center() - QRect(QPoint(), size).center();
+  move(std::max(centred.x(), available.left()), std::max(centred.y(), available.top()));
 }
 
 void MainWindow::BuildMenus() {
@@ -665,7 +698,7 @@ void MainWindow::TakeScreenshot() {
   check1_->hide();
   command1_->hide();
   QCoreApplication::processEvents();  // the window shows itself without them
-  const QImage picture = centralWidget()->grab().toImage();
+  const QImage picture = client_->grab().toImage();
 
   const std::string bitmap = BitmapPathFor(ToPath(imagePath_), ToPath(currentInput_));
   QByteArray bytes;

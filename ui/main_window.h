@@ -32,6 +32,7 @@ namespace vormak {
 
 class TrendChart;
 class LiveConnection;
+class FormScaler;
 
 // What the window needs from the platform; the services are not owned.
 struct WindowEnvironment {
@@ -56,6 +57,11 @@ class MainWindow : public QMainWindow {
  public:
   explicit MainWindow(const WindowEnvironment& environment, QWidget* parent = nullptr);
   ~MainWindow() override;
+
+  // Sizes the window to fit `available`, the screen's free area: its natural
+  // size when that fits, a smaller picture of the same form when not.
+  void PlaceOn(const QRect& available);
+  const FormScaler& Scaler() const { return *scaler_; }
 
   // The menu commands.
   void OpenKissFiles();     // "Open Kissfile"
@@ -140,6 +146,8 @@ class MainWindow : public QMainWindow {
   bool loading_ = false;
   bool closeAfterLoad_ = false;
 
+  QWidget* client_ = nullptr;
+  FormScaler* scaler_ = nullptr;
   std::array<QRadioButton*, kChannelCount> option1_{};
   std::array<QLineEdit*, kChannelCount> text1_{};
   std::array<QLabel*, kChannelCount> label2_{};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace vormak {
+
+// The factor that fits a form of `design` size into `room`, keeping its
+// proportions.
+double FitFactor(QSize room, QSize design);
+// A design rectangle at `factor`; at 1 it is the rectangle itself.
+QRect ScaleRect(const QRect& design, double factor);
+
+// Scales a form laid out at fixed positions as one: whenever its host is
+// resized, every registered control gets its design geometry and font times
+// one factor, and the form sits centred in the host. So a bigger window
+// shows a bigger picture of the same form and a small screen a smaller one.
+class FormScaler : public QObject {
+  Q_OBJECT
+
+ public:
+  FormScaler(QWidget* host, QWidget* form, QSize design);
+
+  // Takes the control's present geometry and font as its design.
+  void Register(QWidget* control);
+  // Takes a later design font of a registered control, e.g. a bolder one.
+  void SetDesignFont(QWidget* control, const QFont& font);
+  double Factor() const { return factor_; }
+  QFont ScaledFont(const QFont& design) const;
+  // Called after each change of the factor.
+  void OnScaled(std::function<void()> then) { onScaled_ = std::move(then); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Apply();
+
+  struct Control {
+    QWidget* widget;
+    QRect geometry;
+    QFont font;
+  };
+  QWidget* host_;
+  QWidget* form_;
+  QSize design_;
+  double factor_ = 1;
+  std::vector<Control> controls_;
+  std::function<void()> onScaled_;
+};
+
+}  // namespace vormak
