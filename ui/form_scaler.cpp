@@ -1,6 +1,10 @@
 #include "ui/form_scaler.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -21,13 +25,39 @@ QRect ScaleRect(const QRect& design, double factor) {
           at(design.y() + design.height()) - top};
 }
 
+// The style's marks of option buttons and check boxes, at the form's scale:
+// they are drawn at a fixed size otherwise and crowd their captions.
+class FormScaler::MarkStyle : public QProxyStyle {
+ public:
+  MarkStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+  double factor = 1;
+
+  int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                  const QWidget* widget) const override {
+    const int base = QProxyStyle::pixelMetric(metric, option, widget);
+    switch (metric) {
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight:
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+      case PM_RadioButtonLabelSpacing:
+      case PM_CheckBoxLabelSpacing:
+        return std::max(1, static_cast<int>(std::lround(base * factor)));
+      default:
+        return base;
+    }
+  }
+};
+
 FormScaler::FormScaler(QWidget* host, QWidget* form, QSize design)
-    : QObject(host), host_(host), form_(form), design_(design) {
+    : QObject(host), host_(host), form_(form), design_(design), markStyle_(new MarkStyle) {
+  markStyle_->setParent(this);
   form_->setGeometry(QRect(QPoint(0, 0), design_));
   host_->installEventFilter(this);
 }
 
 void FormScaler::Register(QWidget* control) {
+  if (qobject_cast<QAbstractButton*>(control) != nullptr) control->setStyle(markStyle_);
   controls_.push_back({control, ScaleRect(control->geometry(), 1 / factor_), control->font()});
 }
 
@@ -56,6 +86,7 @@ void FormScaler::Apply() {
   form_->setGeometry(QRect(QPoint((host_->width() - size.width()) / 2, 0), size));
   if (factor == factor_) return;
   factor_ = factor;
+  markStyle_->factor = factor;
   for (const Control& c : controls_) {
     c.widget->setGeometry(ScaleRect(c.geometry, factor_));
     c.widget->setFont(ScaledFont(c.font));

@@ -42,6 +42,7 @@ class FormScaler : public QObject {
  private:
   void Apply();
 
+  class MarkStyle;
   struct Control {
     QWidget* widget;
     QRect geometry;
@@ -53,6 +54,7 @@ class FormScaler : public QObject {
   double factor_ = 1;
   std::vector<Control> controls_;
   std::function<void()> onScaled_;
+  MarkStyle* markStyle_;
 };
 
 }  // namespace vormak
