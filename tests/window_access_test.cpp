@@ -194,3 +194,26 @@ TEST(FormScaling, FitsKeepingProportionsAndScalesEdges) {
 
 }  // namespace
 }  // namespace vormak
+
+namespace vormak {
+namespace {
+
+TEST_F(WindowTest, TheBeaconFrameShowsItsBorderAboveTheFirstRowAndOneBackground) {
+  Window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+  const QImage frame = Find<QGroupBox>("Frame2")->grab().toImage();
+  const QColor form(240, 240, 240);
+  // Between two columns, and inside an empty unit label: the same grey.
+  EXPECT_EQ(frame.pixelColor(225, 88), form);
+  EXPECT_EQ(frame.pixelColor(420, 24), form);
+  // The border runs above row 1 (16 px down), not behind it.
+  int border = -1;
+  for (int y = 0; y < 40 && border < 0; ++y) {
+    if (frame.pixelColor(225, y) != form) border = y;
+  }
+  EXPECT_GE(border, 0);
+  EXPECT_LT(border, 16);
+}
+
+}  // namespace
+}  // namespace vormak

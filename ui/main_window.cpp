@@ -193,6 +193,14 @@ void MainWindow::BuildWidgets() {
   client->setObjectName("client");
   Paint(client, kFormBackground, kBlack);
   client_ = client;
+  // The frames as the classic form has them: one plain background inside and
+  // out (the platform's panel is darker, and showed as patches around the
+  // controls), and the border halfway up the caption, above the first row.
+  client->setStyleSheet(
+      "QGroupBox { background-color: rgb(240, 240, 240); border: 1px solid rgb(190, 190, 190);"
+      " border-radius: 3px; margin-top: 0.55em; }"
+      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 5px;"
+      " padding: 0 2px; background-color: rgb(240, 240, 240); }");
   const QFont plain = WindowFont(8.25);
 
   frame2_ = new QGroupBox("Beacon", client);
