@@ -26,7 +26,12 @@ using Clock = std::chrono::steady_clock;
 
 class NoDialog : public FileChooser {
  public:
-  std::optional<QStringList> ChooseFiles(QWidget*, const QString&) override { return {}; }
+  std::optional<QStringList> ChooseFiles(QWidget*, const QString&, const QString&) override {
+    return {};
+  }
+  std::optional<QString> ChooseSaveFile(QWidget*, const QString&, const QString&) override {
+    return {};
+  }
 };
 class NoPointer : public BusyPointer {
  public:

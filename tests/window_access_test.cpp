@@ -9,8 +9,12 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <filesystem>
 
 #include "tests/window_fixture.h"
+#include "ui/chart_data.h"
 #include "ui/form_scaler.h"
 #include "ui/record_selector_bar.h"
 #include "ui/trend_chart.h"
@@ -213,6 +217,105 @@ TEST_F(WindowTest, TheBeaconFrameShowsItsBorderAboveTheFirstRowAndOneBackground)
   }
   EXPECT_GE(border, 0);
   EXPECT_LT(border, 16);
+}
+
+}  // namespace
+}  // namespace vormak
+
+namespace vormak {
+namespace {
+
+// The label step from the rows in view, the least step and the room.
+TEST(LabelStep, KeepsTheLeastStepAndRaisesItUntilLabelsFit) {
+  EXPECT_EQ(LabelStep(41, 1, 600, 50), 4);  // 41 labels of 50 px do not fit in 600
+  EXPECT_EQ(LabelStep(5000, 125, 600, 50), 417);
+  EXPECT_EQ(LabelStep(5000, 125, 60000, 50), 125);  // room enough: the least step stays
+  EXPECT_EQ(LabelStep(10, 1, 600, 50), 1);
+  EXPECT_EQ(LabelStep(0, 1, 600, 50), 1);
+  EXPECT_EQ(LabelStep(10, 1, 0, 50), 500);  // no room yet: one label
+}
+
+TEST_F(WindowTest, ChartZoomsAndPansAlongTheRecordsWithLabelsFollowing) {
+  MainWindow& w = Window();
+  OpenKiss({WriteLog("log.kss", KissLogOf(5000))});
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  TrendChart* chart = w.Chart();
+  const int fullStep = chart->LabelStepShown();
+  // The wheel zooms in around the pointer, along the records only.
+  const QPoint middle = chart->axisRect()->rect().center();
+  const double valuesBefore = chart->yAxis->range().size();
+  for (int i = 0; i < 12; ++i) {
+    QWheelEvent wheel(middle, chart->mapToGlobal(middle), {}, QPoint(0, 120), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart, &wheel);
+  }
+  const QCPRange zoomed = chart->xAxis->range();
+  EXPECT_LT(zoomed.size(), 1000);
+  EXPECT_DOUBLE_EQ(chart->yAxis->range().size(), valuesBefore);
+  EXPECT_LT(chart->LabelStepShown(), fullStep) << "fewer rows in view, closer labels";
+  for (const double row : chart->LabelledRows()) {
+    EXPECT_GE(row, zoomed.lower);
+    EXPECT_LE(row, zoomed.upper);
+  }
+  // Panning keeps inside the records.
+  chart->xAxis->moveRange(-10000);
+  EXPECT_DOUBLE_EQ(chart->xAxis->range().lower, 0.5);
+  EXPECT_NEAR(chart->xAxis->range().size(), zoomed.size(), 1e-6);
+  EXPECT_EQ(chart->LabelledRows().value(0), 1);
+  // A double-click shows all again.
+  QTest::mouseDClick(chart, Qt::LeftButton, {}, middle);
+  EXPECT_DOUBLE_EQ(chart->xAxis->range().lower, 0.5);
+  EXPECT_DOUBLE_EQ(chart->xAxis->range().upper, 5000.5);
+  EXPECT_EQ(chart->LabelStepShown(), fullStep);
+}
+
+TEST_F(WindowTest, ChartMarksTheRecordUnderTheSelector) {
+  MainWindow& w = Window();
+  EXPECT_EQ(w.Chart()->MarkedRecord(), 0);
+  OpenKiss({WriteLog("log.kss", KissLogOf(10))});
+  EXPECT_EQ(w.Chart()->MarkedRecord(), 1);
+  MoveSelectorTo(7);
+  EXPECT_EQ(w.Chart()->MarkedRecord(), 7);
+  OpenKiss({WriteLog("empty.kss", Bytes{})});
+  EXPECT_EQ(w.Chart()->MarkedRecord(), 0);
+}
+
+TEST_F(WindowTest, ChartToolTipNamesTheRecordUnderThePointerForAsLongAsItRests) {
+  MainWindow& w = Window();
+  OpenKiss({WriteLog("log.kss", KissLogOf(10))});
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  TrendChart* chart = w.Chart();
+  const QPoint third(static_cast<int>(chart->xAxis->coordToPixel(3)),
+                     static_cast<int>(chart->yAxis->coordToPixel(1)));
+  // The tool tip event comes when the pointer has rested a while.
+  QHelpEvent rest(QEvent::ToolTip, third, chart->mapToGlobal(third));
+  QApplication::sendEvent(chart, &rest);
+  EXPECT_EQ(QToolTip::text(), "Record 3\n2024-12-11 10:10:12\n3");
+  const QPoint away(2, 2);
+  QHelpEvent elsewhere(QEvent::ToolTip, away, chart->mapToGlobal(away));
+  QApplication::sendEvent(chart, &elsewhere);
+  EXPECT_EQ(QToolTip::text(), "graphical value");
+}
+
+TEST_F(WindowTest, SavesTheChartAsPngSvgOrPdf) {
+  OpenKiss({WriteLog("pass.kss", KissLogOf(20))});
+  chooser_.saveAnswer = std::nullopt;
+  Action("MnuSaveChart")->trigger();  // cancelled
+  EXPECT_EQ(chooser_.suggestions.value(0), Q(data_ / "pass-chart.png"));
+  for (const char* name : {"c.png", "c.svg", "c.pdf"}) {
+    chooser_.saveAnswer = Q(data_ / name);
+    Action("MnuSaveChart")->trigger();
+    EXPECT_EQ(Status(), Q(data_ / name) + " has been written");
+    ASSERT_TRUE(std::filesystem::exists(data_ / name)) << name;
+  }
+  EXPECT_FALSE(QImage(Q(data_ / "c.png")).isNull());
+  EXPECT_TRUE(test::ReadFile(data_ / "c.svg").find("<svg") != std::string::npos);
+  EXPECT_TRUE(test::ReadFile(data_ / "c.pdf").starts_with("%PDF"));
+  chooser_.saveAnswer = Q(data_ / "c.gif");
+  Action("MnuSaveChart")->trigger();
+  EXPECT_TRUE(Status().contains("could not be written")) << Status().toStdString();
 }
 
 }  // namespace

@@ -29,15 +29,26 @@ using test::Bytes;
 
 class StandInChooser : public FileChooser {
  public:
-  std::optional<QStringList> ChooseFiles(QWidget*, const QString& filter) override {
+  std::optional<QStringList> ChooseFiles(QWidget*, const QString& filter,
+                                         const QString& folder) override {
     filters << filter;
+    folders << folder;
     if (answers.empty()) return std::nullopt;
     std::optional<QStringList> answer = answers.front();
     answers.pop_front();
     return answer;
   }
+  std::optional<QString> ChooseSaveFile(QWidget*, const QString& filter,
+                                        const QString& suggested) override {
+    filters << filter;
+    suggestions << suggested;
+    return saveAnswer;
+  }
   std::deque<std::optional<QStringList>> answers;
   QStringList filters;
+  QStringList folders;
+  QStringList suggestions;
+  std::optional<QString> saveAnswer;
 };
 
 class StandInBusyPointer : public BusyPointer {

@@ -35,7 +35,7 @@ TEST(ParseSettings, MatchesKeysWithoutCaseAndKeepsTheCaseOfValues) {
       {"\n\n# comment\nIMAGE_PATH = /with blanks/in it \n", "/with blanks/in it/", true},
   };
   for (const SettingsCase& c : cases) {
-    const WindowSettings s = ParseSettings(c.text, {"/opt/vormak/", true, "", ""});
+    const WindowSettings s = ParseSettings(c.text, SettingsAt("/opt/vormak/"));
     EXPECT_EQ(s.imagePath, c.imagePath) << '"' << c.text << '"';
     EXPECT_EQ(s.screenshotButton, c.button) << '"' << c.text << '"';
   }
@@ -43,7 +43,7 @@ TEST(ParseSettings, MatchesKeysWithoutCaseAndKeepsTheCaseOfValues) {
 
 TEST(ParseSettings, RemembersTheLastServerAndRecordingFolder) {
   const WindowSettings s = ParseSettings(
-      "kiss_server = [::1]:8001\nRECORDING_FOLDER=/home/op/Passes Dec\n", {"/x/", true, "", ""});
+      "kiss_server = [::1]:8001\nRECORDING_FOLDER=/home/op/Passes Dec\n", SettingsAt("/x/"));
   EXPECT_EQ(s.kissServer, "[::1]:8001");
   EXPECT_EQ(s.recordingFolder, "/home/op/Passes Dec");
 }

@@ -195,20 +195,34 @@ TEST_F(WindowTest, SelectorFollowsLoadsDownButNotUp) {
   EXPECT_EQ(Find<QScrollBar>("HScroll1")->minimum(), 1);
 }
 
+// Labels a given number of pixels apart at least, on the chart as it is drawn.
+void ExpectLabelsApart(const TrendChart& chart, int pixels, int rows) {
+  const QVector<double> labelled = chart.LabelledRows();
+  for (qsizetype i = 1; i < labelled.size(); ++i) {
+    EXPECT_GE(chart.xAxis->coordToPixel(labelled[i]) - chart.xAxis->coordToPixel(labelled[i - 1]),
+              pixels)
+        << rows << " rows: labels at " << labelled[i - 1] << " and " << labelled[i] << " overlap";
+  }
+}
+
 TEST_F(WindowTest, ChartGetsTheChannelAndThinsItsLabels) {
   const struct {
     int rows;
-    int step;  // 0: automatic
-    int labels;
-  } cases[] = {{41, 1, 41}, {60, 2, 30}, {101, 3, 34}, {5000, 125, 40}};
+    int step;  // one label every `step` rows at least
+  } cases[] = {{41, 1}, {60, 2}, {101, 3}, {5000, 125}};
+  const int labelPixels =
+      QFontMetrics(Window().Chart()->xAxis->tickLabelFont()).horizontalAdvance("00:00:00");
   for (const auto& c : cases) {
     OpenKiss({WriteLog("log.kss", KissLogOf(c.rows))});
     const TrendChart* chart = Window().Chart();
     EXPECT_EQ(chart->Shown().rowCount, c.rows);
     EXPECT_FALSE(chart->Shown().autoScale);
     EXPECT_EQ(chart->Shown().step, c.step);
-    EXPECT_EQ(chart->LabelledRows().size(), c.labels) << c.rows;
-    EXPECT_EQ(chart->LabelledRows().value(1), 1 + c.step);
+    // The step of one label per fortieth is the least; raised until they fit.
+    EXPECT_GE(chart->LabelStepShown(), c.step) << c.rows;
+    EXPECT_EQ(chart->LabelledRows().value(0), 1);
+    EXPECT_EQ(chart->LabelledRows().value(1), 1 + chart->LabelStepShown());
+    ExpectLabelsApart(*chart, labelPixels, c.rows);
     EXPECT_EQ(chart->Shown().values.back(), c.rows) << "channel 5 after a load";
   }
   OpenKiss({WriteLog("log.kss", KissLogOf(40))});

@@ -1,5 +1,7 @@
 #include "ui/chart_data.h"
 
+#include <algorithm>
+
 namespace vormak {
 
 int CategoryStep(int rows) {
@@ -12,6 +14,12 @@ int CategoryStep(int rows) {
 
 std::string RowLabel(std::string_view rxTime) {
   return rxTime.size() > 11 ? std::string(rxTime.substr(11, 8)) : std::string();
+}
+
+int LabelStep(int visibleRows, int leastStep, int axisPixels, int labelPixels) {
+  const long long room = std::max(axisPixels, 1);
+  const long long fit = (static_cast<long long>(visibleRows) * labelPixels + room - 1) / room;
+  return static_cast<int>(std::max<long long>({1, leastStep, fit}));
 }
 
 ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars) {

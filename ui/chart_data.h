@@ -29,6 +29,11 @@ int CategoryStep(int rows);
 // Characters 12 to 19 of a reception time: "12:34:56" of "2019-01-10 12:34:56".
 std::string RowLabel(std::string_view rxTime);
 
+// The step between labelled rows on an axis of `axisPixels` showing
+// `visibleRows`: at least `leastStep`, and raised until labels of
+// `labelPixels` no longer overlap.
+int LabelStep(int visibleRows, int leastStep, int axisPixels, int labelPixels);
+
 ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars);
 
 }  // namespace vormak

@@ -32,6 +32,7 @@
 #include "ui/form_scaler.h"
 #include "ui/info_dialog.h"
 #include "ui/live_connection.h"
+#include "ui/recent_files.h"
 #include "ui/record_selector_bar.h"
 #include "ui/screenshot_paths.h"
 #include "ui/settings_file.h"
@@ -58,6 +59,8 @@ const char* const kWindowCaption = "VORMAK-1 Telemetry Decoder (QX9ZZ)   ";
 const char* const kKissFilter =
     "Log Files (*.kss)|*.kss|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 const char* const kCsvFilter = "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*";
+const char* const kChartFilter =
+    "PNG Image (*.png)|*.png|SVG Drawing (*.svg)|*.svg|PDF Document (*.pdf)|*.pdf";
 constexpr int kChannelAfterLoad = 5;
 constexpr qint64 kProgressIntervalMs = 50;
 constexpr int kLiveRefreshMs = 100;
@@ -178,6 +181,7 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
   BuildMenus();
   InitChannels();
   ReadSettings();
+  FillRecentMenu();
   resize(client_->size() + QSize(0, menuBar()->sizeHint().height()));  // the natural size
 }
 
@@ -373,6 +377,10 @@ void MainWindow::BuildMenus() {
   mnuOpenCsv_ = file->addAction("Open &SatNOGS CSV", this, &MainWindow::OpenSatnogsFiles);
   mnuOpenCsv_->setObjectName("MnuOpenCSV");
   mnuOpenCsv_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+  openRecent_ = file->addMenu("Open &Recent");
+  openRecent_->setObjectName("MnuOpenRecent");
+  saveChart_ = file->addAction("Save C&hart As\u2026", this, &MainWindow::SaveChartAs);
+  saveChart_->setObjectName("MnuSaveChart");
   mnuConnect_ =
       file->addAction("&Connect to KISS Server\u2026", this, &MainWindow::ConnectToServer);
   mnuConnect_->setObjectName("MnuConnect");
@@ -425,7 +433,7 @@ void MainWindow::ReadSettings() {
   command1_->setVisible(settings.screenshotButton);
 }
 
-void MainWindow::RememberSetting(const char* key, const QString& value) {
+void MainWindow::RememberSettings(const std::vector<std::pair<std::string, std::string>>& values) {
   if (environment_.settingsFolder.isEmpty()) return;
   QDir().mkpath(environment_.settingsFolder);
   const QString path = environment_.settingsFolder + "/conf.ini";
@@ -433,8 +441,56 @@ void MainWindow::RememberSetting(const char* key, const QString& value) {
   std::string text;
   if (conf.open(QIODevice::ReadOnly)) text = conf.readAll().toStdString();
   conf.close();
+  for (const auto& [key, value] : values) text = SetSetting(text, key, value);
   // A setting that cannot be kept is no reason to stop the user.
-  WriteFileAtomically(ToPath(path), SetSetting(text, key, ToPath(value)));
+  WriteFileAtomically(ToPath(path), text);
+}
+
+std::vector<RecentSet> MainWindow::RecentSets() const {
+  std::vector<RecentSet> sets;
+  for (const std::string& line : settings_.recent) {
+    if (std::optional<RecentSet> set = DecodeRecentSet(line)) sets.push_back(std::move(*set));
+  }
+  return sets;
+}
+
+void MainWindow::RememberOpened(const QStringList& paths, std::optional<InputFormat> reader) {
+  RecentSet opened;
+  opened.reader = !reader ? "name" : *reader == InputFormat::KissLog ? "kiss" : "satnogs";
+  for (const QString& path : paths)
+    opened.paths.push_back(ToPath(QFileInfo(path).absoluteFilePath()));
+  const std::vector<RecentSet> sets = WithRecent(RecentSets(), opened);
+  std::vector<std::pair<std::string, std::string>> values;
+  settings_.recent.clear();
+  for (std::size_t i = 0; i < sets.size(); ++i) {
+    settings_.recent.push_back(EncodeRecentSet(sets[i]));
+    values.emplace_back("RECENT_" + std::to_string(i + 1), settings_.recent.back());
+  }
+  settings_.lastFolder = ToPath(QFileInfo(FromPath(opened.paths.back())).absolutePath());
+  values.emplace_back("LAST_FOLDER", settings_.lastFolder);
+  RememberSettings(values);
+  FillRecentMenu();
+}
+
+void MainWindow::FillRecentMenu() {
+  openRecent_->clear();
+  for (const RecentSet& set : RecentSets()) {
+    QAction* action = openRecent_->addAction(FromPath(RecentSetLabel(set)));
+    QStringList paths;
+    for (const std::string& path : set.paths) paths << FromPath(path);
+    action->setToolTip(paths.join('\n'));
+    const std::optional<InputFormat> reader =
+        set.reader == "kiss"      ? std::optional(InputFormat::KissLog)
+        : set.reader == "satnogs" ? std::optional(InputFormat::SatnogsExport)
+                                  : std::nullopt;
+    connect(action, &QAction::triggered, this, [this, paths, reader] { Load(paths, reader); });
+  }
+  openRecent_->setEnabled(!openRecent_->isEmpty());
+}
+
+QString MainWindow::DialogFolder() const {
+  const QString last = FromPath(settings_.lastFolder);
+  return !last.isEmpty() && QFileInfo(last).isDir() ? last : environment_.documentsFolder;
 }
 
 void MainWindow::OpenKissFiles() { OpenInputFiles(kKissFilter, InputFormat::KissLog); }
@@ -442,7 +498,8 @@ void MainWindow::OpenSatnogsFiles() { OpenInputFiles(kCsvFilter, InputFormat::Sa
 
 void MainWindow::OpenInputFiles(const QString& filter, InputFormat reader) {
   if (loading_) return;
-  const std::optional<QStringList> chosen = environment_.fileChooser->ChooseFiles(this, filter);
+  const std::optional<QStringList> chosen =
+      environment_.fileChooser->ChooseFiles(this, filter, DialogFolder());
   if (!chosen || chosen->isEmpty()) return;  // a cancel changes nothing
   Load(*chosen, reader);
 }
@@ -463,6 +520,7 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
   list3_.clear();
   for (const std::string& path : SortedInputPaths(files)) list3_ << FromPath(path);
 
+  RememberOpened(paths, reader);
   LoadProgress progress(*this);
   const LoadResult result = ReadInputFiles(decoder_, files, reader, progress);
 
@@ -479,10 +537,11 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
 }
 
 void MainWindow::SetCommandsEnabled(bool enabled) {
-  for (QAction* action :
-       {menuFileOpen_, mnuOpenCsv_, mnuConnect_, menuFileExit_, writeCsvFile_, writeTlmFile_}) {
+  for (QAction* action : {menuFileOpen_, mnuOpenCsv_, saveChart_, mnuConnect_, menuFileExit_,
+                          writeCsvFile_, writeTlmFile_}) {
     action->setEnabled(enabled);
   }
+  openRecent_->setEnabled(enabled && !openRecent_->isEmpty());
   command1_->setEnabled(enabled);
 }
 
@@ -527,10 +586,10 @@ void MainWindow::Connect(const ConnectRequest& request) {
     }
     const QString folder = QFileInfo(request.recording).absolutePath();
     settings_.recordingFolder = ToPath(folder);
-    RememberSetting("RECORDING_FOLDER", folder);
+    RememberSettings({{"RECORDING_FOLDER", ToPath(folder)}});
   }
   settings_.kissServer = server.address->text;
-  RememberSetting("KISS_SERVER", request.server);
+  RememberSettings({{"KISS_SERVER", ToPath(request.server)}});
 
   // As an open command: an empty table, and the recording is the input.
   InitChannels();
@@ -624,6 +683,7 @@ void MainWindow::ShowPosition() {
     hScroll1_->setValue(selector.Position());
   }
   text2_->setText(QString::fromStdString(selector.PositionText()));
+  chart_->MarkRecord(decoder_.RecordCount() > 0 ? selector.Position() : 0);
   ShowRecord();
 }
 
@@ -732,6 +792,19 @@ void MainWindow::TakeScreenshot() {
   } else {
     environment_.messageBoxes->Inform(this, "Error", "nconvert.exe not found");
   }
+}
+
+void MainWindow::SaveChartAs() {
+  const QString base = currentInput_.isEmpty()
+                           ? DialogFolder() + "/chart"
+                           : QFileInfo(currentInput_).absolutePath() + "/" +
+                                 QFileInfo(currentInput_).completeBaseName() + "-chart";
+  const std::optional<QString> path =
+      environment_.fileChooser->ChooseSaveFile(this, kChartFilter, base + ".png");
+  if (!path) return;
+  const std::optional<QString> failure = chart_->SaveAs(*path);
+  text4_->setText(failure ? FromPath(WriteFailureText(ToPath(*path), ToPath(*failure)))
+                          : FromPath(WrittenText(ToPath(*path))));
 }
 
 void MainWindow::ShowInfo() {

@@ -15,6 +15,7 @@
 #include "export/csv_export.h"
 #include "input/open_files.h"
 #include "ui/platform_services.h"
+#include "ui/recent_files.h"
 #include "ui/settings_file.h"
 
 class QAction;
@@ -22,6 +23,7 @@ class QButtonGroup;
 class QCheckBox;
 
 class QGroupBox;
+class QMenu;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -85,6 +87,7 @@ class MainWindow : public QMainWindow {
   void WriteCsvFile();    // "Write CSV File"
   void WriteTlmFile();    // "Write TLM File"
   void TakeScreenshot();  // the "S" button
+  void SaveChartAs();     // "Save Chart As…"
   void ShowInfo();        // "Info"
 
   void SelectChannel(int index);
@@ -126,7 +129,11 @@ class MainWindow : public QMainWindow {
   ChannelTexts GridCaptions() const;
   ChannelTexts GridUnits() const;
   void WriteExport(const char* extension, const std::string& content);
-  void RememberSetting(const char* key, const QString& value);
+  void RememberSettings(const std::vector<std::pair<std::string, std::string>>& values);
+  std::vector<RecentSet> RecentSets() const;
+  void RememberOpened(const QStringList& paths, std::optional<InputFormat> reader);
+  void FillRecentMenu();
+  QString DialogFolder() const;
   bool EndLiveSession();  // false when the recording failed
   void RefreshLive();
   void ShowLiveStatus();
@@ -169,6 +176,8 @@ class MainWindow : public QMainWindow {
   QAction* menuFileOpen_ = nullptr;
   QAction* mnuOpenCsv_ = nullptr;
   QAction* menuFileExit_ = nullptr;
+  QMenu* openRecent_ = nullptr;
+  QAction* saveChart_ = nullptr;
   QAction* mnuConnect_ = nullptr;
   QAction* mnuDisconnect_ = nullptr;
   QAction* writeCsvFile_ = nullptr;

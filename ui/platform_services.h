@@ -11,12 +11,17 @@ namespace vormak {
 // The platform services the window uses, each behind a small interface so
 // that tests can stand in for them.
 
-// The file-open dialog: the chosen paths, or nothing when cancelled.
+// The file dialogs: the chosen paths, or nothing when cancelled. `filter`
+// is "Description (*.ext)|*.ext|..." pairs, as the menu commands give them.
 class FileChooser {
  public:
   virtual ~FileChooser() = default;
-  // `filter` is "Description (*.ext)|*.ext|..." pairs, as the menu commands give them.
-  virtual std::optional<QStringList> ChooseFiles(QWidget* parent, const QString& filter) = 0;
+  // Files to open, the dialog starting in `folder`.
+  virtual std::optional<QStringList> ChooseFiles(QWidget* parent, const QString& filter,
+                                                 const QString& folder) = 0;
+  // A file to write, `suggested` proposed.
+  virtual std::optional<QString> ChooseSaveFile(QWidget* parent, const QString& filter,
+                                                const QString& suggested) = 0;
 };
 
 // The busy mouse pointer while a file is read.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 
@@ -22,13 +23,29 @@ QStringList DialogNameFilters(const QString& filter) {
   return filters;
 }
 
-std::optional<QStringList> QtFileChooser::ChooseFiles(QWidget* parent, const QString& filter) {
-  QFileDialog dialog(parent);
+std::optional<QStringList> QtFileChooser::ChooseFiles(QWidget* parent, const QString& filter,
+                                                      const QString& folder) {
+  QFileDialog dialog(parent, QString(), folder);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setNameFilters(DialogNameFilters(filter));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.selectedFiles();
+}
+
+std::optional<QString> QtFileChooser::ChooseSaveFile(QWidget* parent, const QString& filter,
+                                                     const QString& suggested) {
+  QFileDialog dialog(parent, QString(), suggested);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(DialogNameFilters(filter));
+  dialog.selectFile(suggested);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  QString path = dialog.selectedFiles().first();
+  // A name without its extension takes the one of the chosen kind.
+  const QString pattern = dialog.selectedNameFilter().section("*.", 1).section(')', 0, 0);
+  if (QFileInfo(path).suffix().isEmpty() && !pattern.isEmpty()) path += "." + pattern;
+  return path;
 }
 
 void QtBusyPointer::Show() { QApplication::setOverrideCursor(Qt::WaitCursor); }

@@ -7,7 +7,10 @@ namespace vormak {
 // The real platform services, on Qt.
 class QtFileChooser : public FileChooser {
  public:
-  std::optional<QStringList> ChooseFiles(QWidget* parent, const QString& filter) override;
+  std::optional<QStringList> ChooseFiles(QWidget* parent, const QString& filter,
+                                         const QString& folder) override;
+  std::optional<QString> ChooseSaveFile(QWidget* parent, const QString& filter,
+                                        const QString& suggested) override;
 };
 
 class QtBusyPointer : public BusyPointer {

@@ -46,6 +46,13 @@ WindowSettings ParseSettings(std::string_view text, WindowSettings settings) {
       settings.kissServer = value;
     } else if (EqualsIgnoringCase(key, "RECORDING_FOLDER")) {
       settings.recordingFolder = value;
+    } else if (EqualsIgnoringCase(key, "LAST_FOLDER")) {
+      settings.lastFolder = value;
+    } else if (key.size() == 8 && EqualsIgnoringCase(key.substr(0, 7), "RECENT_") &&
+               key[7] >= '1' && key[7] <= '8') {
+      const auto n = static_cast<std::size_t>(key[7] - '0');
+      if (settings.recent.size() < n) settings.recent.resize(n);
+      settings.recent[n - 1] = value;
     }
   }
   return settings;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vormak {
 
@@ -10,8 +11,10 @@ namespace vormak {
 struct WindowSettings {
   std::string imagePath;  // screenshot folder, with a trailing "/"
   bool screenshotButton = true;
-  std::string kissServer;       // KISS_SERVER: the last server connected to
-  std::string recordingFolder;  // RECORDING_FOLDER: where the last recording went
+  std::string kissServer;           // KISS_SERVER: the last server connected to
+  std::string recordingFolder;      // RECORDING_FOLDER: where the last recording went
+  std::string lastFolder;           // LAST_FOLDER: the folder of the last file opened
+  std::vector<std::string> recent;  // RECENT_1 ... RECENT_8, as written
 };
 
 // Reads "key = value" lines (LF, CR LF or CR). Empty lines and lines that
@@ -20,6 +23,13 @@ struct WindowSettings {
 // IMAGE_PATH gets a trailing "/" when it lacks one; an empty one is ignored.
 // SCREENSHOT shows the "S" button for "yes" (any case) and hides it otherwise.
 WindowSettings ParseSettings(std::string_view text, WindowSettings defaults);
+
+// The defaults with screenshots going to `imagePath`.
+inline WindowSettings SettingsAt(std::string imagePath) {
+  WindowSettings settings;
+  settings.imagePath = std::move(imagePath);
+  return settings;
+}
 
 // The settings text with `key` set to `value`: the last line of that key is
 // replaced, others stay as they were; a key not there yet is added at the end.

@@ -1,5 +1,7 @@
 #include "ui/trend_chart.h"
 
+#include <QHelpEvent>
+#include <QSvgGenerator>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
@@ -8,7 +10,10 @@ namespace vormak {
 namespace {
 
 const QColor kSeriesColor(40, 90, 170);
+const QColor kMarkerColor(230, 120, 0, 200);
 constexpr int kLinePixels = 3;  // the line style's pen width of 30 chart units
+constexpr double kFewestRowsInView = 3;
+constexpr int kClickSlack = 4;  // pixels a click may move before it is a drag
 
 }  // namespace
 
@@ -16,6 +21,7 @@ TrendChart::TrendChart(QWidget* parent)
     : QCustomPlot(parent),
       bars_(new QCPBars(xAxis, yAxis)),
       line_(addGraph()),
+      marker_(new QCPItemStraightLine(this)),
       ticker_(new QCPAxisTickerText) {
   setNoAntialiasingOnDrag(true);
   bars_->setWidthType(QCPBars::wtPlotCoords);
@@ -24,6 +30,8 @@ TrendChart::TrendChart(QWidget* parent)
   bars_->setBrush(kSeriesColor);
   line_->setPen(QPen(kSeriesColor, kLinePixels));
   line_->setLineStyle(QCPGraph::lsLine);
+  marker_->setPen(QPen(kMarkerColor, 2, Qt::DashLine));
+  marker_->setVisible(false);
   QLocale numbers = QLocale::system();
   numbers.setNumberOptions(QLocale::OmitGroupSeparator);
   setLocale(numbers);
@@ -32,9 +40,19 @@ TrendChart::TrendChart(QWidget* parent)
   xAxis->setTickLabelRotation(0);
   xAxis->grid()->setVisible(false);
   legend->setVisible(false);
+
+  // Zoom and pan along the records only.
+  setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+  axisRect()->setRangeDrag(Qt::Horizontal);
+  axisRect()->setRangeZoom(Qt::Horizontal);
+  connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+          &TrendChart::KeepRangeInside);
+
   setMouseTracking(true);
   connect(this, &QCustomPlot::mouseMove, this, &TrendChart::ShowToolTip);
-  connect(this, &QCustomPlot::mousePress, this, &TrendChart::Click);
+  connect(this, &QCustomPlot::mousePress, this, &TrendChart::Press);
+  connect(this, &QCustomPlot::mouseRelease, this, &TrendChart::Release);
+  connect(this, &QCustomPlot::mouseDoubleClick, this, &TrendChart::ShowAll);
   Draw(ChartData{});
 }
 
@@ -58,13 +76,6 @@ void TrendChart::Draw(const ChartData& chart) {
     bars_->data()->clear();
   }
 
-  ticker_->clear();
-  const int step = chart.autoScale ? AutoStep(n) : std::max(chart.step, 1);
-  for (int r = 1; r <= n; r += step) {
-    ticker_->addTick(r, QString::fromLatin1(chart.labels[static_cast<std::size_t>(r - 1)]));
-  }
-  xAxis->setRange(0.5, std::max(n, 1) + 0.5);
-
   double low = 0;
   double high = 1;
   if (n > 0) {
@@ -84,25 +95,78 @@ void TrendChart::Draw(const ChartData& chart) {
   yAxis->setNumberFormat(large ? "f" : "g");
   yAxis->setNumberPrecision(large ? 0 : 6);
   yAxis->setRange(low, high);
+  MarkRecord(marked_);
+  ShowAll();
+}
+
+void TrendChart::ShowAll() {
+  xAxis->setRange(0.5, std::max(shown_.rowCount, 1) + 0.5);
+  UpdateLabels();
   replot();
+}
+
+void TrendChart::KeepRangeInside(const QCPRange& range) {
+  const double first = 0.5, last = std::max(shown_.rowCount, 1) + 0.5;
+  const double span =
+      std::clamp(range.size(), std::min(kFewestRowsInView, last - first), last - first);
+  double lower = std::clamp(range.lower, first, last - span);
+  if (range.size() != span) lower = std::clamp(range.center() - span / 2, first, last - span);
+  if (lower != range.lower || lower + span != range.upper) {
+    xAxis->setRange(lower, lower + span);  // comes back here, then in range
+    return;
+  }
+  UpdateLabels();
+}
+
+void TrendChart::UpdateLabels() {
+  ticker_->clear();
+  const int n = shown_.rowCount;
+  if (n == 0) return;
+  const int first = std::max(1, static_cast<int>(std::ceil(xAxis->range().lower)));
+  const int last = std::min(n, static_cast<int>(std::floor(xAxis->range().upper)));
+  const int visible = std::max(last - first + 1, 1);
+  // The axis' width as it will be drawn, also before the chart was shown.
+  if (viewport() != rect()) setViewport(rect());
+  updateLayout();
+  const int labelPixels = QFontMetrics(xAxis->tickLabelFont()).horizontalAdvance("00:00:00") + 6;
+  // Up to 40 records the chart spaces its labels itself, as far as they fit;
+  // above, the step of one label per fortieth of the rows is the least.
+  const int least = shown_.autoScale || visible <= kAutoScaleRows ? 1 : CategoryStep(visible);
+  labelStep_ = LabelStep(visible, least, axisRect()->width(), labelPixels);
+  // Labels stay on rows 1, 1 + step ... so that they do not jump while panning.
+  for (int r = 1 + (first - 1 + labelStep_ - 1) / labelStep_ * labelStep_; r <= last;
+       r += labelStep_) {
+    ticker_->addTick(r, QString::fromLatin1(shown_.labels[static_cast<std::size_t>(r - 1)]));
+  }
+}
+
+void TrendChart::MarkRecord(int record) {
+  marked_ = record;
+  const bool shown = record >= 1 && record <= shown_.rowCount;
+  marker_->setVisible(shown);
+  if (shown) {
+    marker_->point1->setCoords(record, 0);
+    marker_->point2->setCoords(record, 1);
+  }
+  replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TrendChart::changeEvent(QEvent* event) {
   // The axes keep the font the chart had when they were made.
   if (event->type() == QEvent::FontChange) {
     for (QCPAxis* axis : {xAxis, yAxis}) axis->setTickLabelFont(font());
+    UpdateLabels();
   }
   QCustomPlot::changeEvent(event);
 }
 
-QVector<double> TrendChart::LabelledRows() const { return ticker_->ticks().keys().toVector(); }
-
-int TrendChart::AutoStep(int rows) const {
-  // As many labels as fit side by side.
-  const int labelWidth = QFontMetrics(xAxis->tickLabelFont()).horizontalAdvance("00:00:00 ");
-  const int room = std::max(axisRect()->width(), 1);
-  return std::max(1, static_cast<int>(std::ceil(static_cast<double>(rows) * labelWidth / room)));
+void TrendChart::resizeEvent(QResizeEvent* event) {
+  QCustomPlot::resizeEvent(event);
+  UpdateLabels();
+  replot(QCustomPlot::rpQueuedReplot);
 }
+
+QVector<double> TrendChart::LabelledRows() const { return ticker_->ticks().keys().toVector(); }
 
 int TrendChart::RecordAt(const QPoint& pos) const {
   if (shown_.rowCount == 0 || !axisRect()->rect().contains(pos)) return 0;
@@ -110,18 +174,64 @@ int TrendChart::RecordAt(const QPoint& pos) const {
   return (record >= 1 && record <= shown_.rowCount) ? record : 0;
 }
 
-void TrendChart::ShowToolTip(QMouseEvent* event) {
-  const int record = RecordAt(event->pos());
-  if (record == 0 || !describe_) {
-    QToolTip::hideText();  // the widget's own tool tip shows again
-    return;
-  }
-  QToolTip::showText(event->globalPosition().toPoint(), describe_(record), this);
+QString TrendChart::TextAt(const QPoint& pos) const {
+  const int record = RecordAt(pos);
+  return record != 0 && describe_ ? describe_(record) : toolTip();
 }
 
-void TrendChart::Click(QMouseEvent* event) {
+bool TrendChart::event(QEvent* event) {
+  // The record under the pointer, for as long as it rests there; the
+  // chart's own tool tip only away from the records.
+  if (event->type() == QEvent::ToolTip) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    QToolTip::showText(help->globalPos(), TextAt(help->pos()), this);
+    return true;
+  }
+  return QCustomPlot::event(event);
+}
+
+void TrendChart::ShowToolTip(QMouseEvent* event) {
+  if (event->buttons() != Qt::NoButton) return;  // a drag
+  if (RecordAt(event->pos()) == 0 || !describe_) {
+    QToolTip::hideText();
+    return;
+  }
+  QToolTip::showText(event->globalPosition().toPoint(), TextAt(event->pos()), this);
+}
+
+void TrendChart::Press(QMouseEvent* event) { pressedAt_ = event->pos(); }
+
+void TrendChart::Release(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  if ((event->pos() - pressedAt_).manhattanLength() > kClickSlack) return;  // a drag
   if (const int record = RecordAt(event->pos())) emit RecordClicked(record);
+}
+
+std::optional<QString> TrendChart::SaveAs(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  bool saved = false;
+  if (suffix == "png") {
+    saved = savePng(path);
+  } else if (suffix == "pdf") {
+    saved = savePdf(path);
+  } else if (suffix == "svg") {
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(size());
+    svg.setViewBox(rect());
+    svg.setTitle(accessibleName());
+    QCPPainter painter;
+    saved = painter.begin(&svg);
+    if (saved) {
+      toPainter(&painter, width(), height());
+      saved = painter.end();
+    }
+    saved = saved && QFileInfo(path).size() > 0;
+  } else {
+    return QString("the name ends neither in .png, .svg nor .pdf");
+  }
+  if (!saved) return QString("the chart could not be written there");
+  return std::nullopt;
 }
 
 }  // namespace vormak
