@@ -320,3 +320,33 @@ TEST_F(WindowTest, SavesTheChartAsPngSvgOrPdf) {
 
 }  // namespace
 }  // namespace vormak
+
+namespace vormak {
+namespace {
+
+TEST_F(WindowTest, DialogsOpenInTheLastFolderAndOpenRecentBringsBackASet) {
+  std::filesystem::create_directory(data_ / "passes");
+  const QString a = Q(data_ / "passes" / "a.kss");
+  const QString b = Q(data_ / "passes" / "b.kss");
+  test::WriteFile(data_ / "passes" / "a.kss", KissLogOf(2));
+  test::WriteFile(data_ / "passes" / "b.kss", KissLogOf(3));
+  OpenKiss({b, a});
+  EXPECT_EQ(chooser_.folders.value(0), Q(documents_.path())) << "nothing opened yet";
+  Window().OpenSatnogsFiles();  // cancelled
+  EXPECT_EQ(chooser_.folders.value(1), Q(data_ / "passes"));
+
+  // Kept between runs.
+  window_.reset();
+  Window().OpenKissFiles();
+  EXPECT_EQ(chooser_.folders.value(2), Q(data_ / "passes"));
+  auto* recent = Find<QMenu>("MnuOpenRecent");
+  ASSERT_EQ(recent->actions().size(), 1);
+  EXPECT_EQ(recent->actions()[0]->text(), "b.kss and 1 more");
+  recent->actions()[0]->trigger();
+  EXPECT_EQ(Window().Decoder().RecordCount(), 5);
+  EXPECT_EQ(Window().List3(), (QStringList{a, b}));
+  EXPECT_EQ(Find<QMenu>("MnuOpenRecent")->actions().size(), 1) << "the same set, not twice";
+}
+
+}  // namespace
+}  // namespace vormak

@@ -2,6 +2,7 @@
 
 #include "tests/test_support.h"
 #include "ui/chart_data.h"
+#include "ui/recent_files.h"
 #include "ui/screenshot_paths.h"
 #include "ui/settings_file.h"
 #include "ui/window_arguments.h"
@@ -96,6 +97,30 @@ TEST(NewRecordingPath, NamesTheRecordingAfterTheTimeItStarts) {
   EXPECT_EQ(NewRecordingPath("/home/op/Documents", t),
             "/home/op/Documents/vormak-20261203-090507.kss");
   EXPECT_EQ(NewRecordingPath("/home/op/", t), "/home/op/vormak-20261203-090507.kss");
+}
+
+TEST(RecentSets, KeepAnyPathOnOneLine) {
+  const RecentSet set{"kiss", {"/a/pass 1.kss", "/b/odd|name%20.kss", "/c/line\nend\r.kss"}};
+  const std::string line = EncodeRecentSet(set);
+  EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
+  EXPECT_EQ(DecodeRecentSet(line), set);
+  EXPECT_EQ(ParseSettings("RECENT_2=" + line, SettingsAt("/x/")).recent.at(1), line);
+  for (const char* bad : {"", "kiss", "tar|/a", "kiss||/a", "kiss|/a%2", "kiss|/a%zz"}) {
+    EXPECT_EQ(DecodeRecentSet(bad), std::nullopt) << bad;
+  }
+}
+
+TEST(RecentSets, NewestFirstNoTwinsAtMostEight) {
+  std::vector<RecentSet> sets;
+  for (int i = 0; i < 10; ++i) sets = WithRecent(sets, {"name", {"/f" + std::to_string(i)}});
+  ASSERT_EQ(sets.size(), 8u);
+  EXPECT_EQ(sets.front().paths[0], "/f9");
+  EXPECT_EQ(sets.back().paths[0], "/f2");
+  sets = WithRecent(sets, {"name", {"/f5"}});
+  EXPECT_EQ(sets.size(), 8u);
+  EXPECT_EQ(sets[0].paths[0], "/f5");
+  EXPECT_EQ(sets[1].paths[0], "/f9");
+  EXPECT_EQ(RecentSetLabel({"kiss", {"/logs/a.kss", "/logs/b.kss", "/c.kss"}}), "a.kss and 2 more");
 }
 
 TEST(CategoryStep, RoundsRowsOverFortyHalfToEven) {
