@@ -15,6 +15,7 @@
 
 #include "tests/window_fixture.h"
 #include "ui/chart_data.h"
+#include "ui/fit_text.h"
 #include "ui/form_scaler.h"
 #include "ui/record_selector_bar.h"
 #include "ui/trend_chart.h"
@@ -346,6 +347,45 @@ TEST_F(WindowTest, DialogsOpenInTheLastFolderAndOpenRecentBringsBackASet) {
   EXPECT_EQ(Window().Decoder().RecordCount(), 5);
   EXPECT_EQ(Window().List3(), (QStringList{a, b}));
   EXPECT_EQ(Find<QMenu>("MnuOpenRecent")->actions().size(), 1) << "the same set, not twice";
+}
+
+}  // namespace
+}  // namespace vormak
+
+namespace vormak {
+namespace {
+
+TEST_F(WindowTest, ShowsEveryValueWholeInASmallerFontWhereItDoesNotFit) {
+  const Bytes beacon = test::FrameBuilder(138)
+                           .Set(56, {0x0A, 0x00, 0x00, 0x00})  // uptime 167772160 s
+                           .Set(99, {255, 255, 255, 255})      // channel 24: 4294967295
+                           .bytes();
+  OpenKiss({WriteLog("big.kss", test::KissLog({beacon}))});
+  for (const int ch : {5, 24}) {
+    QLineEdit* box = Box(ch);
+    EXPECT_EQ(box->text(), ch == 5 ? "167772160" : "4294967295");
+    EXPECT_LT(box->font().pointSizeF(), 8.25) << ch;
+    EXPECT_GE(box->font().pointSizeF(), 6.0) << ch;
+    EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(box->text()), TextRoom(*box)) << ch;
+    EXPECT_EQ(box->toolTip(), box->text()) << ch;
+  }
+  // A value that fits keeps the font; a value name keeps its tool tip.
+  EXPECT_DOUBLE_EQ(Box(1)->font().pointSizeF(), 8.25);
+  EXPECT_EQ(Box(1)->toolTip(), "");
+  EXPECT_EQ(Box(25)->toolTip(), "UNKNOWN");
+}
+
+TEST_F(WindowTest, ThePositionBoxShowsTheWholePosition) {
+  OpenKiss({WriteLog("log.kss", KissLogOf(5000))});
+  MoveSelectorTo(4984);
+  auto* position = Find<QLineEdit>("Text2");
+  EXPECT_EQ(position->text(), "#4984 / 5000");
+  EXPECT_LE(QFontMetrics(position->font()).horizontalAdvance(position->text()),
+            TextRoom(*position));
+  EXPECT_EQ(position->geometry().right(), QRect(520, 600, 65, 19).right()) << "ends where it did";
+  EXPECT_LT(Find<QLineEdit>("Text4")->geometry().right(), position->geometry().left());
+  MoveSelectorTo(3);
+  EXPECT_EQ(position->geometry(), QRect(520, 600, 65, 19)) << "short positions, the first place";
 }
 
 }  // namespace

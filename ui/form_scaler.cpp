@@ -68,6 +68,13 @@ void FormScaler::SetDesignFont(QWidget* control, const QFont& font) {
   control->setFont(ScaledFont(font));
 }
 
+void FormScaler::SetDesignGeometry(QWidget* control, const QRect& geometry) {
+  for (Control& c : controls_) {
+    if (c.widget == control) c.geometry = geometry;
+  }
+  control->setGeometry(ScaleRect(geometry, factor_));
+}
+
 QFont FormScaler::ScaledFont(const QFont& design) const {
   QFont font = design;
   font.setPointSizeF(design.pointSizeF() * factor_);

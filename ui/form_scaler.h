@@ -29,8 +29,9 @@ class FormScaler : public QObject {
 
   // Takes the control's present geometry and font as its design.
   void Register(QWidget* control);
-  // Takes a later design font of a registered control, e.g. a bolder one.
+  // Takes a later design font or geometry of a registered control.
   void SetDesignFont(QWidget* control, const QFont& font);
+  void SetDesignGeometry(QWidget* control, const QRect& geometry);
   double Factor() const { return factor_; }
   QFont ScaledFont(const QFont& design) const;
   // Called after each change of the factor.

@@ -29,6 +29,7 @@
 #include "input/server_address.h"
 #include "platform/system_locale.h"
 #include "ui/chart_data.h"
+#include "ui/fit_text.h"
 #include "ui/form_scaler.h"
 #include "ui/info_dialog.h"
 #include "ui/live_connection.h"
@@ -65,6 +66,10 @@ constexpr int kChannelAfterLoad = 5;
 constexpr qint64 kProgressIntervalMs = 50;
 constexpr int kLiveRefreshMs = 100;
 constexpr double kSmallestScale = 0.4;
+constexpr double kDesignPoints = 8.25;
+constexpr int kPositionPadding = 8;  // the box's own margins, and a little air
+constexpr int kPositionGap = 8;
+constexpr double kSmallestValuePoints = 6;  // a value that does not fit shrinks down to this
 const QSize kFrameAllowance(16, 48);
 const char* const kDefaultServer = "localhost:8001";
 
@@ -342,6 +347,9 @@ void MainWindow::BuildWidgets() {
 
   const QSize design(Px(layout::kClient.w), Px(layout::kClient.h));
   scaler_ = new FormScaler(host, client, design);
+  scaler_->OnScaled([this] {
+    for (int ch = 0; ch < kChannelCount; ++ch) FitValueBox(ch);
+  });
   for (QWidget* parent : {static_cast<QWidget*>(client), static_cast<QWidget*>(frame2_),
                           static_cast<QWidget*>(frame1_)}) {
     for (QWidget* control : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -683,6 +691,7 @@ void MainWindow::ShowPosition() {
     hScroll1_->setValue(selector.Position());
   }
   text2_->setText(QString::fromStdString(selector.PositionText()));
+  FitPositionBox();
   chart_->MarkRecord(decoder_.RecordCount() > 0 ? selector.Position() : 0);
   ShowRecord();
 }
@@ -694,13 +703,40 @@ void MainWindow::ShowRecord() {
     QLineEdit* edit = text1_[static_cast<std::size_t>(ch)];
     edit->setText(FromBytes(box.text));
     edit->setCursorPosition(0);
-    edit->setToolTip(FromBytes(box.toolTip));
+    FitValueBox(ch);
   }
   label5_->setText(FromBytes(view_.Label(RecordLabel::RxTime)));
   label6_->setText(FromBytes(view_.Label(RecordLabel::BeaconId)));
   label1_->setText(FromBytes(view_.Label(RecordLabel::ObcTime)));
   label3_->setText(FromBytes(view_.Label(RecordLabel::LastResetTime)));
   label7_->setText(FromBytes(view_.Label(RecordLabel::LastCmdTime)));
+}
+
+void MainWindow::FitPositionBox() {
+  // "#4984 / 5000" whole: the box grows to the left as far as its text
+  // needs, and the status line gives way.
+  const QRect design = Geometry(layout::kText2);
+  const int needed =
+      QFontMetrics(WindowFont(kDesignPoints)).horizontalAdvance(text2_->text()) + kPositionPadding;
+  QRect position = design;
+  position.setLeft(std::min(design.left(), design.right() + 1 - needed));
+  QRect status = Geometry(layout::kText4);
+  status.setRight(std::min(status.right(), position.left() - kPositionGap));
+  scaler_->SetDesignGeometry(text2_, position);
+  scaler_->SetDesignGeometry(text4_, status);
+}
+
+void MainWindow::FitValueBox(int channel) {
+  // A value is shown whole: a smaller font when it does not fit, and the
+  // whole text in the tool tip where no value name stands there.
+  QLineEdit* edit = text1_[static_cast<std::size_t>(channel)];
+  const QFont base = scaler_->ScaledFont(WindowFont(kDesignPoints));
+  const QFont font =
+      FittingFont(base, edit->text(), TextRoom(*edit), kSmallestValuePoints * scaler_->Factor());
+  if (edit->font() != font) edit->setFont(font);
+  const std::string& valueName = view_.Box(channel).toolTip;
+  const bool shrunk = font.pointSizeF() < base.pointSizeF();
+  edit->setToolTip(valueName.empty() && shrunk ? edit->text() : FromBytes(valueName));
 }
 
 void MainWindow::MoveSelector(int position) {

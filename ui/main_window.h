@@ -124,6 +124,8 @@ class MainWindow : public QMainWindow {
   void Load(const QStringList& paths, std::optional<InputFormat> reader);
   void SetCommandsEnabled(bool enabled);
   void ShowRecord();
+  void FitValueBox(int channel);
+  void FitPositionBox();
   void MoveSelector(int position);
   QString DescribeRecord(int record) const;
   ChannelTexts GridCaptions() const;
