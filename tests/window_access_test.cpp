@@ -278,8 +278,12 @@ TEST_F(WindowTest, ChartMarksTheRecordUnderTheSelector) {
   EXPECT_EQ(w.Chart()->MarkedRecord(), 1);
   MoveSelectorTo(7);
   EXPECT_EQ(w.Chart()->MarkedRecord(), 7);
+  const QRect marker = w.Chart()->MarkerGeometry();
+  EXPECT_NEAR(marker.center().x(), w.Chart()->xAxis->coordToPixel(7), 1.5);
+  EXPECT_EQ(marker.height(), w.Chart()->axisRect()->height());
   OpenKiss({WriteLog("empty.kss", Bytes{})});
   EXPECT_EQ(w.Chart()->MarkedRecord(), 0);
+  EXPECT_TRUE(w.Chart()->MarkerGeometry().isEmpty());
 }
 
 TEST_F(WindowTest, ChartToolTipNamesTheRecordUnderThePointerForAsLongAsItRests) {

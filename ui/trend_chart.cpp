@@ -10,7 +10,8 @@ namespace vormak {
 namespace {
 
 const QColor kSeriesColor(40, 90, 170);
-const QColor kMarkerColor(230, 120, 0, 200);
+const QColor kMarkerColor(230, 120, 0);
+constexpr int kMarkerPixels = 2;
 constexpr int kLinePixels = 3;  // the line style's pen width of 30 chart units
 constexpr double kFewestRowsInView = 3;
 constexpr int kClickSlack = 4;  // pixels a click may move before it is a drag
@@ -21,7 +22,7 @@ TrendChart::TrendChart(QWidget* parent)
     : QCustomPlot(parent),
       bars_(new QCPBars(xAxis, yAxis)),
       line_(addGraph()),
-      marker_(new QCPItemStraightLine(this)),
+      marker_(new QWidget(this)),
       ticker_(new QCPAxisTickerText) {
   setNoAntialiasingOnDrag(true);
   bars_->setWidthType(QCPBars::wtPlotCoords);
@@ -30,8 +31,16 @@ TrendChart::TrendChart(QWidget* parent)
   bars_->setBrush(kSeriesColor);
   line_->setPen(QPen(kSeriesColor, kLinePixels));
   line_->setLineStyle(QCPGraph::lsLine);
-  marker_->setPen(QPen(kMarkerColor, 2, Qt::DashLine));
-  marker_->setVisible(false);
+  // The marker is a thin widget over the plot: moving it repaints two narrow
+  // strips, never the records.
+  marker_->setObjectName("SelectedRecordMarker");
+  marker_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  QPalette markerColor = marker_->palette();
+  markerColor.setColor(QPalette::Window, kMarkerColor);
+  marker_->setPalette(markerColor);
+  marker_->setAutoFillBackground(true);
+  marker_->hide();
+  connect(this, &QCustomPlot::afterReplot, this, [this] { PlaceMarker(marked_); });
   QLocale numbers = QLocale::system();
   numbers.setNumberOptions(QLocale::OmitGroupSeparator);
   setLocale(numbers);
@@ -95,7 +104,7 @@ void TrendChart::Draw(const ChartData& chart) {
   yAxis->setNumberFormat(large ? "f" : "g");
   yAxis->setNumberPrecision(large ? 0 : 6);
   yAxis->setRange(low, high);
-  MarkRecord(marked_);
+  PlaceMarker(marked_);
   ShowAll();
 }
 
@@ -140,15 +149,20 @@ void TrendChart::UpdateLabels() {
   }
 }
 
-void TrendChart::MarkRecord(int record) {
+void TrendChart::MarkRecord(int record) { PlaceMarker(record); }
+
+void TrendChart::PlaceMarker(int record) {
   marked_ = record;
-  const bool shown = record >= 1 && record <= shown_.rowCount;
+  const QRect plot = axisRect()->rect();
+  const int x = static_cast<int>(std::lround(xAxis->coordToPixel(record)));
+  const bool shown =
+      record >= 1 && record <= shown_.rowCount && x >= plot.left() && x <= plot.right();
+  if (shown) marker_->setGeometry(x - kMarkerPixels / 2, plot.top(), kMarkerPixels, plot.height());
   marker_->setVisible(shown);
-  if (shown) {
-    marker_->point1->setCoords(record, 0);
-    marker_->point2->setCoords(record, 1);
-  }
-  replot(QCustomPlot::rpQueuedReplot);
+}
+
+QRect TrendChart::MarkerGeometry() const {
+  return marker_->isVisibleTo(this) ? marker_->geometry() : QRect();
 }
 
 void TrendChart::changeEvent(QEvent* event) {

@@ -30,6 +30,7 @@ class TrendChart : public QCustomPlot {
   // The record marked as the one under the selector; 0: none.
   void MarkRecord(int record);
   int MarkedRecord() const { return marked_; }
+  QRect MarkerGeometry() const;  // empty while no record is marked in view
   // Every record in view again.
   void ShowAll();
 
@@ -58,12 +59,13 @@ class TrendChart : public QCustomPlot {
   void Release(QMouseEvent* event);
   void KeepRangeInside(const QCPRange& range);
   void UpdateLabels();
+  void PlaceMarker(int record);
   QString TextAt(const QPoint& pos) const;
 
   ChartData shown_;
   QCPBars* bars_;
   QCPGraph* line_;
-  QCPItemStraightLine* marker_;
+  QWidget* marker_;
   QSharedPointer<QCPAxisTickerText> ticker_;
   std::function<QString(int)> describe_;
   int labelStep_ = 1;
