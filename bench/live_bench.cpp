@@ -36,7 +36,8 @@ Bytes BeaconWithTime(int i) {
     beacon.Set(pos, {static_cast<std::uint8_t>((pos * 31 + i * 7) & 0xFF)});
   }
   std::vector<std::uint8_t> out;
-  vormak::AppendKissFrame(out, vormak::TimeFrame(1797156000000ull + static_cast<unsigned>(i) * 1000));
+  vormak::AppendKissFrame(out,
+                          vormak::TimeFrame(1797156000000ull + static_cast<unsigned>(i) * 1000));
   vormak::AppendKissFrame(out, beacon.bytes());
   return out;
 }
@@ -155,10 +156,13 @@ int Latency(const char* cli, int beacons, int intervalUs) {
     ms.push_back(std::chrono::duration<double, std::milli>(seen[i] - sent[i]).count());
   }
   std::sort(ms.begin(), ms.end());
-  const auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
-  std::printf("%d beacons, one every %d us: row after %.3f ms median, %.3f ms p99, %.3f ms max, "
-              "exit %d\n",
-              beacons, intervalUs, at(0.5), at(0.99), ms.back(), status);
+  const auto at = [&](double q) {
+    return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))];
+  };
+  std::printf(
+      "%d beacons, one every %d us: row after %.3f ms median, %.3f ms p99, %.3f ms max, "
+      "exit %d\n",
+      beacons, intervalUs, at(0.5), at(0.99), ms.back(), status);
   return status;
 }
 

@@ -35,7 +35,10 @@ class NoMessages : public MessageBoxes {
 };
 class NoPrograms : public ProgramStarter {
  public:
-  bool StartDetached(const QString&, const QStringList&) override { return false; }
+  void Start(const QString&, const QStringList&, QObject*,
+             std::function<void(const ProgramEnd&)> finished) override {
+    finished({std::nullopt, true});
+  }
 };
 
 // A log of 5000 beacons with a reception time before each and varied values.
@@ -66,8 +69,8 @@ struct Fixture {
   NoPointer pointer;
   NoMessages messages;
   NoPrograms programs;
-  MainWindow window{
-      WindowEnvironment{"/nonexistent", &dialog, &pointer, &messages, &programs, nullptr, "", ""}};
+  MainWindow window{WindowEnvironment{"/nonexistent", &dialog, &pointer, &messages, &programs,
+                                      nullptr, "", "", ""}};
   Fixture() {
     window.show();
     window.OpenFiles({QString::fromStdString(LogOf5000())});

@@ -44,7 +44,10 @@ class NoMessages : public MessageBoxes {
 };
 class NoPrograms : public ProgramStarter {
  public:
-  bool StartDetached(const QString&, const QStringList&) override { return false; }
+  void Start(const QString&, const QStringList&, QObject*,
+             std::function<void(const ProgramEnd&)> finished) override {
+    finished({std::nullopt, true});
+  }
 };
 
 test::Bytes BeaconWithTime(int i) {
@@ -95,10 +98,10 @@ int main(int argc, char** argv) {
   NoMessages messages;
   NoPrograms programs;
   MainWindow window{WindowEnvironment{"/nonexistent", &dialog, &pointer, &messages, &programs,
-                                      nullptr, "", ""}};
+                                      nullptr, "", "", ""}};
   window.show();
-  window.Connect({"127.0.0.1:" + QString::number(port),
-                  QString::fromStdString((dir / "live.kss").string())});
+  window.Connect(
+      {"127.0.0.1:" + QString::number(port), QString::fromStdString((dir / "live.kss").string())});
 
   QElapsedTimer clock;
   qint64 last = -1, largest = 0, ticks = 0;

@@ -83,12 +83,18 @@ class StandInConnections : public ConnectionChooser {
 
 class StandInStarter : public ProgramStarter {
  public:
-  bool StartDetached(const QString& program, const QStringList& arguments) override {
+  void Start(const QString& program, const QStringList& arguments, QObject*,
+             std::function<void(const ProgramEnd&)> finished) override {
     started << QStringList{program} + arguments;
-    return canStart;
+    if (end) {
+      finished(*end);
+    } else {
+      pending.push_back(std::move(finished));
+    }
   }
   QList<QStringList> started;
-  bool canStart = true;
+  std::optional<ProgramEnd> end = ProgramEnd{0, false};  // none: ends when the test says
+  std::vector<std::function<void(const ProgramEnd&)>> pending;
 };
 
 // A KISS log of `count` beacons, each after its own reception time, whose
@@ -123,6 +129,7 @@ class WindowTest : public testing::Test {
       environment.connectionChooser = &connections_;
       environment.settingsFolder = Q(settingsFolder_.path());
       environment.documentsFolder = Q(documents_.path());
+      environment.picturesFolder = Q(pictures_.path() / "Pictures");
       window_ = std::make_unique<MainWindow>(environment);
     }
     return *window_;
@@ -162,6 +169,7 @@ class WindowTest : public testing::Test {
   StandInConnections connections_;
   test::TempDir settingsFolder_;
   test::TempDir documents_;
+  test::TempDir pictures_;
   ProgramStarter* programStarter_ = &starter_;
   std::unique_ptr<MainWindow> window_;
 };

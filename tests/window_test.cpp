@@ -34,7 +34,7 @@ TEST_F(WindowTest, StartsWithCaptionsUnitsAndNothingLoaded) {
   EXPECT_EQ(w.windowTitle(), "VORMAK-1 Telemetry Decoder (QX9ZZ)   ");
   EXPECT_EQ(w.Decoder().RecordCount(), 0);
   EXPECT_EQ(w.CurrentInput(), "");
-  EXPECT_EQ(w.ImagePath(), Q(programFolder_.path()) + "/");
+  EXPECT_EQ(w.ImagePath(), Q(pictures_.path() / "Pictures") + "/") << "the user's pictures";
   EXPECT_EQ(w.SelectedChannel(), 0);
   EXPECT_EQ(Find<QRadioButton>("Option1_0")->text(), "UHF Ant Temp");
   EXPECT_EQ(Find<QRadioButton>("Option1_40")->text(), "Solar Temp Z-");
@@ -116,6 +116,15 @@ TEST_F(WindowTest, ReadsTheRemainingFilesWhenOneCannotBeRead) {
   EXPECT_EQ(Status(), missing + " could not be read: No such file or directory");
   EXPECT_EQ(busy_.shown, busy_.restored);
   EXPECT_FALSE(std::filesystem::exists(data_ / "b.kss"));
+}
+
+TEST_F(WindowTest, SaysWhenAFileHoldsNoBeacon) {
+  const QString empty = WriteLog("quiet.kss", test::KissLog({test::TextBytes("no beacon here")}));
+  OpenKiss({empty});
+  EXPECT_EQ(Status(), empty + ": no beacons");
+  const QString full = WriteLog("full.kss", KissLogOf(2));
+  OpenKiss({full});
+  EXPECT_EQ(Status(), full);
 }
 
 TEST_F(WindowTest, ReportsBeaconsDroppedAtTheTableLimit) {
@@ -353,10 +362,11 @@ TEST_F(WindowTest, SavesTheWindowAndStartsTheConverterWithItsArgumentsWhole) {
   const std::filesystem::path bin = data_ / "bin";
   std::filesystem::create_directory(bin);
   const std::filesystem::path record = data_ / "arguments";
+  // A converter that notes its arguments and writes the PNG beside the bitmap.
   test::WriteFile(bin / "nconvert",
                   "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
                       record.string() + ".part\" && mv \"" + record.string() + ".part\" \"" +
-                      record.string() + "\"\n");
+                      record.string() + "\"\nfor a; do last=$a; done\n: > \"${last%.bmp}.png\"\n");
   std::filesystem::permissions(bin / "nconvert", std::filesystem::perms::owner_all);
   const SearchPath path(QByteArray::fromStdString(bin.string() + ":/usr/bin:/bin"));
   QtProgramStarter realStarter;
@@ -367,6 +377,8 @@ TEST_F(WindowTest, SavesTheWindowAndStartsTheConverterWithItsArgumentsWhole) {
   QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
 
   const std::filesystem::path bitmap = shots / "pass 1.bmp";
+  EXPECT_EQ(Status(), Q(bitmap) + " saved") << "not converted before the converter says so";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Status().endsWith("converted and saved"); }, 10000));
   EXPECT_EQ(Status(), Q(shots / "pass 1.png") + " converted and saved");
   EXPECT_FALSE(QImage(Q(bitmap), "BMP").isNull());
   EXPECT_EQ(QImage(Q(bitmap)).size(), QSize(685, 632));
@@ -389,9 +401,59 @@ TEST_F(WindowTest, SaysWhenTheConverterIsMissingAndKeepsTheBitmap) {
   QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
   QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
   EXPECT_EQ(messages_.shown,
-            (QStringList{"Error: nconvert.exe not found", "Error: nconvert.exe not found"}));
+            (QStringList{"Error: nconvert not found", "Error: nconvert not found"}));
   EXPECT_EQ(Status(), Q(data_ / "shots" / "pass1.bmp") + " saved");
   EXPECT_TRUE(std::filesystem::exists(data_ / "shots" / "pass1.bmp"));
+}
+
+TEST_F(WindowTest, SaysSoWhenTheConverterFails) {
+  test::WriteFile(programFolder_ / "conf.ini", "IMAGE_PATH=" + data_.path().string());
+  OpenKiss({WriteLog("pass1.kss", KissLogOf(1))});
+  Window().show();
+  const QString bitmap = Q(data_ / "pass1.bmp");
+  struct Case {
+    ProgramEnd end;
+    bool png;
+    QString status;
+  };
+  const Case cases[] = {
+      {{3, false}, false, bitmap + " could not be converted: exit 3"},
+      {{0, false}, false, bitmap + " could not be converted: exit 0, but no PNG was written"},
+      {{std::nullopt, false}, false, bitmap + " could not be converted: the converter crashed"},
+      {{0, false}, true, Q(data_ / "pass1.png") + " converted and saved"},
+  };
+  for (const Case& c : cases) {
+    starter_.end = std::nullopt;
+    QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+    EXPECT_EQ(Status(), bitmap + " saved") << "the window goes on while it converts";
+    if (c.png) test::WriteFile(data_ / "pass1.png", std::string("png"));
+    ASSERT_EQ(starter_.pending.size(), 1u);
+    starter_.pending[0](c.end);
+    starter_.pending.clear();
+    EXPECT_EQ(Status(), c.status);
+  }
+}
+
+TEST_F(WindowTest, PicturesGoToTheUsersPicturesFolderWithoutTheSettingAndShowNoSelection) {
+  OpenKiss({WriteLog("pass1.kss", KissLogOf(2))});
+  MainWindow& w = Window();
+  w.show();
+  auto* status = Find<QLineEdit>("Text4");
+  status->setFocus();
+  status->selectAll();
+  ASSERT_TRUE(status->hasSelectedText());
+  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  const std::filesystem::path bitmap = pictures_.path() / "Pictures" / "pass1.bmp";
+  ASSERT_TRUE(std::filesystem::exists(bitmap)) << "the folder is made when missing";
+  const QImage saved(Q(bitmap));
+  const QRect area(status->mapTo(Find<QWidget>("client"), QPoint(0, 0)), status->size());
+  const QColor highlight = status->palette().color(QPalette::Highlight);
+  int highlighted = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    for (int x = area.left(); x <= area.right(); ++x)
+      highlighted += saved.pixelColor(x, y) == highlight;
+  }
+  EXPECT_EQ(highlighted, 0) << "the status line's text shows unselected";
 }
 
 TEST_F(WindowTest, ReportsABitmapThatCannotBeWritten) {

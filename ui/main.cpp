@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
   environment.connectionChooser = &connectionChooser;
   environment.settingsFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
   environment.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  environment.picturesFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
 
   vormak::MainWindow window(environment);
   if (const QScreen* screen = window.screen()) window.PlaceOn(screen->availableGeometry());

@@ -118,16 +118,25 @@ class MainWindow::LoadProgress : public LoadListener {
   explicit LoadProgress(MainWindow& window) : window_(window) { sinceRepaint_.start(); }
 
   void FileStarting(const std::string& path) override {
+    failed_ = false;
+    recordsBefore_ = window_.decoder_.RecordCount();
+    droppedBefore_ = window_.decoder_.DroppedBeacons();
     window_.currentInput_ = FromPath(path);
     window_.text4_->setText(window_.currentInput_);
     QCoreApplication::processEvents();
     window_.environment_.busyPointer->Show();
   }
   void FileFailed(const std::string& path, const std::string& reason) override {
+    failed_ = true;
     window_.text4_->setText(FromPath(ReadFailureText({path, reason})));
   }
-  void FileDone(const std::string&) override {
+  void FileDone(const std::string& path) override {
     window_.environment_.busyPointer->Restore();
+    // An empty table is not to be taken for a beacon of zeros.
+    if (!failed_ && window_.decoder_.RecordCount() == recordsBefore_ &&
+        window_.decoder_.DroppedBeacons() == droppedBefore_) {
+      window_.text4_->setText(FromPath(path) + ": no beacons");
+    }
     window_.option1_[kChannelAfterLoad]->setChecked(true);
     window_.SelectChannel(kChannelAfterLoad);
     window_.ShowPosition();
@@ -146,6 +155,9 @@ class MainWindow::LoadProgress : public LoadListener {
  private:
   MainWindow& window_;
   QElapsedTimer sinceRepaint_;
+  bool failed_ = false;
+  int recordsBefore_ = 0;
+  std::uint64_t droppedBefore_ = 0;
 };
 
 // New beacons of a live session: the view, chart and status line catch up
@@ -429,7 +441,10 @@ void MainWindow::ReadSettings() {
   QString folder = environment_.programFolder;
   if (!folder.endsWith('/')) folder += '/';
   WindowSettings settings;
-  settings.imagePath = ToPath(folder);
+  // Pictures go to the user's pictures folder: an installed program's own
+  // folder is not writable.
+  settings.imagePath =
+      ToPath(environment_.picturesFolder.isEmpty() ? folder : environment_.picturesFolder + "/");
   // The user's own settings come after those beside the program, and win.
   for (const QString& file : {folder + "conf.ini", environment_.settingsFolder + "/conf.ini"}) {
     QFile conf(file);
@@ -801,10 +816,12 @@ void MainWindow::TakeScreenshot() {
   if (currentInput_.isEmpty() || loading_) return;
   check1_->hide();
   command1_->hide();
+  text4_->deselect();                 // the status line as it reads, not highlighted
   QCoreApplication::processEvents();  // the window shows itself without them
   const QImage picture = client_->grab().toImage();
 
   const std::string bitmap = BitmapPathFor(ToPath(imagePath_), ToPath(currentInput_));
+  if (imagePath_ == environment_.picturesFolder + "/") QDir().mkpath(imagePath_);
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -823,11 +840,23 @@ void MainWindow::TakeScreenshot() {
 
   QStringList arguments;
   for (const std::string& argument : ConverterArguments(bitmap)) arguments << FromPath(argument);
-  if (environment_.programStarter->StartDetached(kConverterProgram, arguments)) {
-    text4_->setText(FromPath(PngPathFor(bitmap)) + " converted and saved");
-  } else {
-    environment_.messageBoxes->Inform(this, "Error", "nconvert.exe not found");
-  }
+  // Converted only once the converter says so and the PNG is there; the
+  // window goes on meanwhile.
+  const QString bitmapPath = FromPath(bitmap);
+  const QString png = FromPath(PngPathFor(bitmap));
+  environment_.programStarter->Start(
+      kConverterProgram, arguments, this, [this, bitmapPath, png](const ProgramEnd& end) {
+        if (end.notFound) {
+          environment_.messageBoxes->Inform(this, "Error", "nconvert not found");
+        } else if (end.exitStatus == 0 && QFileInfo::exists(png)) {
+          text4_->setText(png + " converted and saved");
+        } else {
+          text4_->setText(bitmapPath + " could not be converted: " +
+                          (!end.exitStatus        ? QString("the converter crashed")
+                           : *end.exitStatus != 0 ? QString("exit %1").arg(*end.exitStatus)
+                                                  : QString("exit 0, but no PNG was written")));
+        }
+      });
 }
 
 void MainWindow::SaveChartAs() {

@@ -48,6 +48,7 @@ struct WindowEnvironment {
   // remembers; empty: nothing is remembered.
   QString settingsFolder;
   QString documentsFolder;  // the first recording goes here
+  QString picturesFolder;   // pictures go here without IMAGE_PATH
 };
 
 // The main window: the channel grid with the record labels, the trend chart,

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
+class QObject;
 class QWidget;
 
 namespace vormak {
@@ -39,12 +41,20 @@ class MessageBoxes {
   virtual void Inform(QWidget* parent, const QString& title, const QString& text) = 0;
 };
 
-// Starts an outside program without waiting for it, with its arguments as a
-// list (never through a shell). False when it could not be started.
+// How an outside program ended: its exit status, or why there is none.
+struct ProgramEnd {
+  std::optional<int> exitStatus;  // none: not found, or it crashed
+  bool notFound = false;
+};
+
+// Runs an outside program without waiting for it, with its arguments as a
+// list (never through a shell), and tells `finished` how it ended, as long
+// as `context` lives.
 class ProgramStarter {
  public:
   virtual ~ProgramStarter() = default;
-  virtual bool StartDetached(const QString& program, const QStringList& arguments) = 0;
+  virtual void Start(const QString& program, const QStringList& arguments, QObject* context,
+                     std::function<void(const ProgramEnd&)> finished) = 0;
 };
 
 // The dialog of "Connect to KISS Server...": the server as HOST:PORT and the

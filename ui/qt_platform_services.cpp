@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include "ui/connect_dialog.h"
 
@@ -62,8 +63,32 @@ std::optional<ConnectRequest> QtConnectionChooser::ChooseConnection(
   return dialog.Request();
 }
 
-bool QtProgramStarter::StartDetached(const QString& program, const QStringList& arguments) {
-  return QProcess::startDetached(program, arguments);
+void QtProgramStarter::Start(const QString& program, const QStringList& arguments, QObject* context,
+                             std::function<void(const ProgramEnd&)> finished) {
+  const QString found = QStandardPaths::findExecutable(program);
+  if (found.isEmpty()) {
+    finished({std::nullopt, true});
+    return;
+  }
+  auto* process = new QProcess;
+  process->setProgram(found);
+  process->setArguments(arguments);
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  QObject::connect(
+      process, &QProcess::finished, context,
+      [process, finished](int code, QProcess::ExitStatus status) {
+        finished({status == QProcess::NormalExit ? std::optional(code) : std::nullopt, false});
+      });
+  QObject::connect(process, &QProcess::errorOccurred, context,
+                   [process, finished](QProcess::ProcessError error) {
+                     if (error == QProcess::FailedToStart) finished({std::nullopt, true});
+                   });
+  // The process object goes when the program has ended, whoever listens.
+  QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+  QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError e) {
+    if (e == QProcess::FailedToStart) process->deleteLater();
+  });
+  process->start();
 }
 
 }  // namespace vormak

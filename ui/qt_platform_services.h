@@ -32,7 +32,8 @@ class QtConnectionChooser : public ConnectionChooser {
 
 class QtProgramStarter : public ProgramStarter {
  public:
-  bool StartDetached(const QString& program, const QStringList& arguments) override;
+  void Start(const QString& program, const QStringList& arguments, QObject* context,
+             std::function<void(const ProgramEnd&)> finished) override;
 };
 
 }  // namespace vormak
