@@ -42,12 +42,16 @@ void ReadFile(benchmark::State& state, const char* name, Read read) {
 }
 
 void BM_KissTraffic200MB(benchmark::State& state) {
-  ReadFile(state, "traffic-200mb.kss", ReadKissFile);
+  ReadFile(state, "traffic-200mb.kss", [](const std::string& path, BeaconDecoder& decoder) {
+    return ReadKissFile(path, decoder);
+  });
 }
 BENCHMARK(BM_KissTraffic200MB)->Unit(benchmark::kMillisecond);
 
 void BM_KissAllBeacons100MB(benchmark::State& state) {
-  ReadFile(state, "beacons-100mb.kss", ReadKissFile);
+  ReadFile(state, "beacons-100mb.kss", [](const std::string& path, BeaconDecoder& decoder) {
+    return ReadKissFile(path, decoder);
+  });
 }
 BENCHMARK(BM_KissAllBeacons100MB)->Unit(benchmark::kMillisecond);
 

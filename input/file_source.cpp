@@ -38,10 +38,11 @@ ReadFailure InputFile::Open(const std::string& path) {
 
 ReadFailure InputFile::ForEachBlock(
     std::uint64_t begin, std::uint64_t end,
-    const std::function<void(std::span<const std::uint8_t>)>& consume) const {
+    const std::function<void(std::span<const std::uint8_t>)>& consume, ReadWatch* watch) const {
   const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockSize);
   std::uint64_t offset = begin;
   while (offset < end) {
+    if (watch != nullptr && watch->stop) break;
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(kBlockSize, end - offset));
     ssize_t got;
@@ -51,6 +52,7 @@ ReadFailure InputFile::ForEachBlock(
     } while (got < 0 && errno == EINTR);
     if (got < 0) return ErrnoText(errno);
     if (got == 0) break;
+    if (watch != nullptr) watch->bytesRead += static_cast<std::uint64_t>(got);
     consume({block.get(), static_cast<std::size_t>(got)});
     offset += static_cast<std::uint64_t>(got);
   }

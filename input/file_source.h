@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,20 @@ namespace vormak {
 
 // Why a file could not be read; nothing when it could.
 using ReadFailure = std::optional<std::string>;
+
+// A read watched from elsewhere: how far it got, and a request to stop it,
+// which keeps what was read. `tick` is called on the reading thread that
+// the caller is on, after each block and now and then while it waits for
+// a second one, so a window can show progress and take the stop request.
+struct ReadWatch {
+  std::atomic<std::uint64_t> bytesRead{0};
+  std::atomic<bool> stop{false};
+  std::uint64_t size = 0;  // 0: not known (a pipe)
+  std::function<void()> tick;
+  void Tick() const {
+    if (tick) tick();
+  }
+};
 
 // A file read in blocks, whole or in ranges; ranges of one open file can be
 // read from several threads at once.
@@ -29,8 +44,10 @@ class InputFile {
 
   // Hands the bytes from `begin` up to `end` (or the end of the file) to
   // `consume` in large blocks.
+  // A watch, if any, counts the bytes and is asked to stop between blocks.
   ReadFailure ForEachBlock(std::uint64_t begin, std::uint64_t end,
-                           const std::function<void(std::span<const std::uint8_t>)>& consume) const;
+                           const std::function<void(std::span<const std::uint8_t>)>& consume,
+                           ReadWatch* watch = nullptr) const;
   // Fills `out` from `offset`; a file that ends before is a failure.
   ReadFailure ReadAt(std::uint64_t offset, std::span<std::uint8_t> out) const;
   // The offset of the first `byte` at or after `from`, if any.

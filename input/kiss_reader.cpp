@@ -1,6 +1,7 @@
 #include "input/kiss_reader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -245,12 +246,19 @@ void JoinSecondPart(BeaconDecoder& decoder, BeaconDecoder& second, const KissRea
 
 // Reads `file` whole, in two parts split at the first FEND from `splitAt` on
 // when `splitAt` is not 0.
-ReadFailure ReadKiss(const InputFile& file, BeaconDecoder& decoder, std::uint64_t splitAt) {
+ReadFailure ReadKiss(const InputFile& file, BeaconDecoder& decoder, std::uint64_t splitAt,
+                     ReadWatch* watch) {
   const std::optional<std::uint64_t> fend =
       (splitAt > 0 && file.CanReadRanges()) ? file.FindByte(splitAt, kFend) : std::nullopt;
   if (!fend) {
     KissReader reader(decoder);
-    ReadFailure failure = file.ForEachBlock(0, UINT64_MAX, [&](auto block) { reader.Feed(block); });
+    ReadFailure failure = file.ForEachBlock(
+        0, UINT64_MAX,
+        [&](auto block) {
+          reader.Feed(block);
+          if (watch != nullptr) watch->Tick();
+        },
+        watch);
     reader.Finish();
     return failure;
   }
@@ -260,14 +268,27 @@ ReadFailure ReadKiss(const InputFile& file, BeaconDecoder& decoder, std::uint64_
   BeaconDecoder second;
   KissReader secondReader(second, true);
   ReadFailure secondFailure;
+  std::atomic<bool> secondDone{false};
   std::jthread worker([&] {
-    secondFailure =
-        file.ForEachBlock(cut, UINT64_MAX, [&](auto block) { secondReader.Feed(block); });
+    secondFailure = file.ForEachBlock(
+        cut, UINT64_MAX, [&](auto block) { secondReader.Feed(block); }, watch);
     secondReader.Finish();
+    secondDone = true;
   });
   KissReader firstReader(decoder);
-  ReadFailure failure = file.ForEachBlock(0, cut, [&](auto block) { firstReader.Feed(block); });
+  ReadFailure failure = file.ForEachBlock(
+      0, cut,
+      [&](auto block) {
+        firstReader.Feed(block);
+        if (watch != nullptr) watch->Tick();
+      },
+      watch);
   firstReader.Finish();
+  // The watcher hears on while the second part is still being read.
+  while (watch != nullptr && !secondDone) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    watch->Tick();
+  }
   worker.join();
   JoinSecondPart(decoder, second, secondReader);
   return failure ? failure : secondFailure;
@@ -279,14 +300,15 @@ ReadFailure ReadKissFileSplitAt(const std::string& path, BeaconDecoder& decoder,
                                 std::uint64_t splitAt) {
   InputFile file;
   if (ReadFailure failure = file.Open(path)) return failure;
-  return ReadKiss(file, decoder, splitAt);
+  return ReadKiss(file, decoder, splitAt, nullptr);
 }
 
-ReadFailure ReadKissFile(const std::string& path, BeaconDecoder& decoder) {
+ReadFailure ReadKissFile(const std::string& path, BeaconDecoder& decoder, ReadWatch* watch) {
   InputFile file;
   if (ReadFailure failure = file.Open(path)) return failure;
+  if (watch != nullptr) watch->size = file.Size();
   const bool split = file.Size() >= kSplitThreshold && std::thread::hardware_concurrency() >= 2;
-  return ReadKiss(file, decoder, split ? file.Size() / 2 : 0);
+  return ReadKiss(file, decoder, split ? file.Size() / 2 : 0, watch);
 }
 
 }  // namespace vormak

@@ -112,7 +112,8 @@ inline bool IsBeaconLength(std::uint64_t n) { return n == 137 || n == 138; }
 
 // Reads a KISS log. Large files are read in two parts side by side, with the
 // same result as one pass.
-ReadFailure ReadKissFile(const std::string& path, BeaconDecoder& decoder);
+ReadFailure ReadKissFile(const std::string& path, BeaconDecoder& decoder,
+                         ReadWatch* watch = nullptr);
 
 // Reads a KISS log in two parts split at the first FEND from `splitAt` on;
 // 0 reads it in one pass. For tests that hold the parts to one pass.

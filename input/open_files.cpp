@@ -34,25 +34,37 @@ std::vector<std::string> SortedInputPaths(std::vector<std::string> paths) {
 }
 
 ReadFailure ReadInputFile(InputFormat format, const std::string& path, BeaconDecoder& decoder,
-                          const LineProgress& progress) {
-  return format == InputFormat::SatnogsExport ? ReadSatnogsCsv(path, decoder, progress)
-                                              : ReadKissFile(path, decoder);
+                          const LineProgress& progress, ReadWatch* watch) {
+  return format == InputFormat::SatnogsExport ? ReadSatnogsCsv(path, decoder, progress, watch)
+                                              : ReadKissFile(path, decoder, watch);
 }
 
 LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths,
                           std::optional<InputFormat> format, LoadListener& listener) {
   decoder.EmptyTable();
   LoadResult result;
-  const LineProgress progress = [&listener](std::int64_t line) { listener.LineProgress(line); };
   for (const std::string& path : SortedInputPaths(std::move(paths))) {
     result.currentInput = path;
     listener.FileStarting(path);
+    ReadWatch watch;
+    watch.tick = [&] {
+      listener.BytesRead(watch.bytesRead, watch.size);
+      if (listener.StopRequested()) watch.stop = true;
+    };
+    const LineProgress progress = [&](std::int64_t line) {
+      listener.LineProgress(line);
+      if (listener.StopRequested()) watch.stop = true;
+    };
     if (ReadFailure failure =
-            ReadInputFile(format.value_or(FormatForPath(path)), path, decoder, progress)) {
+            ReadInputFile(format.value_or(FormatForPath(path)), path, decoder, progress, &watch)) {
       result.failures.push_back({path, *failure});
       listener.FileFailed(path, *failure);
     }
     listener.FileDone(path);
+    if (watch.stop || listener.StopRequested()) {
+      result.stopped = true;
+      break;
+    }
   }
   result.droppedBeacons = decoder.DroppedBeacons();
   return result;
@@ -60,6 +72,19 @@ LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths
 
 std::string ReadFailureText(const LoadFailure& failure) {
   return failure.path + " could not be read: " + failure.reason;
+}
+
+std::string StoppedReadingText(const std::string& path, int records) {
+  return path + ": reading stopped; the " + std::to_string(records) +
+         (records == 1 ? " record read so far is kept" : " records read so far are kept");
+}
+
+std::string ReadProgressText(const std::string& path, std::uint64_t read, std::uint64_t size) {
+  const auto megabytes = [](std::uint64_t bytes) {
+    const std::uint64_t tenths = (bytes + 50'000) / 100'000;
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+  };
+  return path + ": " + megabytes(read) + (size > 0 ? " of " + megabytes(size) : "") + " MB read";
 }
 
 std::string DroppedBeaconsText(std::uint64_t dropped) {

@@ -22,7 +22,7 @@ InputFormat FormatForPath(std::string_view path);
 std::vector<std::string> SortedInputPaths(std::vector<std::string> paths);
 
 ReadFailure ReadInputFile(InputFormat format, const std::string& path, BeaconDecoder& decoder,
-                          const LineProgress& progress = {});
+                          const LineProgress& progress = {}, ReadWatch* watch = nullptr);
 
 // What a front end hears while files are read.
 class LoadListener {
@@ -34,6 +34,12 @@ class LoadListener {
   // After the file, read or not: time to refresh the view.
   virtual void FileDone(const std::string& /*path*/) {}
   virtual void LineProgress(std::int64_t /*line*/) {}
+  // Bytes read of the file so far, of `size` (0: not known); called after
+  // each block it reads and now and then while it waits.
+  virtual void BytesRead(std::uint64_t /*read*/, std::uint64_t /*size*/) {}
+  // Asked between blocks and lines: true stops the read, keeping what was
+  // read, and the files after it are not read.
+  virtual bool StopRequested() { return false; }
 };
 
 struct LoadFailure {
@@ -45,6 +51,7 @@ struct LoadResult {
   std::string currentInput;  // the last file read, or empty when none was given
   std::vector<LoadFailure> failures;
   std::uint64_t droppedBeacons = 0;
+  bool stopped = false;  // at the user's request, while reading currentInput
 };
 
 // Empties the table, then reads the files one after the other, in sorted
@@ -57,5 +64,8 @@ LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths
 // Status texts for the user.
 std::string ReadFailureText(const LoadFailure& failure);
 std::string DroppedBeaconsText(std::uint64_t dropped);
+std::string StoppedReadingText(const std::string& path, int records);
+// "PATH: 12.5 of 80.0 MB read", or without the size when it is not known.
+std::string ReadProgressText(const std::string& path, std::uint64_t read, std::uint64_t size);
 
 }  // namespace vormak

@@ -140,10 +140,12 @@ class BackwardLines {
     const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(options_.blockSize);
     lineEnd_ = end_;
     for (std::uint64_t blockEnd = end_; blockEnd > begin_;) {
+      if (options_.watch != nullptr && options_.watch->stop) return std::nullopt;
       const std::uint64_t blockStart =
           blockEnd - std::min<std::uint64_t>(options_.blockSize, blockEnd - begin_);
       const auto n = static_cast<std::size_t>(blockEnd - blockStart);
       if (ReadFailure failure = source_.ReadAt(blockStart, {block.get(), n})) return failure;
+      if (options_.watch != nullptr) options_.watch->bytesRead += n;
       const char* const b = reinterpret_cast<const char*>(block.get());
       std::size_t i = n;  // bytes of the block not yet given to a line
       while (const void* found = i > 0 ? ::memrchr(b, '\n', i) : nullptr) {
@@ -310,21 +312,28 @@ ReadFailure Process(const Source& source, std::uint64_t size, BeaconDecoder& dec
 }  // namespace
 
 ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
-                           const LineProgress& progress) {
+                           const LineProgress& progress, ReadWatch* watch) {
   InputFile file;
   if (ReadFailure failure = file.Open(path)) return failure;
+  if (watch != nullptr) watch->size = file.Size();
   if (!file.CanReadRanges()) {
-    // Pipes and devices cannot be read from the end: read whole, then as text.
+    // Pipes and devices cannot be read from the end: read whole (or up to
+    // a stop), then as text.
     std::string text;
-    if (ReadFailure failure = file.ForEachBlock(0, UINT64_MAX, [&](auto block) {
-          text.append(reinterpret_cast<const char*>(block.data()), block.size());
-        })) {
+    if (ReadFailure failure = file.ForEachBlock(
+            0, UINT64_MAX,
+            [&](auto block) {
+              text.append(reinterpret_cast<const char*>(block.data()), block.size());
+              if (watch != nullptr) watch->Tick();
+            },
+            watch)) {
       return failure;
     }
     ProcessSatnogsText(text, decoder, progress);
     return std::nullopt;
   }
   SatnogsScanOptions options;
+  options.watch = watch;
   if (file.Size() >= kSplitThreshold && std::thread::hardware_concurrency() >= 2) {
     options.splitAt = file.Size() / 2;
   }

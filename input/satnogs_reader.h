@@ -26,8 +26,10 @@ using LineProgress = std::function<void(std::int64_t lines)>;
 // The file is read in blocks from its end, so memory stays bounded whatever
 // the size of the file or of a line; large files are read in two parts side
 // by side, with the same result as one pass.
+// A watch, if any, counts the bytes read and stops the read when asked,
+// keeping the lines handled so far.
 ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
-                           const LineProgress& progress = {});
+                           const LineProgress& progress = {}, ReadWatch* watch = nullptr);
 
 void ProcessSatnogsText(std::string_view text, BeaconDecoder& decoder,
                         const LineProgress& progress = {});
@@ -38,6 +40,7 @@ struct SatnogsScanOptions {
   std::size_t blockSize = std::size_t{1} << 20;
   std::size_t longLine = std::size_t{64} << 10;  // longer lines keep only their head
   std::uint64_t splitAt = 0;
+  ReadWatch* watch = nullptr;
 };
 ReadFailure ProcessSatnogsTextWith(std::string_view text, BeaconDecoder& decoder,
                                    const SatnogsScanOptions& options);

@@ -131,3 +131,59 @@ TEST(ReadInputFiles, ReportsBeaconsDroppedAtTheTableLimit) {
 
 }  // namespace
 }  // namespace vormak
+
+namespace vormak {
+namespace {
+
+// Stops the read at the first news of progress, as a user's Esc would.
+class StopAtFirstProgress : public LoadListener {
+ public:
+  void BytesRead(std::uint64_t read, std::uint64_t size) override { seen.emplace_back(read, size); }
+  void LineProgress(std::int64_t) override { ++lines; }
+  bool StopRequested() override { return !seen.empty() || lines > 0; }
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> seen;
+  int lines = 0;
+};
+
+TEST(ReadInputFiles, TellsTheBytesReadAndStopsWhenAskedKeepingWhatWasRead) {
+  const test::TempDir dir;
+  // Beacons enough for several blocks of the KISS reader.
+  Bytes log;
+  for (int i = 0; i < 6000; ++i) {
+    const Bytes frame = KissLog({Beacon('A')});
+    log.insert(log.end(), frame.begin(), frame.end());
+  }
+  test::WriteFile(dir / "a.kss", log);
+  test::WriteFile(dir / "b.kss", KissLog({Beacon('B')}));
+  BeaconDecoder decoder;
+  StopAtFirstProgress listener;
+  const LoadResult result = ReadInputFiles(
+      decoder, {(dir / "b.kss").string(), (dir / "a.kss").string()}, std::nullopt, listener);
+  EXPECT_TRUE(result.stopped);
+  EXPECT_EQ(result.currentInput, (dir / "a.kss").string()) << "b is never read";
+  ASSERT_EQ(listener.seen.size(), 1u);
+  EXPECT_EQ(listener.seen[0].second, log.size()) << "the size of a regular file";
+  EXPECT_GT(listener.seen[0].first, 0u);
+  EXPECT_LT(listener.seen[0].first, log.size());
+  EXPECT_GT(decoder.RecordCount(), 0) << "what was read is kept";
+  EXPECT_LT(decoder.RecordCount(), 5000);
+  EXPECT_EQ(StoppedReadingText("/x/a.kss", 3),
+            "/x/a.kss: reading stopped; the 3 records read so far are kept");
+}
+
+TEST(ReadInputFiles, TellsProgressFromAPipeWithoutItsSize) {
+  test::TempDir dir;
+  const std::string fifo = (dir / "pipe.kss").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const Bytes log = KissLog({Beacon('K'), Beacon('L')});
+  std::thread writer([&] { test::WriteFile(fifo, log); });
+  BeaconDecoder decoder;
+  StopAtFirstProgress listener;
+  ReadInputFiles(decoder, {fifo}, std::nullopt, listener);
+  writer.join();
+  ASSERT_FALSE(listener.seen.empty());
+  EXPECT_EQ(listener.seen[0].second, 0u) << "a pipe's size is not known";
+}
+
+}  // namespace
+}  // namespace vormak

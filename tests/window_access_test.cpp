@@ -1,5 +1,10 @@
 // The window by keyboard, and what it tells screen readers.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
@@ -9,10 +14,14 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
+#include "input/open_files.h"
 #include "tests/window_fixture.h"
 #include "ui/chart_data.h"
 #include "ui/fit_text.h"
@@ -390,6 +399,70 @@ TEST_F(WindowTest, ThePositionBoxShowsTheWholePosition) {
   EXPECT_LT(Find<QLineEdit>("Text4")->geometry().right(), position->geometry().left());
   MoveSelectorTo(3);
   EXPECT_EQ(position->geometry(), QRect(520, 600, 65, 19)) << "short positions, the first place";
+}
+
+}  // namespace
+}  // namespace vormak
+
+namespace vormak {
+namespace {
+
+// A log arriving slowly through a pipe, as from a slow share.
+class SlowPipe {
+ public:
+  SlowPipe(const std::filesystem::path& path, Bytes content) : path_(path) {
+    ::signal(SIGPIPE, SIG_IGN);  // the reader may stop and go first
+    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    writer_ = std::thread([this, content = std::move(content)] {
+      const int fd = ::open(path_.c_str(), O_WRONLY);
+      for (std::size_t i = 0; i < content.size() && !done_; i += 8192) {
+        if (::write(fd, content.data() + i, std::min<std::size_t>(8192, content.size() - i)) < 0)
+          break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      }
+      ::close(fd);
+    });
+  }
+  ~SlowPipe() {
+    done_ = true;
+    writer_.join();
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::atomic<bool> done_{false};
+  std::thread writer_;
+};
+
+TEST_F(WindowTest, ShowsProgressWhileReadingSlowlyAndStopsOnCancelOrEsc) {
+  for (const bool byEsc : {false, true}) {
+    const std::filesystem::path fifo = data_ / (byEsc ? "esc.kss" : "cancel.kss");
+    SlowPipe pipe(fifo, KissLogOf(3000));
+    MainWindow& w = Window();
+    w.show();
+    QStringList seen;
+    bool cancelShown = false;
+    QTimer::singleShot(400, &w, [&] {
+      seen << Status();
+      cancelShown = Find<QPushButton>("CancelRead")->isVisible();
+      if (byEsc) {
+        QTest::keyClick(&w, Qt::Key_Escape);
+      } else {
+        QTest::mouseClick(Find<QPushButton>("CancelRead"), Qt::LeftButton);
+      }
+    });
+    w.OpenFiles({Q(fifo)});
+    ASSERT_EQ(seen.size(), 1) << "the window answered while it read";
+    EXPECT_TRUE(seen[0].startsWith(Q(fifo) + ": ") && seen[0].endsWith(" MB read"))
+        << seen[0].toStdString();
+    EXPECT_TRUE(cancelShown);
+    const int records = w.Decoder().RecordCount();
+    EXPECT_GT(records, 0);
+    EXPECT_LT(records, 3000);
+    EXPECT_EQ(Status(), QString::fromStdString(StoppedReadingText(fifo.string(), records)));
+    EXPECT_FALSE(Find<QPushButton>("CancelRead")->isVisible());
+    EXPECT_TRUE(Find<QWidget>("HScroll1")->isVisible());
+  }
 }
 
 }  // namespace

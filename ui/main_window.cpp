@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QUrl>
 
@@ -142,6 +143,14 @@ class MainWindow::LoadProgress : public LoadListener {
     window_.ShowPosition();
     QCoreApplication::processEvents();
   }
+  void BytesRead(std::uint64_t read, std::uint64_t size) override {
+    if (sinceRepaint_.elapsed() < kProgressIntervalMs) return;
+    window_.text4_->setText(FromPath(ReadProgressText(ToPath(window_.currentInput_), read, size)));
+    window_.text4_->repaint();
+    QCoreApplication::processEvents();  // Esc and Cancel are heard here
+    sinceRepaint_.restart();
+  }
+  bool StopRequested() override { return window_.stopRequested_; }
   void LineProgress(std::int64_t line) override {
     // A large export reads at full speed: the counter is repainted at most
     // every 50 ms, not for every line.
@@ -357,6 +366,19 @@ void MainWindow::BuildWidgets() {
   hScroll1_->setAccessibleName("Record selector");
   connect(hScroll1_, &QScrollBar::valueChanged, this, &MainWindow::MoveSelector);
 
+  // While files are read, Cancel stands where the selector stands, and Esc
+  // does the same.
+  cancelRead_ = new QPushButton("Cancel", client);
+  cancelRead_->setObjectName("CancelRead");
+  cancelRead_->setGeometry(Geometry(layout::kHScroll1));
+  cancelRead_->setFont(plain);
+  cancelRead_->setToolTip("stop reading, keep what was read (Esc)");
+  cancelRead_->hide();
+  connect(cancelRead_, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
+  stopShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  stopShortcut_->setEnabled(false);
+  connect(stopShortcut_, &QShortcut::activated, this, [this] { stopRequested_ = true; });
+
   const QSize design(Px(layout::kClient.w), Px(layout::kClient.h));
   scaler_ = new FormScaler(host, client, design);
   scaler_->OnScaled([this] {
@@ -544,14 +566,24 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
   for (const std::string& path : SortedInputPaths(files)) list3_ << FromPath(path);
 
   RememberOpened(paths, reader);
+  stopRequested_ = false;
+  hScroll1_->hide();
+  cancelRead_->show();
+  stopShortcut_->setEnabled(true);
   LoadProgress progress(*this);
   const LoadResult result = ReadInputFiles(decoder_, files, reader, progress);
+  stopShortcut_->setEnabled(false);
+  cancelRead_->hide();
+  hScroll1_->show();
 
   // What went wrong stays readable in the status line; otherwise it shows
   // the last path.
   QStringList problems;
   for (const LoadFailure& failure : result.failures) problems << FromPath(ReadFailureText(failure));
   if (result.droppedBeacons > 0) problems << FromBytes(DroppedBeaconsText(result.droppedBeacons));
+  if (result.stopped) {
+    problems.prepend(FromPath(StoppedReadingText(result.currentInput, decoder_.RecordCount())));
+  }
   if (!problems.isEmpty()) text4_->setText(problems.join("; "));
 
   loading_ = false;

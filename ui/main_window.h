@@ -29,6 +29,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QShortcut;
 
 namespace vormak {
 
@@ -186,6 +187,9 @@ class MainWindow : public QMainWindow {
   QAction* writeCsvFile_ = nullptr;
   QAction* writeTlmFile_ = nullptr;
   QAction* mnuInfo_ = nullptr;
+  QPushButton* cancelRead_ = nullptr;
+  QShortcut* stopShortcut_ = nullptr;
+  bool stopRequested_ = false;
   QPointer<QDialog> info_;
 };
 
