@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""The window as a screen reader meets it: started on a real X server, its
+AT-SPI tree is read and every control must carry its name.
+
+Usage: dbus-run-session -- xvfb-run -a accessibility_test.py WINDOW LOG CSV
+(CSV: what LOG decodes to, for the captions and the first record)."""
+
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+window, log, expected_csv = sys.argv[1:4]
+captions = open(expected_csv, encoding="latin-1").readline().rstrip("\r\n").split(";")[1:-1]
+env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
+           HOME=os.environ.get("TMPDIR", "/tmp"))
+program = subprocess.Popen([window, log], env=env, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+problems = []
+
+
+def nodes(node):
+    yield node
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is not None:
+            yield from nodes(child)
+
+
+def tree():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == "vormak-decoder":
+            return [(n.getRoleName(), n.name, n) for n in nodes(app)]
+    return []
+
+
+def text_of(node):
+    text = node.queryText()
+    return text.getText(0, text.characterCount)
+
+
+try:
+    found = []
+    deadline = time.time() + 60
+    while time.time() < deadline:
+        found = tree()
+        if any(name == "Trend chart of System Uptime" for _, name, _ in found):
+            break
+        time.sleep(0.2)
+    names = {(role, name) for role, name, _ in found}
+    if not any(name == "Trend chart of System Uptime" for _, name, _ in found):
+        problems.append("no chart named 'Trend chart of System Uptime'")
+    for caption in captions:
+        if ("text", caption) not in names:
+            problems.append(f"no value box named {caption!r}")
+        if not any(role == "label" and name.startswith(caption + ", ") for role, name, _ in found):
+            problems.append(f"no unit label named after {caption!r}")
+    positions = [node for role, name, node in found if name == "Record position"]
+    if not positions:
+        problems.append("no 'Record position' box")
+    elif text_of(positions[0]) != f"#1 / {len(open(expected_csv, encoding='latin-1').readlines()) - 1}":
+        problems.append(f"the position box reads {text_of(positions[0])!r}")
+    if not any(name == "Record selector" for _, name, _ in found):
+        problems.append("no 'Record selector'")
+    first = open(expected_csv, encoding="latin-1").readlines()[1].split(";")
+    uptime = [node for role, name, node in found if role == "text" and name == "System Uptime"]
+    if uptime and text_of(uptime[0]) != first[1 + captions.index("System Uptime")].split(".")[0]:
+        problems.append(f"System Uptime reads {text_of(uptime[0])!r}")
+finally:
+    program.terminate()
+    program.wait(timeout=10)
+
+for problem in problems:
+    print(problem)
+print(f"{len(captions)} channels checked; {len(problems)} problems")
+sys.exit(1 if problems else 0)
