@@ -102,6 +102,17 @@ void Paint(QWidget* widget, const QColor& background, const QColor& text) {
   widget->setAutoFillBackground(true);
 }
 
+// A frame as the classic form has it: one plain background inside and out
+// (the platform's panel is darker, and showed as patches around the
+// controls), and the border halfway up the caption, above the first row.
+void DrawClassicFrame(QGroupBox* frame) {
+  frame->setStyleSheet(
+      "QGroupBox { background-color: rgb(240, 240, 240); border: 1px solid rgb(190, 190, 190);"
+      " border-radius: 3px; margin-top: 0.55em; }"
+      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 5px;"
+      " padding: 0 2px; background-color: rgb(240, 240, 240); }");
+}
+
 // Texts of the core are bytes, one character each.
 QString FromBytes(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -223,17 +234,11 @@ void MainWindow::BuildWidgets() {
   client->setObjectName("client");
   Paint(client, kFormBackground, kBlack);
   client_ = client;
-  // The frames as the classic form has them: one plain background inside and
-  // out (the platform's panel is darker, and showed as patches around the
-  // controls), and the border halfway up the caption, above the first row.
-  client->setStyleSheet(
-      "QGroupBox { background-color: rgb(240, 240, 240); border: 1px solid rgb(190, 190, 190);"
-      " border-radius: 3px; margin-top: 0.55em; }"
-      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 5px;"
-      " padding: 0 2px; background-color: rgb(240, 240, 240); }");
+
   const QFont plain = WindowFont(8.25);
 
   frame2_ = new QGroupBox("Beacon", client);
+  DrawClassicFrame(frame2_);
   frame2_->setObjectName("Frame2");
   frame2_->setGeometry(Geometry(layout::kFrame2));
   frame2_->setFont(WindowFont(8.25, true));
@@ -301,6 +306,7 @@ void MainWindow::BuildWidgets() {
   label7_ = makeLabel("Label7", layout::kLabel7, plain, kBlack);
 
   frame1_ = new QGroupBox(client);
+  DrawClassicFrame(frame1_);
   frame1_->setObjectName("Frame1");
   frame1_->setGeometry(Geometry(layout::kFrame1));
   frame1_->setFont(WindowFont(9.75, true));
