@@ -60,7 +60,8 @@ TEST_F(WindowKeyboardTest, TabReachesTheSelectorAndTheOptionButtonsButNoValueBox
   Shown();
   Find<QRadioButton>("Option1_0")->setFocus();
   const QStringList order = TabOrder();
-  EXPECT_TRUE(order.contains("HScroll1")) << order.join(' ').toStdString();
+  EXPECT_EQ(order.value(0), "HScroll1")
+      << "the records right after the channels: " << order.join(' ').toStdString();
   EXPECT_TRUE(order.contains("Check1"));
   // The option buttons are one stop, as a radio group is; arrows move within.
   EXPECT_EQ(order.filter(QRegularExpression("^Option1_")).size(), 0)

@@ -385,6 +385,11 @@ void MainWindow::BuildWidgets() {
   stopShortcut_->setEnabled(false);
   connect(stopShortcut_, &QShortcut::activated, this, [this] { stopRequested_ = true; });
 
+  // Tab: the channels, then the records, then the chart's style, then "S".
+  QWidget::setTabOrder(option1_[40], hScroll1_);
+  QWidget::setTabOrder(hScroll1_, check1_);
+  QWidget::setTabOrder(check1_, command1_);
+
   const QSize design(Px(layout::kClient.w), Px(layout::kClient.h));
   scaler_ = new FormScaler(host, client, design);
   scaler_->OnScaled([this] {
