@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input/kiss_reader.h"
+#include "input/live_session.h"
 
 namespace vormak::bench {
 namespace {
@@ -169,6 +170,18 @@ void WriteDamagedExport(const std::string& path, std::uint64_t lines) {
     for (char& c : line) c = "\0\0G|zQ0A8829\r"[random() % 14];
     out.Put(line + "\n");
   }
+}
+
+std::vector<std::uint8_t> LiveBeacon(int i) {
+  std::vector<std::uint8_t> beacon(138, 0);
+  for (std::size_t pos = 22; pos <= 138; ++pos) {
+    beacon[pos - 1] =
+        static_cast<std::uint8_t>((pos * 31 + static_cast<std::size_t>(i) * 7) & 0xFF);
+  }
+  std::vector<std::uint8_t> out;
+  AppendKissFrame(out, TimeFrame(1797156000000ull + static_cast<std::uint64_t>(i) * 1000));
+  AppendKissFrame(out, beacon);
+  return out;
 }
 
 }  // namespace vormak::bench

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vormak::bench {
 
@@ -24,5 +25,9 @@ void WriteHugeFrame(const std::string& path, std::uint64_t bytes);
 void WriteRepeated(const std::string& path, std::uint8_t byte, std::uint64_t count);
 void WriteLongLineExport(const std::string& path, std::uint64_t length);
 void WriteDamagedExport(const std::string& path, std::uint64_t lines);
+
+// Beacon `i` of a live stream as gr-satellites' KISS server sends it: its
+// binary reception-time frame, then the beacon with varied values.
+std::vector<std::uint8_t> LiveBeacon(int i);
 
 }  // namespace vormak::bench

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "input/live_session.h"
+#include "bench/bench_data.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -30,17 +30,6 @@ using Clock = std::chrono::steady_clock;
 using vormak::test::Bytes;
 
 // A beacon with varied values after its time frame, as one KISS piece.
-Bytes BeaconWithTime(int i) {
-  vormak::test::FrameBuilder beacon(138);
-  for (int pos = 22; pos <= 138; ++pos) {
-    beacon.Set(pos, {static_cast<std::uint8_t>((pos * 31 + i * 7) & 0xFF)});
-  }
-  std::vector<std::uint8_t> out;
-  vormak::AppendKissFrame(out,
-                          vormak::TimeFrame(1797156000000ull + static_cast<unsigned>(i) * 1000));
-  vormak::AppendKissFrame(out, beacon.bytes());
-  return out;
-}
 
 int Listen(int& port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -95,7 +84,7 @@ int Throughput(const char* cli, int beacons) {
   const vormak::test::TempDir dir;
   Bytes stream;
   for (int i = 0; i < beacons; ++i) {
-    const Bytes one = BeaconWithTime(i);
+    const Bytes one = vormak::bench::LiveBeacon(i);
     stream.insert(stream.end(), one.begin(), one.end());
   }
   int port = 0;
@@ -140,7 +129,7 @@ int Latency(const char* cli, int beacons, int intervalUs) {
   const auto start = Clock::now();
   for (int i = 0; i < beacons; ++i) {
     std::this_thread::sleep_until(start + std::chrono::microseconds(i * intervalUs));
-    const Bytes one = BeaconWithTime(i);
+    const Bytes one = vormak::bench::LiveBeacon(i);
     SendAll(client, one);
     sent[static_cast<std::size_t>(i)] = Clock::now();
   }

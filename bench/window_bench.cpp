@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStyleFactory>
 
+#include "bench/quiet_platform.h"
 #include "input/kiss_reader.h"
 #include "input/satnogs_reader.h"
 #include "tests/test_support.h"
@@ -15,31 +16,10 @@
 namespace vormak {
 namespace {
 
-class NoDialog : public FileChooser {
- public:
-  std::optional<QStringList> ChooseFiles(QWidget*, const QString&, const QString&) override {
-    return {};
-  }
-  std::optional<QString> ChooseSaveFile(QWidget*, const QString&, const QString&) override {
-    return {};
-  }
-};
-class NoPointer : public BusyPointer {
- public:
-  void Show() override {}
-  void Restore() override {}
-};
-class NoMessages : public MessageBoxes {
- public:
-  void Inform(QWidget*, const QString&, const QString&) override {}
-};
-class NoPrograms : public ProgramStarter {
- public:
-  void Start(const QString&, const QStringList&, QObject*,
-             std::function<void(const ProgramEnd&)> finished) override {
-    finished({std::nullopt, true});
-  }
-};
+using bench::NoDialog;
+using bench::NoMessages;
+using bench::NoPointer;
+using bench::NoPrograms;
 
 // A log of 5000 beacons with a reception time before each and varied values.
 const std::string& LogOf5000() {

@@ -15,7 +15,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "input/live_session.h"
+#include "bench/bench_data.h"
+#include "bench/quiet_platform.h"
 #include "tests/test_support.h"
 #include "ui/main_window.h"
 
@@ -24,42 +25,10 @@ namespace {
 using namespace vormak;
 using Clock = std::chrono::steady_clock;
 
-class NoDialog : public FileChooser {
- public:
-  std::optional<QStringList> ChooseFiles(QWidget*, const QString&, const QString&) override {
-    return {};
-  }
-  std::optional<QString> ChooseSaveFile(QWidget*, const QString&, const QString&) override {
-    return {};
-  }
-};
-class NoPointer : public BusyPointer {
- public:
-  void Show() override {}
-  void Restore() override {}
-};
-class NoMessages : public MessageBoxes {
- public:
-  void Inform(QWidget*, const QString&, const QString&) override {}
-};
-class NoPrograms : public ProgramStarter {
- public:
-  void Start(const QString&, const QStringList&, QObject*,
-             std::function<void(const ProgramEnd&)> finished) override {
-    finished({std::nullopt, true});
-  }
-};
-
-test::Bytes BeaconWithTime(int i) {
-  test::FrameBuilder beacon(138);
-  for (int pos = 22; pos <= 138; ++pos) {
-    beacon.Set(pos, {static_cast<std::uint8_t>((pos * 31 + i * 7) & 0xFF)});
-  }
-  std::vector<std::uint8_t> out;
-  AppendKissFrame(out, TimeFrame(1797156000000ull + static_cast<unsigned>(i) * 1000));
-  AppendKissFrame(out, beacon.bytes());
-  return out;
-}
+using bench::NoDialog;
+using bench::NoMessages;
+using bench::NoPointer;
+using bench::NoPrograms;
 
 }  // namespace
 
@@ -86,7 +55,7 @@ int main(int argc, char** argv) {
     const int total = seconds * rate;
     for (int i = 0; i < total; ++i) {
       std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000LL / rate));
-      const test::Bytes one = BeaconWithTime(i);
+      const test::Bytes one = bench::LiveBeacon(i);
       if (::send(client, one.data(), one.size(), MSG_NOSIGNAL) <= 0) break;
     }
     ::close(client);

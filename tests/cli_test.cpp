@@ -1,13 +1,11 @@
 // End-to-end tests of vormak-cli: the program is run as a user runs it.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "input/kiss_reader.h"
+#include "tests/child_process.h"
 #include "tests/test_support.h"
 
 namespace vormak {
@@ -25,35 +23,13 @@ struct CliRun {
 
 // Runs vormak-cli with `args` and the locale variables in `env` only.
 CliRun RunCli(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  const test::TempDir capture;
-  const std::string outPath = (capture / "out").string();
-  const std::string errPath = (capture / "err").string();
-  std::vector<std::string> argStrings = {VORMAK_CLI};
-  argStrings.insert(argStrings.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argStrings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStrings = env;
-  envStrings.push_back("QT_LOGGING_RULES=*.debug=false");
-  std::vector<char*> envp;
-  for (std::string& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::execve(argv[0], argv.data(), envp.data());
-    ::_exit(127);
-  }
+  std::vector<std::string> argv = {VORMAK_CLI};
+  argv.insert(argv.end(), args.begin(), args.end());
+  test::ChildProcess cli(argv, env);
   CliRun run;
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  run.out = ReadFile(outPath);
-  run.err = ReadFile(errPath);
+  run.status = cli.Wait();
+  run.out = cli.Out();
+  run.err = cli.Err();
   return run;
 }
 

@@ -6,31 +6,19 @@
 #include <stdexcept>
 
 #include "input/kiss_reader.h"
+#include "input/live_session.h"
 
 namespace vormak::test {
 
 Bytes KissEscape(const Bytes& frame) {
   Bytes out;
-  for (const std::uint8_t b : frame) {
-    if (b == kFend) {
-      out.insert(out.end(), {kFesc, kTfend});
-    } else if (b == kFesc) {
-      out.insert(out.end(), {kFesc, kTfesc});
-    } else {
-      out.push_back(b);
-    }
-  }
-  return out;
+  AppendKissFrame(out, frame);
+  return Bytes(out.begin() + 1, out.end() - 1);  // without the FENDs around it
 }
 
 Bytes KissLog(std::initializer_list<Bytes> frames) {
   Bytes out;
-  for (const Bytes& frame : frames) {
-    out.push_back(kFend);
-    const Bytes escaped = KissEscape(frame);
-    out.insert(out.end(), escaped.begin(), escaped.end());
-    out.push_back(kFend);
-  }
+  for (const Bytes& frame : frames) AppendKissFrame(out, frame);
   return out;
 }
 
