@@ -1,9 +1,12 @@
 #include "decoding/beacon_decoder.h"
 
 #include <charconv>
+#include <new>
 #include <utility>
 
 #include "decoding/conversions.h"
+#include "decoding/large_page_allocator.h"
+#include "decoding/reception_time.h"
 
 namespace vormak {
 namespace {
@@ -20,8 +23,8 @@ constexpr ClockField kClockFields[] = {
     {&BeaconRecord::LastCmdTime, 62},
 };
 constexpr int kBeaconIdPosition = 22;
-constexpr std::size_t kSmallTable = 256;
 constexpr int kBeaconIdLength = 8;
+constexpr std::size_t kBlockRecords = std::size_t{1} << 16;
 
 void AppendDigits(ClockText& out, unsigned value, int minimumDigits) {
   char digits[8];
@@ -32,7 +35,7 @@ void AppendDigits(ClockText& out, unsigned value, int minimumDigits) {
 
 // The year, then month, day, hour, minute and second with at least two
 // digits each; written in place.
-void WriteClockText(ClockText& text, const FrameBuffer& buf, int pos) {
+void WriteClockText(ClockText& text, const BeaconBytes& buf, int pos) {
   text.clear();
   AppendDigits(text, static_cast<unsigned>(ReadU16(buf, pos)), 1);
   constexpr char kSeparators[] = {'/', '/', ' ', ':', ':'};
@@ -43,7 +46,7 @@ void WriteClockText(ClockText& text, const FrameBuffer& buf, int pos) {
 }
 
 template <FieldReader reader>
-double RawValue(const FrameBuffer& buf, int pos) {
+double RawValue(const BeaconBytes& buf, int pos) {
   if constexpr (reader == FieldReader::Byte) return buf[pos];
   if constexpr (reader == FieldReader::U16) return ReadU16(buf, pos);
   if constexpr (reader == FieldReader::S16) return ReadS16(buf, pos);
@@ -54,61 +57,164 @@ double RawValue(const FrameBuffer& buf, int pos) {
 // Every channel of the table, unfolded at compile time: no call through a
 // pointer in the decoder's inner loop.
 template <std::size_t... I>
-void DecodeChannels(const FrameBuffer& buf, std::array<double, kChannelCount>& values,
+void DecodeChannels(const BeaconBytes& buf, std::array<double, kChannelCount>& values,
                     std::index_sequence<I...>) {
   ((values[I] = kChannels[I].scale(RawValue<kChannels[I].reader>(buf, kChannels[I].position))),
    ...);
 }
 
+template <std::size_t I>
+double ValueOf(const BeaconBytes& buf) {
+  return kChannels[I].scale(RawValue<kChannels[I].reader>(buf, kChannels[I].position));
+}
+
+template <std::size_t... I>
+constexpr std::array<ChannelFunction, kChannelCount> ChannelFunctions(std::index_sequence<I...>) {
+  return {&ValueOf<I>...};
+}
+constexpr auto kChannelFunctions = ChannelFunctions(std::make_index_sequence<kChannelCount>());
+
+// A reception time as the table keeps it: a plain UTC time as its seconds
+// (even codes), any other text as its place in the list of texts (odd).
+constexpr bool IsText(std::int64_t code) { return (code & 1) != 0; }
+
 }  // namespace
+
+struct BeaconDecoder::Stored {
+  BeaconBytes bytes;
+  std::int64_t time;
+};
+static_assert(sizeof(BeaconDecoder::Stored) == 128, "a record's bytes and its time, no more");
+
+void BeaconDecoder::BlockFree::operator()(Stored* block) const {
+  LargePageAllocator<Stored>().deallocate(block, kBlockRecords);
+}
+
+void DecodeRecord(const BeaconBytes& bytes, std::string_view rxTime, BeaconRecord& out) {
+  out.RxTime.assign(rxTime);
+  out.BeaconId.resize(kBeaconIdLength);
+  for (int i = 0; i < kBeaconIdLength; ++i) {
+    out.BeaconId[static_cast<std::size_t>(i)] = static_cast<char>(bytes[kBeaconIdPosition + i]);
+  }
+  for (const ClockField& clock : kClockFields) {
+    WriteClockText(out.*clock.field, bytes, clock.position);
+  }
+  DecodeChannels(bytes, out.Values, std::make_index_sequence<kChannelCount>());
+}
+
+double ChannelValue(const BeaconBytes& bytes, int channel) {
+  return ChannelDecoder(channel)(bytes);
+}
+
+ChannelFunction ChannelDecoder(int channel) {
+  return kChannelFunctions[static_cast<std::size_t>(std::clamp(channel, 0, kChannelCount - 1))];
+}
+
+BeaconDecoder::BeaconDecoder() = default;
+BeaconDecoder::BeaconDecoder(BeaconDecoder&&) noexcept = default;
+BeaconDecoder& BeaconDecoder::operator=(BeaconDecoder&&) noexcept = default;
+BeaconDecoder::~BeaconDecoder() = default;
+
+void BeaconDecoder::SetMaxRecords(int records) {
+  maxRecords_ = std::clamp(records, 1, kLargestTable);
+}
 
 void BeaconDecoder::DecodeBeacon() {
   if (TableFull()) {
     ++dropped_;
     return;
   }
-  BeaconRecord& record = NextSlot();
-  record.RxTime = CurrentTimestamp;
-  record.BeaconId.resize(kBeaconIdLength);
-  for (int i = 0; i < kBeaconIdLength; ++i) {
-    record.BeaconId[static_cast<std::size_t>(i)] =
-        static_cast<char>(FrameBuf[kBeaconIdPosition + i]);
-  }
-  for (const ClockField& clock : kClockFields) {
-    WriteClockText(record.*clock.field, FrameBuf, clock.position);
-  }
-  DecodeChannels(FrameBuf, record.Values, std::make_index_sequence<kChannelCount>());
+  BeaconBytes bytes;
+  bytes.CopyFrom(FrameBuf);
+  Append(bytes, CurrentTimestamp);
 }
 
-BeaconRecord& BeaconDecoder::NextSlot() {
-  if (count_ == records_.size()) {
-    // Room for a small table at first, then for the full one: growing never
-    // moves more than the first few records.
-    if (records_.size() == records_.capacity()) {
-      records_.reserve(records_.empty() ? kSmallTable : std::size_t{kMaxRecords});
+BeaconDecoder::Stored& BeaconDecoder::NextSlot() {
+  const std::size_t block = count_ / kBlockRecords;
+  if (block == blocks_.size()) {
+    // Left unwritten: memory is touched as records come, a small table
+    // costs a page or two, not the whole block.
+    blocks_.emplace_back(LargePageAllocator<Stored>().allocate(kBlockRecords));
+  }
+  return blocks_[block][count_++ % kBlockRecords];
+}
+
+void BeaconDecoder::Append(const BeaconBytes& bytes, std::string_view rxTime) {
+  const std::int64_t code = TimeCode(rxTime);
+  new (&NextSlot()) Stored{bytes, code};
+}
+
+std::int64_t BeaconDecoder::TimeCode(std::string_view rxTime) {
+  // Most beacons of a log share the time of the frame before them with none
+  // or come one time each; either way the last answer is often the next.
+  if (haveLastTime_ && rxTime == lastTime_) return lastCode_;
+  if (const std::optional<std::int64_t> seconds = ParseUtcText(rxTime)) {
+    lastCode_ = *seconds * 2;
+  } else {
+    if (texts_.empty() || texts_.back() != rxTime) texts_.emplace_back(rxTime);
+    lastCode_ = static_cast<std::int64_t>(texts_.size() - 1) * 2 + 1;
+  }
+  lastTime_.assign(rxTime);
+  haveLastTime_ = true;
+  return lastCode_;
+}
+
+const BeaconDecoder::Stored& BeaconDecoder::At(std::size_t index) const {
+  return blocks_[index / kBlockRecords][index % kBlockRecords];
+}
+
+const BeaconBytes& BeaconDecoder::Bytes(int r) const {
+  return At(static_cast<std::size_t>(r - 1)).bytes;
+}
+
+std::string BeaconDecoder::RxTime(int r) const {
+  const std::int64_t code = At(static_cast<std::size_t>(r - 1)).time;
+  if (IsText(code)) return texts_[static_cast<std::size_t>(code / 2)];
+  return FormatUnixSecondsUtc(code / 2);
+}
+
+void BeaconDecoder::DecodeInto(int r, BeaconRecord& out) const {
+  const Stored& stored = At(static_cast<std::size_t>(r - 1));
+  if (IsText(stored.time)) {
+    DecodeRecord(stored.bytes, texts_[static_cast<std::size_t>(stored.time / 2)], out);
+  } else {
+    DecodeRecord(stored.bytes, FormatUnixSecondsUtc(stored.time / 2), out);
+  }
+}
+
+BeaconRecord BeaconDecoder::Record(int r) const {
+  BeaconRecord record;
+  DecodeInto(r, record);
+  return record;
+}
+
+void BeaconDecoder::AppendTable(const BeaconDecoder& part, std::size_t retimed,
+                                std::string_view retime) {
+  for (int r = 1; r <= part.RecordCount(); ++r) {
+    if (TableFull()) {
+      dropped_ += static_cast<std::uint64_t>(part.RecordCount() - r + 1);
+      break;
     }
-    records_.emplace_back();
+    const std::int64_t code = part.At(static_cast<std::size_t>(r - 1)).time;
+    if (static_cast<std::size_t>(r) <= retimed) {
+      Append(part.Bytes(r), retime);
+    } else if (IsText(code)) {
+      Append(part.Bytes(r), part.texts_[static_cast<std::size_t>(code / 2)]);
+    } else {
+      // A plain time needs no text: it goes across as it is.
+      new (&NextSlot()) Stored(part.At(static_cast<std::size_t>(r - 1)));
+    }
   }
-  return records_[count_++];
-}
-
-void BeaconDecoder::AppendDecoded(BeaconRecord&& record) {
-  if (TableFull()) {
-    ++dropped_;
-    return;
-  }
-  NextSlot() = std::move(record);
-}
-
-RecordSlots BeaconDecoder::TakeRecords() {
-  records_.resize(count_);
-  count_ = 0;
-  return std::exchange(records_, {});
+  dropped_ += part.DroppedBeacons();
 }
 
 void BeaconDecoder::EmptyTable() {
   count_ = 0;
   dropped_ = 0;
+  texts_.clear();
+  haveLastTime_ = false;
+  // The first block stays for the next load; the rest go back.
+  if (blocks_.size() > 1) blocks_.resize(1);
 }
 
 const BeaconRecord& EmptyRecord() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
@@ -12,11 +13,12 @@
 
 #include "decoding/channel_catalogue.h"
 #include "decoding/frame_buffer.h"
-#include "decoding/large_page_allocator.h"
 
 namespace vormak {
 
+// The table's limit unless the user sets another, and the largest one.
 inline constexpr int kMaxRecords = 5000;
+inline constexpr int kLargestTable = 10'000'000;
 
 // A clock text such as "2019/01/09 12:34:56": at most 25 characters, kept
 // in the record itself rather than allocated for each record.
@@ -68,13 +70,49 @@ struct BeaconRecord {
   std::string RxTime;  // the reception time current when it was decoded
 };
 
-using RecordSlots = std::vector<BeaconRecord, LargePageAllocator<BeaconRecord>>;
+// The frame positions a beacon is decoded from, 22 to 138, as the table
+// keeps them; other positions read 0, as past a frame in the frame buffer.
+class BeaconBytes {
+ public:
+  static constexpr int kFirst = 22;
+  static constexpr int kLast = 138;
+  static constexpr std::size_t kSize = kLast - kFirst + 1;
+
+  std::uint8_t operator[](int pos) const {
+    return (pos >= kFirst && pos <= kLast) ? bytes_[static_cast<std::size_t>(pos - kFirst)] : 0;
+  }
+  void CopyFrom(const FrameBuffer& buf) {
+    for (int pos = kFirst; pos <= kLast; ++pos) {
+      bytes_[static_cast<std::size_t>(pos - kFirst)] = buf[pos];
+    }
+  }
+
+ private:
+  std::array<std::uint8_t, kSize> bytes_{};
+};
+
+// The values and texts of a beacon, from its bytes and reception time.
+void DecodeRecord(const BeaconBytes& bytes, std::string_view rxTime, BeaconRecord& out);
+// One channel's value alone.
+double ChannelValue(const BeaconBytes& bytes, int channel);
+// The function that gives one channel's value, for a channel over many records.
+using ChannelFunction = double (*)(const BeaconBytes&);
+ChannelFunction ChannelDecoder(int channel);
 
 // The decoder's state: the last frame read, the current reception time and
 // the record table. A window, the command-line decoder and each test own
 // one of their own.
+//
+// The table keeps each beacon's own bytes and its reception time, about 128
+// bytes a record, and computes values and texts when they are asked for:
+// whole missions of millions of beacons fit in memory.
 class BeaconDecoder {
  public:
+  BeaconDecoder();
+  BeaconDecoder(BeaconDecoder&&) noexcept;
+  BeaconDecoder& operator=(BeaconDecoder&&) noexcept;
+  ~BeaconDecoder();
+
   FrameBuffer FrameBuf;
   std::int64_t FrameLen = 0;
   std::string CurrentTimestamp;
@@ -84,33 +122,53 @@ class BeaconDecoder {
   // as dropped.
   void DecodeBeacon();
 
-  int RecordCount() const { return static_cast<int>(count_); }
-  bool TableFull() const { return count_ >= kMaxRecords; }
-  // r from 1 to RecordCount().
-  const BeaconRecord& Record(int r) const { return records_[static_cast<std::size_t>(r - 1)]; }
-  std::span<const BeaconRecord> Records() const { return {records_.data(), count_}; }
+  // The most records the table holds, 1 to kLargestTable; kMaxRecords unless set.
+  int MaxRecords() const { return maxRecords_; }
+  void SetMaxRecords(int records);
 
-  // Empties the table and the dropped count; the frame buffer and the
-  // reception time carry over. The slots are kept for the next load, which
-  // reuses their memory.
+  int RecordCount() const { return static_cast<int>(count_); }
+  bool TableFull() const { return count_ >= static_cast<std::size_t>(maxRecords_); }
+  // r from 1 to RecordCount().
+  BeaconRecord Record(int r) const;
+  void DecodeInto(int r, BeaconRecord& out) const;
+  double Value(int r, int channel) const { return ChannelValue(Bytes(r), channel); }
+  std::string RxTime(int r) const;
+  const BeaconBytes& Bytes(int r) const;
+
+  // Empties the table and the dropped count; the frame buffer, the reception
+  // time and the limit carry over.
   void EmptyTable();
 
   // Beacons that found the table full since it was last emptied.
   std::uint64_t DroppedBeacons() const { return dropped_; }
-
-  // Joining the table of a part of a file decoded on its own: its records
-  // follow this table's, as far as the limit allows; the rest are dropped.
-  RecordSlots TakeRecords();
-  void AppendDecoded(BeaconRecord&& record);
   void CountDropped(std::uint64_t beacons) { dropped_ += beacons; }
 
- private:
-  // The next free slot; grows the slots up to the limit.
-  BeaconRecord& NextSlot();
+  // Joining the table of a part of a file decoded on its own: its records
+  // follow this table's, as far as the limit allows (the rest are dropped),
+  // the first `retimed` of them with `retime` as their reception time.
+  void AppendTable(const BeaconDecoder& part, std::size_t retimed, std::string_view retime);
 
-  RecordSlots records_;  // slots; the first count_ are the table
+  struct Stored;  // a record as kept
+
+ private:
+  struct BlockFree {
+    void operator()(Stored* block) const;
+  };
+  Stored& NextSlot();
+  void Append(const BeaconBytes& bytes, std::string_view rxTime);
+  std::int64_t TimeCode(std::string_view rxTime);
+  const Stored& At(std::size_t index) const;
+
+  int maxRecords_ = kMaxRecords;
+  // Records in blocks that never move: growing the table copies nothing.
+  std::vector<std::unique_ptr<Stored[], BlockFree>> blocks_;
   std::size_t count_ = 0;
   std::uint64_t dropped_ = 0;
+  // Reception times that are not a plain UTC time, each once in a row.
+  std::vector<std::string> texts_;
+  std::string lastTime_;
+  std::int64_t lastCode_ = 0;
+  bool haveLastTime_ = false;
 };
 
 // The record shown while the table is empty: zeros and empty texts.

@@ -37,20 +37,26 @@ double BytesToNumber(std::span<const std::uint8_t> bytes, int start, int end, bo
 // They compute directly what the byte-array and bit-text routines give for
 // the same bytes (the tests hold them to it): they run for every channel of
 // every beacon.
-inline std::int32_t ReadU16(const FrameBuffer& buf, int pos) {
+// `Bytes` is the frame buffer or a beacon's bytes: anything that answers a
+// frame position with its byte.
+template <class Bytes>
+inline std::int32_t ReadU16(const Bytes& buf, int pos) {
   return buf[pos] * 256 + buf[pos + 1];
 }
-inline std::int32_t ReadS16(const FrameBuffer& buf, int pos) {
+template <class Bytes>
+inline std::int32_t ReadS16(const Bytes& buf, int pos) {
   const std::int32_t u = ReadU16(buf, pos);
   return u >= 32768 ? u - 65536 : u;
 }
-inline double ReadU32(const FrameBuffer& buf, int pos) {
+template <class Bytes>
+inline double ReadU32(const Bytes& buf, int pos) {
   const std::uint32_t u = (std::uint32_t{buf[pos]} << 24) | (std::uint32_t{buf[pos + 1]} << 16) |
                           (std::uint32_t{buf[pos + 2]} << 8) | std::uint32_t{buf[pos + 3]};
   return static_cast<double>(u);
 }
 // The bitwise complement of the unsigned 16-bit number at `pos`.
-inline std::int32_t ReadInvU16(const FrameBuffer& buf, int pos) {
+template <class Bytes>
+inline std::int32_t ReadInvU16(const Bytes& buf, int pos) {
   return 65535 - ReadU16(buf, pos);
 }
 

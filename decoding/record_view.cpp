@@ -37,7 +37,7 @@ void RecordView::MoveTo(int position, const BeaconDecoder& decoder) {
   ShowRecord(CurrentRecord(decoder));
 }
 
-const BeaconRecord& RecordView::CurrentRecord(const BeaconDecoder& decoder) const {
+BeaconRecord RecordView::CurrentRecord(const BeaconDecoder& decoder) const {
   const int position = selector_.Position();
   if (position < 1 || position > decoder.RecordCount()) return EmptyRecord();
   return decoder.Record(position);

@@ -65,7 +65,7 @@ class RecordView {
 
   // The record under the selector; the empty record while the table is
   // empty, never one left in memory by an earlier load.
-  const BeaconRecord& CurrentRecord(const BeaconDecoder& decoder) const;
+  BeaconRecord CurrentRecord(const BeaconDecoder& decoder) const;
 
   // Applies every channel's display rule and writes the record labels.
   void ShowRecord(const BeaconRecord& record);

@@ -43,7 +43,9 @@ void WriteCsvExport(const BeaconDecoder& decoder, const ChannelTexts& captions,
   std::string out;
   out.reserve(kPiece + 1024);
   AppendCsvHeader(out, captions);
-  for (const BeaconRecord& record : decoder.Records()) {
+  BeaconRecord record;  // one for all rows: its texts keep their room
+  for (int r = 1; r <= decoder.RecordCount(); ++r) {
+    decoder.DecodeInto(r, record);
     AppendCsvRow(out, record, decimalSeparator);
     if (out.size() >= kPiece) {
       sink(out);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <thread>
 
+#include "decoding/reception_time.h"
 #include "input/byte_scan.h"
-#include "input/reception_time.h"
 
 namespace vormak {
 namespace {
@@ -229,14 +229,8 @@ namespace {
 // The second part's records follow the first part's; those it decoded before
 // its first reception time take the time the first part ended with.
 void JoinSecondPart(BeaconDecoder& decoder, BeaconDecoder& second, const KissReader& reader) {
-  RecordSlots records = second.TakeRecords();
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (static_cast<int>(i) < reader.RecordsBeforeTime()) {
-      records[i].RxTime = decoder.CurrentTimestamp;
-    }
-    decoder.AppendDecoded(std::move(records[i]));
-  }
-  decoder.CountDropped(second.DroppedBeacons());
+  decoder.AppendTable(second, static_cast<std::size_t>(reader.RecordsBeforeTime()),
+                      decoder.CurrentTimestamp);
   if (reader.SawTime()) decoder.CurrentTimestamp = second.CurrentTimestamp;
   if (reader.SawFrame()) {
     decoder.FrameBuf = second.FrameBuf;
@@ -266,6 +260,7 @@ ReadFailure ReadKiss(const InputFile& file, BeaconDecoder& decoder, std::uint64_
   // second part's first one.
   const std::uint64_t cut = *fend + 1;
   BeaconDecoder second;
+  second.SetMaxRecords(decoder.MaxRecords());
   KissReader secondReader(second, true);
   ReadFailure secondFailure;
   std::atomic<bool> secondDone{false};

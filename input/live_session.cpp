@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "input/reception_time.h"
+#include "decoding/reception_time.h"
 
 namespace vormak {
 

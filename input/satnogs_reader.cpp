@@ -292,6 +292,7 @@ ReadFailure Process(const Source& source, std::uint64_t size, BeaconDecoder& dec
     // The later part's lines come first in the table, so this thread reads
     // them into the table itself while a second one reads the earlier part.
     BeaconDecoder earlier;
+    earlier.SetMaxRecords(decoder.MaxRecords());
     LinesIntoTable earlierTable(earlier, lines, nullptr);
     ReadFailure earlierFailure;
     std::jthread worker([&] {
@@ -300,8 +301,7 @@ ReadFailure Process(const Source& source, std::uint64_t size, BeaconDecoder& dec
     LinesIntoTable laterTable(decoder, lines, &progress);
     failure = BackwardLines(source, *cut + 1, size, options).Run(std::ref(laterTable));
     worker.join();
-    for (BeaconRecord& record : earlier.TakeRecords()) decoder.AppendDecoded(std::move(record));
-    decoder.CountDropped(earlier.DroppedBeacons());
+    decoder.AppendTable(earlier, 0, {});
     earlierTable.TakeFirstLine(decoder);
     if (!failure) failure = earlierFailure;
   }

@@ -9,7 +9,7 @@ namespace {
 using test::DecodeFrame;
 using test::FrameBuilder;
 
-const BeaconRecord& DecodeOne(BeaconDecoder& decoder, const FrameBuilder& frame) {
+BeaconRecord DecodeOne(BeaconDecoder& decoder, const FrameBuilder& frame) {
   DecodeFrame(decoder, frame.bytes());
   return decoder.Record(decoder.RecordCount());
 }
@@ -123,6 +123,58 @@ TEST(DecodeBeacon, KeepsTheTableAtFiveThousandAndCountsTheRest) {
   ASSERT_EQ(decoder.RecordCount(), 1) << "an emptied table takes records again";
   EXPECT_EQ(decoder.Record(1).Values[5], 42);
   EXPECT_EQ(decoder.DroppedBeacons(), 0u);
+}
+
+TEST(DecodeBeacon, KeepsEveryReceptionTimeExactly) {
+  // Plain UTC times are kept as numbers, any other text as it is.
+  const char* const times[] = {"",
+                               "2024-12-11 06:53:20",
+                               "2024-12-11 06:53:20",
+                               "2000-02-29 00:00:00",
+                               "1969-12-31 23:59:59",
+                               "0000-01-01 00:00:00",
+                               "9999-12-31 23:59:59",
+                               "2024-02-30 00:00:00",
+                               "2024-12-11 06:53:20 ",
+                               "2024-12-11T06:53:20",
+                               "2024-12-11 24:00:00",
+                               "x",
+                               "x",
+                               "2019-01-10 12:34:56\xFF trailing bytes"};
+  BeaconDecoder decoder;
+  for (const char* time : times) {
+    decoder.CurrentTimestamp = time;
+    DecodeFrame(decoder, FrameBuilder(138).bytes());
+  }
+  ASSERT_EQ(decoder.RecordCount(), static_cast<int>(std::size(times)));
+  for (int r = 1; r <= decoder.RecordCount(); ++r) {
+    EXPECT_EQ(decoder.RxTime(r), times[r - 1]) << r;
+    EXPECT_EQ(decoder.Record(r).RxTime, times[r - 1]) << r;
+  }
+}
+
+TEST(DecodeBeacon, TakesTheLimitTheUserSets) {
+  BeaconDecoder decoder;
+  EXPECT_EQ(decoder.MaxRecords(), kMaxRecords);
+  decoder.SetMaxRecords(3);
+  for (int i = 0; i < 5; ++i) DecodeFrame(decoder, FrameBuilder(138).bytes());
+  EXPECT_EQ(decoder.RecordCount(), 3);
+  EXPECT_EQ(decoder.DroppedBeacons(), 2u);
+  decoder.EmptyTable();
+  EXPECT_EQ(decoder.MaxRecords(), 3) << "the limit outlives a load";
+  decoder.SetMaxRecords(0);
+  EXPECT_EQ(decoder.MaxRecords(), 1);
+  decoder.SetMaxRecords(kLargestTable + 1);
+  EXPECT_EQ(decoder.MaxRecords(), kLargestTable);
+  // Across the blocks the table is kept in.
+  decoder.SetMaxRecords(200'000);
+  FrameBuilder frame(138);
+  for (int i = 0; i < 150'000; ++i) {
+    frame.Set(56, {0, static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 8),
+                   static_cast<std::uint8_t>(i)});
+    DecodeFrame(decoder, frame.bytes());
+  }
+  for (const int r : {1, 65536, 65537, 131073, 150000}) EXPECT_EQ(decoder.Value(r, 5), r - 1);
 }
 
 TEST(EmptyRecord, HoldsZerosAndEmptyTexts) {

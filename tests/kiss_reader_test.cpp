@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <random>
 
-#include "input/reception_time.h"
+#include "decoding/reception_time.h"
 #include "tests/reference_kiss.h"
 #include "tests/test_support.h"
 
@@ -315,6 +315,24 @@ TEST(ReceptionTime, FormatsMillisecondsSince1970AsUtc) {
   EXPECT_EQ(FormatUnixMillisUtc(1733900095000), "2024-12-11 06:54:55");
   EXPECT_EQ(FormatUnixMillisUtc(253402300799999), "9999-12-31 23:59:59");
   EXPECT_FALSE(FormatUnixMillisUtc(UINT64_MAX).empty());
+}
+
+TEST(ReceptionTime, ReadsBackExactlyTheTextsItWrites) {
+  std::mt19937_64 random(7);
+  std::vector<std::int64_t> seconds = {0, -1, 951782400, 1733900095, 253402300799, -62167219200};
+  for (int i = 0; i < 20000; ++i) {
+    seconds.push_back(static_cast<std::int64_t>(random() % 315537897600) - 62167219200);
+  }
+  for (const std::int64_t s : seconds) {
+    const std::string text = FormatUnixSecondsUtc(s);
+    ASSERT_EQ(ParseUtcText(text), s) << text;
+  }
+  for (const char* other :
+       {"2023-02-29 00:00:00", "1900-02-29 00:00:00", "2024-13-01 00:00:00", "2024-00-10 00:00:00",
+        "2024-04-31 00:00:00", "2024-01-01 23:60:00", "2024-1-01 00:00:00", " 2024-01-01 00:00:00",
+        "2024-01-01 00:00:0x", "", "20240101000000"}) {
+    EXPECT_EQ(ParseUtcText(other), std::nullopt) << other;
+  }
 }
 
 TEST(ReadKissFile, ReportsAFileThatCannotBeReadAndCreatesNothing) {

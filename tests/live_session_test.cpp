@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
+#include "decoding/reception_time.h"
 #include "export/csv_export.h"
-#include "input/reception_time.h"
 #include "input/server_address.h"
 #include "tests/memory_recording.h"
 #include "tests/test_support.h"
@@ -72,7 +72,7 @@ std::string Csv(const BeaconDecoder& decoder) {
 
 std::vector<std::string> Times(const BeaconDecoder& decoder) {
   std::vector<std::string> times;
-  for (const BeaconRecord& r : decoder.Records()) times.push_back(r.RxTime);
+  for (int r = 1; r <= decoder.RecordCount(); ++r) times.push_back(decoder.RxTime(r));
   return times;
 }
 
@@ -95,8 +95,8 @@ TEST(LiveSession, DecodesThePeerStreamsAsALogAndRecordsThemWhateverPiecesTheyArr
     Live dw;
     dw.FeedInPieces(direwolf, piece);
     ASSERT_EQ(dw.decoder.RecordCount(), 5) << piece;
-    for (const BeaconRecord& r : dw.decoder.Records()) {
-      EXPECT_EQ(r.RxTime.substr(0, 14), "2026-12-13 10:") << piece;
+    for (const std::string& time : Times(dw.decoder)) {
+      EXPECT_EQ(time.substr(0, 14), "2026-12-13 10:") << piece;
     }
     EXPECT_EQ(Csv(ReadBack(dw.recording.bytes())), Csv(dw.decoder)) << piece;
     EXPECT_EQ(live.heard.added.size(), 5u);

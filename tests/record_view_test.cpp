@@ -79,7 +79,10 @@ TEST(RecordView, ShowsTheEmptyRecordForAnEmptyTable) {
   view.ClearTexts();
   view.ShowPosition(decoder);
   EXPECT_EQ(view.Selector().PositionText(), "#1 / 0");
-  EXPECT_EQ(&view.CurrentRecord(decoder), &EmptyRecord());
+  const BeaconRecord current = view.CurrentRecord(decoder);  // never a record of the earlier load
+  EXPECT_EQ(current.Values, EmptyRecord().Values);
+  EXPECT_EQ(current.BeaconId, "");
+  EXPECT_EQ(current.RxTime, "");
   for (int ch = 0; ch < kChannelCount; ++ch) {
     const char* expected = Channel(ch).rule == DisplayRule::TwoDecimals ? "0.00" : "0";
     if (ch == 23) expected = "";

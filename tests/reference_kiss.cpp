@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "decoding/reception_time.h"
 #include "input/kiss_reader.h"
-#include "input/reception_time.h"
 
 namespace vormak::test {
 namespace {
@@ -61,9 +61,10 @@ PlainReading ReadPlainly(const std::vector<std::uint8_t>& log, std::string times
     }
   }
   finishFrame();
-  for (const BeaconRecord& r : decoder.Records()) {
-    out.rxTimes.push_back(r.RxTime);
-    out.values.push_back(r.Values);
+  for (int r = 1; r <= decoder.RecordCount(); ++r) {
+    const BeaconRecord record = decoder.Record(r);
+    out.rxTimes.push_back(record.RxTime);
+    out.values.push_back(record.Values);
   }
   return out;
 }

@@ -64,7 +64,8 @@ Bytes MarkedBeacon(char marker, std::size_t length) {
 
 std::string Markers(const BeaconDecoder& decoder) {
   std::string markers;
-  for (const BeaconRecord& r : decoder.Records()) markers += r.BeaconId[0];
+  for (int r = 1; r <= decoder.RecordCount(); ++r)
+    markers += static_cast<char>(decoder.Bytes(r)[22]);
   return markers;
 }
 

@@ -162,10 +162,11 @@ TEST(BuildChartData, PlotsOneChannelOverAllRecords) {
     EXPECT_EQ(bars.autoScale, c.autoScale) << c.rows;
     EXPECT_EQ(bars.step, c.step) << c.rows;
     ASSERT_EQ(bars.values.size(), static_cast<std::size_t>(c.rows));
-    ASSERT_EQ(bars.labels.size(), static_cast<std::size_t>(c.rows));
+
     if (c.rows > 0) {
       EXPECT_EQ(bars.values.back(), c.rows);
-      EXPECT_EQ(bars.labels[0], "12:11:00");
+      EXPECT_EQ(bars.label(1), "12:11:00");
+      EXPECT_EQ(bars.label(c.rows + 1), "") << "no row past the table";
     }
     EXPECT_EQ(bars.style, ChartData::Style::Bars);
     EXPECT_EQ(bars.penWidth, 1.0f);

@@ -29,12 +29,17 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars) {
   data.rowCount = decoder.RecordCount();
   data.autoScale = data.rowCount <= kAutoScaleRows;
   data.step = data.autoScale ? 0 : CategoryStep(data.rowCount);
-  data.values.reserve(static_cast<std::size_t>(data.rowCount));
-  data.labels.reserve(static_cast<std::size_t>(data.rowCount));
-  for (const BeaconRecord& record : decoder.Records()) {
-    data.values.push_back(record.Values[static_cast<std::size_t>(channel)]);
-    data.labels.push_back(RowLabel(record.RxTime));
+  data.values.resize(static_cast<std::size_t>(data.rowCount));
+  const ChannelFunction value = ChannelDecoder(channel);
+  for (int r = 1; r <= data.rowCount; ++r) {
+    data.values[static_cast<std::size_t>(r - 1)] = value(decoder.Bytes(r));
   }
+  const int rows = data.rowCount;
+  data.label = [&decoder, rows](int row) {
+    // The table may have been emptied since: those rows have no label.
+    return row >= 1 && row <= rows && row <= decoder.RecordCount() ? RowLabel(decoder.RxTime(row))
+                                                                   : std::string();
+  };
   return data;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,9 @@ struct ChartData {
   bool autoScale = true;  // up to 40 rows the chart spaces its labels itself
   int step = 0;           // otherwise one label and tick mark every `step` rows
   std::vector<double> values;
-  std::vector<std::string> labels;  // the time of day of each row
+  // The time of day of row r (1-based), asked for the labelled rows only:
+  // a million labels are not made for a million rows.
+  std::function<std::string(int row)> label = [](int) { return std::string(); };
 };
 
 inline constexpr int kAutoScaleRows = 40;

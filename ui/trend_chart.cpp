@@ -145,7 +145,7 @@ void TrendChart::UpdateLabels() {
   // Labels stay on rows 1, 1 + step ... so that they do not jump while panning.
   for (int r = 1 + (first - 1 + labelStep_ - 1) / labelStep_ * labelStep_; r <= last;
        r += labelStep_) {
-    ticker_->addTick(r, QString::fromLatin1(shown_.labels[static_cast<std::size_t>(r - 1)]));
+    ticker_->addTick(r, QString::fromLatin1(shown_.label(r)));
   }
 }
 
