@@ -6,9 +6,9 @@ namespace vormak::cli {
 
 const char* const kUsage =
     "Usage: vormak-cli [--kiss | --satnogs] [--record N] [--csv PATH] [--tlm PATH]\n"
-    "                  [--write-csv] [--write-tlm] FILE...\n"
+    "                  [--write-csv] [--write-tlm] [--max-records N] FILE...\n"
     "       vormak-cli --connect HOST:PORT [--once] [--record FILE] [--csv PATH]\n"
-    "                  [--tlm PATH] [--write-csv] [--write-tlm]\n"
+    "                  [--tlm PATH] [--write-csv] [--write-tlm] [--max-records N]\n"
     "Decodes VORMAK-1 beacons from KISS logs and SatNOGS frame exports, or live\n"
     "from a KISS TCP server.\n"
     "\n"
@@ -26,6 +26,8 @@ const char* const kUsage =
     "  --once          with --connect: end when the connection ends\n"
     "  --record FILE   with --connect: append every frame received to FILE,\n"
     "                  a KISS log; --write-csv and --write-tlm go beside it\n"
+    "  --max-records N the table holds at most N records, 1 to 10000000\n"
+    "                  (default 5000); beacons past them are dropped\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -64,8 +66,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (i + 1 < args.size()) return args[++i];
       return std::nullopt;
     };
-    const bool takesValue =
-        arg == "--record" || arg == "--csv" || arg == "--tlm" || arg == "--connect";
+    const bool takesValue = arg == "--record" || arg == "--csv" || arg == "--tlm" ||
+                            arg == "--connect" || arg == "--max-records";
     if (inlineValue && !takesValue) {
       result.error = "option " + arg + " takes no value";
       return result;
@@ -88,6 +90,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       }
       if (arg == "--record") {
         recordValue = *v;
+      } else if (arg == "--max-records") {
+        const std::optional<int> limit = ParseRecordLimit(*v);
+        if (!limit) {
+          result.error = "--max-records needs a whole number from 1 to " +
+                         std::to_string(kLargestTable) + ", not \"" + *v + "\"";
+          return result;
+        }
+        o.maxRecords = *limit;
       } else if (arg == "--connect") {
         ServerAddressResult server = ParseServerAddress(*v);
         if (!server.address) {

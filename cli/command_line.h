@@ -12,6 +12,7 @@ namespace vormak::cli {
 struct Options {
   std::optional<InputFormat> format;
   std::optional<long long> record;  // the record shown, when reading files
+  int maxRecords = kMaxRecords;
   // A live session: the KISS TCP server, whether one connection ends it,
   // and the recording (given by --record in this mode).
   std::optional<ServerAddress> connect;

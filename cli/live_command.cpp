@@ -47,7 +47,8 @@ class LiveOutput : public LiveListener {
   }
   void BeaconDropped() override {
     if (!warnedFull_) {
-      std::cerr << "the table is full: further beacons are recorded but not decoded\n";
+      std::cerr << "the table is full at " << decoder_.MaxRecords()
+                << " records: further beacons are recorded but not decoded\n";
       warnedFull_ = true;
     }
   }
@@ -150,6 +151,7 @@ int RunLiveSession(const Options& options) {
   }
   const StopSignals stop;
   BeaconDecoder decoder;
+  decoder.SetMaxRecords(options.maxRecords);
   RecordView view(SystemDecimalSeparator());
   view.ClearTexts();
   LiveOutput output(decoder, view, NoOutputNamed(options));
@@ -200,8 +202,10 @@ int RunLiveSession(const Options& options) {
     std::cerr << WriteFailureText(*options.recordingPath, *failure) << '\n';
     ok = false;
   }
-  if (decoder.DroppedBeacons() > 0)
-    std::cerr << DroppedBeaconsText(decoder.DroppedBeacons()) << '\n';
+  if (decoder.DroppedBeacons() > 0) {
+    std::cerr << DroppedBeaconsText(decoder.DroppedBeacons(), decoder.MaxRecords(), kRaiseLimit)
+              << '\n';
+  }
   const std::string currentInput = options.recordingPath.value_or("");
   ok = WriteOutputs(options, decoder, view, currentInput, false) && ok;
   return ok ? kExitOk : kExitFailure;

@@ -35,11 +35,14 @@ class ViewRefresher : public LoadListener {
 
 int ReadFiles(const Options& options) {
   BeaconDecoder decoder;
+  decoder.SetMaxRecords(options.maxRecords);
   RecordView view(SystemDecimalSeparator());
   view.ClearTexts();
   ViewRefresher refresher(decoder, view);
   const LoadResult load = ReadInputFiles(decoder, options.files, options.format, refresher);
-  if (load.droppedBeacons > 0) std::cerr << DroppedBeaconsText(load.droppedBeacons) << '\n';
+  if (load.droppedBeacons > 0) {
+    std::cerr << DroppedBeaconsText(load.droppedBeacons, decoder.MaxRecords(), kRaiseLimit) << '\n';
+  }
 
   if (options.record) {
     const long long n = *options.record;

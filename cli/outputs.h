@@ -11,6 +11,7 @@ namespace vormak::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr const char* kRaiseLimit = "--max-records";
 
 int UsageError(const std::string& message);
 

@@ -1,6 +1,7 @@
 #include "input/open_files.h"
 
 #include <algorithm>
+#include <charconv>
 #include <compare>
 
 #include "input/kiss_reader.h"
@@ -87,9 +88,26 @@ std::string ReadProgressText(const std::string& path, std::uint64_t read, std::u
   return path + ": " + megabytes(read) + (size > 0 ? " of " + megabytes(size) : "") + " MB read";
 }
 
-std::string DroppedBeaconsText(std::uint64_t dropped) {
+std::string DroppedBeaconsText(std::uint64_t dropped, int limit, std::string_view raise) {
   return std::to_string(dropped) + (dropped == 1 ? " beacon" : " beacons") +
-         " dropped: the table holds " + std::to_string(kMaxRecords) + " records";
+         " dropped: the table holds " + std::to_string(limit) + " records; " + std::string(raise) +
+         " raises the limit";
+}
+
+std::optional<int> ParseRecordLimit(std::string_view text) {
+  int value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+      value < 1 || value > kLargestTable) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+std::string RecordLimitProblem(std::string_view name, std::string_view text) {
+  return std::string(name) + " \"" + std::string(text) + "\" is no number from 1 to " +
+         std::to_string(kLargestTable) + ": the table holds " + std::to_string(kMaxRecords) +
+         " records";
 }
 
 }  // namespace vormak

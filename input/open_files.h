@@ -63,7 +63,14 @@ LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths
 
 // Status texts for the user.
 std::string ReadFailureText(const LoadFailure& failure);
-std::string DroppedBeaconsText(std::uint64_t dropped);
+// "2 beacons dropped: the table holds 5000 records; --max-records raises
+// the limit", naming the front end's way to raise it.
+std::string DroppedBeaconsText(std::uint64_t dropped, int limit, std::string_view raise);
+
+// A record limit as the user writes it: a whole number from 1 to
+// kLargestTable, nothing else.
+std::optional<int> ParseRecordLimit(std::string_view text);
+std::string RecordLimitProblem(std::string_view name, std::string_view text);
 std::string StoppedReadingText(const std::string& path, int records);
 // "PATH: 12.5 of 80.0 MB read", or without the size when it is not known.
 std::string ReadProgressText(const std::string& path, std::uint64_t read, std::uint64_t size);

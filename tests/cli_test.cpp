@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "input/kiss_reader.h"
+#include "input/open_files.h"
 #include "tests/child_process.h"
 #include "tests/test_support.h"
 
@@ -120,7 +121,73 @@ TEST(Cli, ReportsBeaconsDroppedAtTheTableLimit) {
   test::WriteFile(dir / "big.kss", log);
   const CliRun run = RunCli({"--tlm", "-", (dir / "big.kss").string()});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "2 beacons dropped: the table holds 5000 records\n");
+  EXPECT_EQ(run.err,
+            "2 beacons dropped: the table holds 5000 records; --max-records raises the limit\n");
+}
+
+// A log of `beacons` beacons, each numbered in its uptime after its own time.
+std::string LogOf(const test::TempDir& dir, int beacons) {
+  test::Bytes log;
+  for (int i = 0; i < beacons; ++i) {
+    const std::string time = "2025-03-14 " + std::to_string(10 + i / 3600 % 10) + ":" +
+                             std::to_string(10 + i / 60 % 50) + ":" + std::to_string(10 + i % 50);
+    const test::Bytes frames = test::KissLog(
+        {test::Concat({{0}, test::TextBytes(time)}),
+         test::FrameBuilder(138)
+             .Set(56, {static_cast<std::uint8_t>(i >> 24), static_cast<std::uint8_t>(i >> 16),
+                       static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)})
+             .bytes()});
+    log.insert(log.end(), frames.begin(), frames.end());
+  }
+  const fs::path path = dir / ("log" + std::to_string(beacons) + ".kss");
+  test::WriteFile(path, log);
+  return path.string();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at + 1));
+    at = end + 1;
+  }
+  return lines;
+}
+
+TEST(Cli, HoldsAsManyRecordsAsTheUserAllowsWithTheSameRowsUpToFiveThousand) {
+  const test::TempDir dir;
+  const std::vector<std::string> reference = Lines(RunCli({LogOf(dir, 5001)}).out);
+  ASSERT_EQ(reference.size(), 5001u) << "the header and 5000 rows";
+  for (const int beacons : {5001, 20000}) {
+    const std::string log = LogOf(dir, beacons);
+    for (const int limit : {5000, 20000}) {
+      const CliRun run = RunCli({"--max-records", std::to_string(limit), log});
+      EXPECT_EQ(run.status, 0);
+      const std::vector<std::string> rows = Lines(run.out);
+      ASSERT_EQ(rows.size(), static_cast<std::size_t>(std::min(beacons, limit) + 1));
+      EXPECT_TRUE(std::equal(reference.begin(), reference.end(), rows.begin()))
+          << beacons << " beacons, limit " << limit;
+      const int dropped = std::max(beacons - limit, 0);
+      EXPECT_EQ(run.err, dropped == 0 ? ""
+                                      : DroppedBeaconsText(static_cast<std::uint64_t>(dropped),
+                                                           limit, "--max-records") +
+                                            "\n");
+    }
+  }
+  const CliRun all = RunCli({"--max-records=20000", "--tlm", "-", LogOf(dir, 20000)});
+  EXPECT_NE(all.out.find("OBC Time"), std::string::npos);
+}
+
+TEST(Cli, RejectsARecordLimitThatIsNoNumberFromOneToTenMillion) {
+  const std::string kiss = Sample("pass-kiss.kss");
+  for (const char* bad : {"0", "-1", "10000001", "lots", "", "5e3"}) {
+    const CliRun run = RunCli({"--max-records", bad, kiss});
+    EXPECT_EQ(run.status, 2) << bad;
+    EXPECT_NE(run.err.find("--max-records needs a whole number from 1 to 10000000"),
+              std::string::npos)
+        << run.err;
+  }
+  EXPECT_EQ(RunCli({"--max-records", "10000000", kiss}).status, 0);
 }
 
 TEST(Cli, RejectsUnusableCommandLines) {

@@ -125,8 +125,30 @@ TEST(ReadInputFiles, ReportsBeaconsDroppedAtTheTableLimit) {
   const LoadResult result = ReadInputFiles(decoder, {(dir / "big.kss").string()}, {}, recorder);
   EXPECT_EQ(decoder.RecordCount(), kMaxRecords);
   EXPECT_EQ(result.droppedBeacons, 7u);
-  EXPECT_EQ(DroppedBeaconsText(7), "7 beacons dropped: the table holds 5000 records");
-  EXPECT_EQ(DroppedBeaconsText(1), "1 beacon dropped: the table holds 5000 records");
+  EXPECT_EQ(DroppedBeaconsText(7, 5000, "--max-records"),
+            "7 beacons dropped: the table holds 5000 records; --max-records raises the limit");
+  EXPECT_EQ(DroppedBeaconsText(1, 20000, "MAX_RECORDS in conf.ini"),
+            "1 beacon dropped: the table holds 20000 records; MAX_RECORDS in conf.ini raises the "
+            "limit");
+}
+
+TEST(ParseRecordLimit, TakesWholeNumbersFromOneToTenMillion) {
+  const std::pair<const char*, std::optional<int>> cases[] = {
+      {"1", 1},
+      {"5000", 5000},
+      {"10000000", 10'000'000},
+      {"0", std::nullopt},
+      {"-5", std::nullopt},
+      {"10000001", std::nullopt},
+      {"1e6", std::nullopt},
+      {"", std::nullopt},
+      {" 20", std::nullopt},
+      {"20 ", std::nullopt},
+      {"99999999999", std::nullopt},
+  };
+  for (const auto& [text, limit] : cases) EXPECT_EQ(ParseRecordLimit(text), limit) << text;
+  EXPECT_EQ(RecordLimitProblem("MAX_RECORDS", "lots"),
+            "MAX_RECORDS \"lots\" is no number from 1 to 10000000: the table holds 5000 records");
 }
 
 }  // namespace

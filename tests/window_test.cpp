@@ -130,7 +130,29 @@ TEST_F(WindowTest, SaysWhenAFileHoldsNoBeacon) {
 TEST_F(WindowTest, ReportsBeaconsDroppedAtTheTableLimit) {
   OpenKiss({WriteLog("big.kss", KissLogOf(kMaxRecords + 4))});
   EXPECT_EQ(Window().Decoder().RecordCount(), kMaxRecords);
-  EXPECT_EQ(Status(), "4 beacons dropped: the table holds 5000 records");
+  EXPECT_EQ(Status(),
+            "4 beacons dropped: the table holds 5000 records; MAX_RECORDS in conf.ini raises the "
+            "limit");
+}
+
+TEST_F(WindowTest, TakesTheRecordLimitFromConfIni) {
+  test::WriteFile(programFolder_ / "conf.ini", std::string("MAX_RECORDS = 6000\n"));
+  OpenKiss({WriteLog("big.kss", KissLogOf(kMaxRecords + 4))});
+  EXPECT_EQ(Window().Decoder().RecordCount(), kMaxRecords + 4);
+  EXPECT_EQ(Position(), "#1 / 5004");
+  EXPECT_EQ(Window().Chart()->Shown().rowCount, kMaxRecords + 4);
+  EXPECT_EQ(Window().Chart()->Shown().step, CategoryStep(kMaxRecords + 4));
+}
+
+TEST_F(WindowTest, SaysWhenTheRecordLimitInConfIniIsNoNumberAndKeepsFiveThousand) {
+  for (const char* bad : {"0", "20000000", "many"}) {
+    window_.reset();
+    test::WriteFile(programFolder_ / "conf.ini", std::string("MAX_RECORDS=") + bad + "\n");
+    EXPECT_EQ(Status(), QString("MAX_RECORDS \"%1\" is no number from 1 to 10000000: the table "
+                                "holds 5000 records")
+                            .arg(bad));
+    EXPECT_EQ(Window().Decoder().MaxRecords(), kMaxRecords);
+  }
 }
 
 TEST_F(WindowTest, DisablesCommandsWhileReadingAndClosesAfterwards) {

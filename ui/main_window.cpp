@@ -73,6 +73,7 @@ constexpr int kPositionGap = 8;
 constexpr double kSmallestValuePoints = 6;  // a value that does not fit shrinks down to this
 const QSize kFrameAllowance(16, 48);
 const char* const kDefaultServer = "localhost:8001";
+const char* const kRaiseLimit = "MAX_RECORDS in conf.ini";
 
 QRect Geometry(const layout::Rect& r) { return {Px(r.x), Px(r.y), Px(r.w), Px(r.h)}; }
 QRect Geometry(int x, int y, const layout::Rect& size) {
@@ -485,6 +486,13 @@ void MainWindow::ReadSettings() {
       settings = ParseSettings(conf.readAll().toStdString(), settings);
   }
   settings_ = settings;
+  if (!settings.maxRecords.empty()) {
+    if (const std::optional<int> limit = ParseRecordLimit(settings.maxRecords)) {
+      decoder_.SetMaxRecords(*limit);
+    } else {
+      text4_->setText(FromBytes(RecordLimitProblem("MAX_RECORDS", settings.maxRecords)));
+    }
+  }
   imagePath_ = FromPath(settings.imagePath);
   command1_->setVisible(settings.screenshotButton);
 }
@@ -591,7 +599,10 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
   // the last path.
   QStringList problems;
   for (const LoadFailure& failure : result.failures) problems << FromPath(ReadFailureText(failure));
-  if (result.droppedBeacons > 0) problems << FromBytes(DroppedBeaconsText(result.droppedBeacons));
+  if (result.droppedBeacons > 0) {
+    problems << FromBytes(
+        DroppedBeaconsText(result.droppedBeacons, decoder_.MaxRecords(), kRaiseLimit));
+  }
   if (result.stopped) {
     problems.prepend(FromPath(StoppedReadingText(result.currentInput, decoder_.RecordCount())));
   }
@@ -718,7 +729,10 @@ void MainWindow::ShowLiveStatus() {
     return;
   }
   std::string status = LiveStatusText(live_->Server().text, live_->Beacons(), lastBeaconTime_);
-  if (decoder_.DroppedBeacons() > 0) status += "; " + DroppedBeaconsText(decoder_.DroppedBeacons());
+  if (decoder_.DroppedBeacons() > 0) {
+    status +=
+        "; " + DroppedBeaconsText(decoder_.DroppedBeacons(), decoder_.MaxRecords(), kRaiseLimit);
+  }
   text4_->setText(FromBytes(status));
 }
 

@@ -14,6 +14,7 @@ struct WindowSettings {
   std::string kissServer;           // KISS_SERVER: the last server connected to
   std::string recordingFolder;      // RECORDING_FOLDER: where the last recording went
   std::string lastFolder;           // LAST_FOLDER: the folder of the last file opened
+  std::string maxRecords;           // MAX_RECORDS as written; empty: not set
   std::vector<std::string> recent;  // RECENT_1 ... RECENT_8, as written
 };
 
