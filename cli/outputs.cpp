@@ -13,12 +13,17 @@
 namespace vormak::cli {
 namespace {
 
-// Writes one output; "-" is standard output. Returns false on failure.
-bool WriteOutput(const std::string& path, const std::string& content) {
+using Content = std::function<void(const PieceWriter&)>;
+
+// Writes one output, a piece at a time; "-" is standard output. Returns
+// false on failure, which it reports.
+bool WriteOutput(const std::string& path, const Content& content) {
   if (path == "-") {
-    if (WriteStandardOutput(content)) return true;
-    std::cerr << "standard output could not be written\n";
-    return false;
+    bool written = true;
+    content(
+        [&written](std::string_view piece) { written = written && WriteStandardOutput(piece); });
+    if (!written) std::cerr << "standard output could not be written\n";
+    return written;
   }
   if (WriteFailure failure = WriteFileAtomically(path, content)) {
     std::cerr << WriteFailureText(path, *failure) << '\n';
@@ -29,7 +34,7 @@ bool WriteOutput(const std::string& path, const std::string& content) {
 
 // Writes beside the input as the window's menu commands do, with their
 // status line on standard error.
-bool WriteBeside(const std::string& input, const char* extension, const std::string& content) {
+bool WriteBeside(const std::string& input, const char* extension, const Content& content) {
   const std::string path = ExportPathFor(input, extension);
   if (WriteFailure failure = WriteFileAtomically(path, content)) {
     std::cerr << WriteFailureText(path, *failure) << '\n';
@@ -64,23 +69,19 @@ bool WriteStandardOutput(std::string_view bytes) {
 
 bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const RecordView& view,
                   const std::string& currentInput, bool tableToStdout) {
+  // The table goes out a piece at a time, however large it is.
+  const Content csv = [&](const PieceWriter& write) {
+    WriteCsvExport(decoder, CatalogueCaptions(), view.DecimalSeparator(), write);
+  };
+  const Content tlm = [&](const PieceWriter& write) {
+    write(TlmReportText(view, CatalogueCaptions(), CatalogueUnits()));
+  };
   bool ok = true;
-  const char separator = view.DecimalSeparator();
-  const auto csv = [&] { return CsvExportText(decoder, CatalogueCaptions(), separator); };
-  const auto tlm = [&] { return TlmReportText(view, CatalogueCaptions(), CatalogueUnits()); };
-  if (tableToStdout && NoOutputNamed(options)) {
-    // The table straight to standard output, a piece at a time.
-    bool written = true;
-    WriteCsvExport(decoder, CatalogueCaptions(), separator, [&written](std::string_view piece) {
-      written = written && WriteStandardOutput(piece);
-    });
-    if (!written) std::cerr << "standard output could not be written\n";
-    ok = written;
-  }
-  if (options.csvPath) ok = WriteOutput(*options.csvPath, csv()) && ok;
-  if (options.tlmPath) ok = WriteOutput(*options.tlmPath, tlm()) && ok;
-  if (options.writeCsvBeside) ok = WriteBeside(currentInput, ".csv", csv()) && ok;
-  if (options.writeTlmBeside) ok = WriteBeside(currentInput, ".tlm", tlm()) && ok;
+  if (tableToStdout && NoOutputNamed(options)) ok = WriteOutput("-", csv);
+  if (options.csvPath) ok = WriteOutput(*options.csvPath, csv) && ok;
+  if (options.tlmPath) ok = WriteOutput(*options.tlmPath, tlm) && ok;
+  if (options.writeCsvBeside) ok = WriteBeside(currentInput, ".csv", csv) && ok;
+  if (options.writeTlmBeside) ok = WriteBeside(currentInput, ".tlm", tlm) && ok;
   return ok;
 }
 

@@ -34,6 +34,11 @@ WriteFailure WriteAll(int fd, std::string_view content) {
 }  // namespace
 
 WriteFailure WriteFileAtomically(const std::string& path, std::string_view content) {
+  return WriteFileAtomically(path, [content](const PieceWriter& write) { write(content); });
+}
+
+WriteFailure WriteFileAtomically(const std::string& path,
+                                 const std::function<void(const PieceWriter&)>& produce) {
   const std::size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -46,7 +51,11 @@ WriteFailure WriteFileAtomically(const std::string& path, std::string_view conte
       ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~CurrentUmask());
   WriteFailure failure;
   if (::fchmod(fd, mode) != 0) failure = ErrorText(errno);
-  if (!failure) failure = WriteAll(fd, content);
+  if (!failure) {
+    produce([&](std::string_view piece) {
+      if (!failure) failure = WriteAll(fd, piece);
+    });
+  }
   if (!failure && ::fsync(fd) != 0) failure = ErrorText(errno);
   if (::close(fd) != 0 && !failure) failure = ErrorText(errno);
   if (!failure && ::rename(temp.c_str(), path.c_str()) != 0) failure = ErrorText(errno);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,12 @@ using WriteFailure = std::optional<std::string>;
 // so a failed write never leaves a truncated file or destroys an earlier
 // one. A file that is replaced keeps its permissions.
 WriteFailure WriteFileAtomically(const std::string& path, std::string_view content);
+
+// The same, with the content handed over a piece at a time: `produce` calls
+// the writer it is given for each piece, so a large file is never held whole.
+using PieceWriter = std::function<void(std::string_view)>;
+WriteFailure WriteFileAtomically(const std::string& path,
+                                 const std::function<void(const PieceWriter&)>& produce);
 
 // Status texts for the user.
 std::string WrittenText(const std::string& path);

@@ -170,3 +170,27 @@ TEST(WriteFileAtomically, ReportsAFailureAndLeavesNothingBehind) {
 
 }  // namespace
 }  // namespace vormak
+
+namespace vormak {
+namespace {
+
+TEST(WriteFileAtomically, TakesTheContentAPieceAtATime) {
+  const test::TempDir dir;
+  const auto path = dir / "table.csv";
+  test::WriteFile(path, std::string("old"));
+  BeaconDecoder decoder;
+  for (int i = 0; i < 3000; ++i) test::DecodeFrame(decoder, test::FrameBuilder(138).bytes());
+  int pieces = 0;
+  const WriteFailure failure = WriteFileAtomically(path.string(), [&](const PieceWriter& write) {
+    WriteCsvExport(decoder, CatalogueCaptions(), '.', [&](std::string_view piece) {
+      ++pieces;
+      write(piece);
+    });
+  });
+  EXPECT_FALSE(failure);
+  EXPECT_GT(pieces, 1) << "never held whole";
+  EXPECT_EQ(test::ReadFile(path), CsvExportText(decoder, CatalogueCaptions(), '.'));
+}
+
+}  // namespace
+}  // namespace vormak

@@ -847,7 +847,8 @@ ChannelTexts MainWindow::GridUnits() const {
   return units;
 }
 
-void MainWindow::WriteExport(const char* extension, const std::string& content) {
+void MainWindow::WriteExport(const char* extension,
+                             const std::function<void(const PieceWriter&)>& content) {
   const std::string path = ExportPathFor(ToPath(currentInput_), extension);
   const WriteFailure failure = WriteFileAtomically(path, content);
   text4_->setText(FromPath(failure ? WriteFailureText(path, *failure) : WrittenText(path)));
@@ -858,7 +859,11 @@ void MainWindow::WriteCsvFile() {
     text4_->setText("no input file");
     return;
   }
-  WriteExport(".csv", CsvExportText(decoder_, GridCaptions(), view_.DecimalSeparator()));
+  // Streamed: a table of millions of records is never held as one text.
+  const ChannelTexts captions = GridCaptions();
+  WriteExport(".csv", [&](const PieceWriter& write) {
+    WriteCsvExport(decoder_, captions, view_.DecimalSeparator(), write);
+  });
 }
 
 void MainWindow::WriteTlmFile() {
@@ -866,7 +871,8 @@ void MainWindow::WriteTlmFile() {
     text4_->setText("no input file");
     return;
   }
-  WriteExport(".tlm", TlmReportText(view_, GridCaptions(), GridUnits()));
+  const std::string report = TlmReportText(view_, GridCaptions(), GridUnits());
+  WriteExport(".tlm", [&report](const PieceWriter& write) { write(report); });
 }
 
 void MainWindow::TakeScreenshot() {

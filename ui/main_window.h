@@ -12,6 +12,7 @@
 
 #include "decoding/beacon_decoder.h"
 #include "decoding/record_view.h"
+#include "export/atomic_write.h"
 #include "export/csv_export.h"
 #include "input/open_files.h"
 #include "ui/platform_services.h"
@@ -132,7 +133,7 @@ class MainWindow : public QMainWindow {
   QString DescribeRecord(int record) const;
   ChannelTexts GridCaptions() const;
   ChannelTexts GridUnits() const;
-  void WriteExport(const char* extension, const std::string& content);
+  void WriteExport(const char* extension, const std::function<void(const PieceWriter&)>& content);
   void RememberSettings(const std::vector<std::pair<std::string, std::string>>& values);
   std::vector<RecentSet> RecentSets() const;
   void RememberOpened(const QStringList& paths, std::optional<InputFormat> reader);
