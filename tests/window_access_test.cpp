@@ -468,3 +468,33 @@ TEST_F(WindowTest, ShowsProgressWhileReadingSlowlyAndStopsOnCancelOrEsc) {
 
 }  // namespace
 }  // namespace vormak
+
+namespace vormak {
+namespace {
+
+TEST_F(WindowTest, ChartDrawsWhatThePixelsShowAndLosesNoSpike) {
+  test::WriteFile(programFolder_ / "conf.ini", std::string("MAX_RECORDS=30000\n"));
+  Bytes log = KissLogOf(20000, 10);
+  // One record, far in, with an uptime far above the others.
+  const Bytes spike =
+      test::KissLog({test::FrameBuilder(138).Set(56, {0x7F, 0xFF, 0xFF, 0xFF}).bytes()});
+  log.insert(log.end(), spike.begin(), spike.end());
+  OpenKiss({WriteLog("spike.kss", log)});
+  MainWindow& w = Window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  TrendChart* chart = w.Chart();
+  ASSERT_EQ(chart->Shown().rowCount, 20001);
+  auto* bars = qobject_cast<QCPBars*>(chart->plottable(0));
+  ASSERT_NE(bars, nullptr);
+  EXPECT_LE(bars->data()->size(), chart->axisRect()->width()) << "a bar per pixel column at most";
+  double highest = 0;
+  for (const QCPBarsData& bar : *bars->data()) highest = std::max(highest, bar.value);
+  EXPECT_EQ(highest, 2147483647.0) << "the spike survives the reduction";
+  // Zoomed in far enough, a bar per record again.
+  chart->xAxis->setRange(19990.5, 20001.5);
+  EXPECT_EQ(bars->data()->size(), 11);
+}
+
+}  // namespace
+}  // namespace vormak

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/test_support.h"
 #include "ui/chart_data.h"
 #include "ui/recent_files.h"
@@ -121,6 +123,58 @@ TEST(RecentSets, NewestFirstNoTwinsAtMostEight) {
   EXPECT_EQ(sets[0].paths[0], "/f5");
   EXPECT_EQ(sets[1].paths[0], "/f9");
   EXPECT_EQ(RecentSetLabel({"kiss", {"/logs/a.kss", "/logs/b.kss", "/c.kss"}}), "a.kss and 2 more");
+}
+
+struct ReduceCase {
+  const char* name;
+  std::vector<double> values;
+  int first, last, columns;
+  std::vector<ChartColumn> expected;
+};
+
+TEST(ReduceToColumns, KeepsEachColumnsLeastAndGreatestValue) {
+  const ReduceCase cases[] = {
+      {"a spike in the last row", {1, 1, 1, 9}, 1, 4, 2, {{1, 2, 1, 1, true}, {3, 4, 1, 9, true}}},
+      {"a spike in the first row",
+       {9, 0, 0, 0, 0, 0},
+       1,
+       6,
+       3,
+       {{1, 2, 0, 9, false}, {3, 4, 0, 0, true}, {5, 6, 0, 0, true}}},
+      {"a dip at the end of the range",
+       {0, 0, 0, 0, 0, -5, 7},
+       2,
+       6,
+       2,
+       {{2, 3, 0, 0, true}, {4, 6, -5, 0, false}}},
+      {"more columns than rows",
+       {3, -1, 2},
+       1,
+       3,
+       10,
+       {{1, 1, 3, 3, true}, {2, 2, -1, -1, true}, {3, 3, 2, 2, true}}},
+      {"a range past the rows", {4, 5}, 0, 9, 1, {{1, 2, 4, 5, true}}},
+      {"no rows", {}, 1, 0, 5, {}},
+  };
+  for (const ReduceCase& c : cases) {
+    EXPECT_EQ(ReduceToColumns(c.values, c.first, c.last, c.columns), c.expected) << c.name;
+  }
+  // Every row in exactly one column, each column's extremes those of its rows.
+  std::vector<double> values(100'003);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    values[i] = static_cast<double>((i * 7919) % 1009);
+  const std::vector<ChartColumn> columns = ReduceToColumns(values, 17, 99'990, 657);
+  ASSERT_EQ(columns.size(), 657u);
+  int next = 17;
+  for (const ChartColumn& c : columns) {
+    EXPECT_EQ(c.firstRow, next);
+    const auto [lo, hi] =
+        std::minmax_element(values.begin() + c.firstRow - 1, values.begin() + c.lastRow);
+    EXPECT_EQ(c.min, *lo);
+    EXPECT_EQ(c.max, *hi);
+    next = c.lastRow + 1;
+  }
+  EXPECT_EQ(next, 99'991);
 }
 
 TEST(CategoryStep, RoundsRowsOverFortyHalfToEven) {

@@ -14,21 +14,25 @@ const QColor kMarkerColor(230, 120, 0);
 constexpr int kMarkerPixels = 2;
 constexpr int kLinePixels = 3;  // the line style's pen width of 30 chart units
 constexpr double kFewestRowsInView = 3;
-constexpr int kClickSlack = 4;  // pixels a click may move before it is a drag
+constexpr double kBarWidth = 0.8;  // of a row, while each row has a bar of its own
+constexpr int kClickSlack = 4;     // pixels a click may move before it is a drag
 
 }  // namespace
 
 TrendChart::TrendChart(QWidget* parent)
     : QCustomPlot(parent),
       bars_(new QCPBars(xAxis, yAxis)),
+      lowBars_(new QCPBars(xAxis, yAxis)),
       line_(addGraph()),
       marker_(new QWidget(this)),
       ticker_(new QCPAxisTickerText) {
   setNoAntialiasingOnDrag(true);
-  bars_->setWidthType(QCPBars::wtPlotCoords);
-  bars_->setWidth(0.8);
-  bars_->setPen(QPen(kSeriesColor.darker(), 1));
-  bars_->setBrush(kSeriesColor);
+  for (QCPBars* series : {bars_, lowBars_}) {
+    series->setWidthType(QCPBars::wtPlotCoords);
+    series->setWidth(kBarWidth);
+    series->setPen(QPen(kSeriesColor.darker(), 1));
+    series->setBrush(kSeriesColor);
+  }
   line_->setPen(QPen(kSeriesColor, kLinePixels));
   line_->setLineStyle(QCPGraph::lsLine);
   // The marker is a thin widget over the plot: moving it repaints two narrow
@@ -68,22 +72,10 @@ TrendChart::TrendChart(QWidget* parent)
 void TrendChart::Draw(const ChartData& chart) {
   shown_ = chart;
   const int n = chart.rowCount;
-  QVector<double> keys(n);
-  QVector<double> values(n);
-  for (int r = 0; r < n; ++r) {
-    keys[r] = r + 1;
-    values[r] = chart.values[static_cast<std::size_t>(r)];
-  }
   const bool bars = chart.style == ChartData::Style::Bars;
   bars_->setVisible(bars);
+  lowBars_->setVisible(bars);
   line_->setVisible(!bars);
-  if (bars) {
-    bars_->setData(keys, values, true);
-    line_->data()->clear();
-  } else {
-    line_->setData(keys, values, true);
-    bars_->data()->clear();
-  }
 
   double low = 0;
   double high = 1;
@@ -111,7 +103,56 @@ void TrendChart::Draw(const ChartData& chart) {
 void TrendChart::ShowAll() {
   xAxis->setRange(0.5, std::max(shown_.rowCount, 1) + 0.5);
   UpdateLabels();
+  UpdateSeries();
   replot();
+}
+
+void TrendChart::UpdateSeries() {
+  // What is in view, and no more than the pixels can show: a row each while
+  // there is room, else per pixel column the least and greatest value.
+  const int n = shown_.rowCount;
+  // Rows whose bar reaches into the range, if only in part.
+  const int first = std::max(1, static_cast<int>(std::floor(xAxis->range().lower + 0.5)));
+  const int last = std::min(n, static_cast<int>(std::ceil(xAxis->range().upper - 0.5)));
+  const int pixels = std::max(axisRect()->width(), 1);
+  const bool bars = shown_.style == ChartData::Style::Bars;
+  QVector<double> keys, values, lowKeys, lows;
+  if (last - first + 1 <= pixels) {
+    for (int r = first; r <= last; ++r) {
+      keys << r;
+      values << shown_.values[static_cast<std::size_t>(r - 1)];
+    }
+    bars_->setWidth(kBarWidth);
+    lowBars_->data()->clear();
+  } else {
+    const std::vector<ChartColumn> columns = ReduceToColumns(shown_.values, first, last, pixels);
+    double widest = 1;
+    for (const ChartColumn& c : columns) {
+      const double middle = (c.firstRow + c.lastRow) / 2.0;
+      widest = std::max(widest, static_cast<double>(c.lastRow - c.firstRow + 1));
+      if (bars) {
+        // The bars of a column from 0 cover 0 to its greatest and to its least value.
+        keys << middle;
+        values << std::max(0.0, c.max);
+        lowKeys << middle;
+        lows << std::min(0.0, c.min);
+      } else {
+        keys << c.firstRow << c.lastRow;
+        values << (c.minFirst ? c.min : c.max) << (c.minFirst ? c.max : c.min);
+      }
+    }
+    bars_->setWidth(widest);
+    lowBars_->setWidth(widest);
+    lowBars_->setData(lowKeys, lows, true);
+  }
+  if (bars) {
+    bars_->setData(keys, values, true);
+    line_->data()->clear();
+  } else {
+    line_->setData(keys, values, true);
+    bars_->data()->clear();
+    lowBars_->data()->clear();
+  }
 }
 
 void TrendChart::KeepRangeInside(const QCPRange& range) {
@@ -125,6 +166,7 @@ void TrendChart::KeepRangeInside(const QCPRange& range) {
     return;
   }
   UpdateLabels();
+  UpdateSeries();
 }
 
 void TrendChart::UpdateLabels() {
@@ -177,6 +219,7 @@ void TrendChart::changeEvent(QEvent* event) {
 void TrendChart::resizeEvent(QResizeEvent* event) {
   QCustomPlot::resizeEvent(event);
   UpdateLabels();
+  UpdateSeries();
   replot(QCustomPlot::rpQueuedReplot);
 }
 

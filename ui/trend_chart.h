@@ -59,11 +59,13 @@ class TrendChart : public QCustomPlot {
   void Release(QMouseEvent* event);
   void KeepRangeInside(const QCPRange& range);
   void UpdateLabels();
+  void UpdateSeries();
   void PlaceMarker(int record);
   QString TextAt(const QPoint& pos) const;
 
   ChartData shown_;
   QCPBars* bars_;
+  QCPBars* lowBars_;  // below zero, where many rows share a pixel column
   QCPGraph* line_;
   QWidget* marker_;
   QSharedPointer<QCPAxisTickerText> ticker_;
