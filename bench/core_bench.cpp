@@ -137,6 +137,19 @@ void BM_ShowRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowRecord)->Unit(benchmark::kMicrosecond);
 
+// A record's values and texts, from its bytes and time as the table keeps them.
+void BM_DecodeRecord(benchmark::State& state) {
+  const BeaconDecoder decoder = FullTable();
+  BeaconRecord record;
+  int r = 1;
+  for (auto _ : state) {
+    decoder.DecodeInto(r, record);
+    benchmark::DoNotOptimize(record.Values.data());
+    r = r % kMaxRecords + 1;
+  }
+}
+BENCHMARK(BM_DecodeRecord)->Unit(benchmark::kNanosecond);
+
 }  // namespace
 }  // namespace vormak
 

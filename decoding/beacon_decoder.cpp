@@ -173,12 +173,29 @@ std::string BeaconDecoder::RxTime(int r) const {
   return FormatUnixSecondsUtc(code / 2);
 }
 
+void BeaconDecoder::AppendRxTime(int r, std::string& out) const {
+  const std::int64_t code = At(static_cast<std::size_t>(r - 1)).time;
+  if (IsText(code)) {
+    out += texts_[static_cast<std::size_t>(code / 2)];
+  } else {
+    AppendUnixSecondsUtc(out, code / 2);
+  }
+}
+
+void BeaconDecoder::DecodeValues(int r, std::array<double, kChannelCount>& values) const {
+  DecodeChannels(Bytes(r), values, std::make_index_sequence<kChannelCount>());
+}
+
 void BeaconDecoder::DecodeInto(int r, BeaconRecord& out) const {
   const Stored& stored = At(static_cast<std::size_t>(r - 1));
   if (IsText(stored.time)) {
     DecodeRecord(stored.bytes, texts_[static_cast<std::size_t>(stored.time / 2)], out);
   } else {
-    DecodeRecord(stored.bytes, FormatUnixSecondsUtc(stored.time / 2), out);
+    std::string time;
+    time.swap(out.RxTime);  // its room is used again
+    time.clear();
+    AppendUnixSecondsUtc(time, stored.time / 2);
+    DecodeRecord(stored.bytes, time, out);
   }
 }
 

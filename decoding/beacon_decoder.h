@@ -133,6 +133,9 @@ class BeaconDecoder {
   void DecodeInto(int r, BeaconRecord& out) const;
   double Value(int r, int channel) const { return ChannelValue(Bytes(r), channel); }
   std::string RxTime(int r) const;
+  // What a table of values wants of a record, without its texts.
+  void AppendRxTime(int r, std::string& out) const;
+  void DecodeValues(int r, std::array<double, kChannelCount>& values) const;
   const BeaconBytes& Bytes(int r) const;
 
   // Empties the table and the dropped count; the frame buffer, the reception

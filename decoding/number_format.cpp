@@ -85,12 +85,20 @@ void AppendNumber(std::string& out, double value, char decimalSeparator) {
 
 namespace {
 
+// Written back to front in one piece: a table is mostly numbers.
 void AppendCents(std::string& out, bool negative, std::uint64_t cents, char decimalSeparator) {
-  if (negative && cents != 0) out += '-';
-  AppendInteger(out, static_cast<std::int64_t>(cents / 100));
-  out += decimalSeparator;
-  out += static_cast<char>('0' + cents / 10 % 10);
-  out += static_cast<char>('0' + cents % 10);
+  char buf[32];
+  char* p = buf + sizeof buf;
+  *--p = static_cast<char>('0' + cents % 10);
+  *--p = static_cast<char>('0' + cents / 10 % 10);
+  *--p = decimalSeparator;
+  std::uint64_t whole = cents / 100;
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (negative && cents != 0) *--p = '-';
+  out.append(p, buf + sizeof buf);
 }
 
 constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -150,9 +158,20 @@ bool AppendTwoDecimalsFast(std::string& out, double value, char decimalSeparator
 
 void AppendTwoDecimals(std::string& out, double value, char decimalSeparator) {
   if (IsSmallWhole(value)) {
-    AppendInteger(out, static_cast<std::int64_t>(value));  // -0 becomes 0
-    out += decimalSeparator;
-    out += "00";
+    // Most values of a table are whole: written back to front in one piece.
+    const auto n = static_cast<std::int64_t>(value);  // -0 becomes 0
+    char buf[24];
+    char* p = buf + sizeof buf;
+    *--p = '0';
+    *--p = '0';
+    *--p = decimalSeparator;
+    std::uint64_t u = n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
+    do {
+      *--p = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    if (n < 0) *--p = '-';
+    out.append(p, buf + sizeof buf);
     return;
   }
   if (AppendTwoDecimalsFast(out, value, decimalSeparator)) return;

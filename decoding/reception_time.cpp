@@ -71,17 +71,22 @@ std::optional<std::int64_t> ParseUtcText(std::string_view t) {
 }
 
 std::string FormatUnixSecondsUtc(std::int64_t seconds) {
+  std::string text;
+  text.reserve(19);
+  AppendUnixSecondsUtc(text, seconds);
+  return text;
+}
+
+void AppendUnixSecondsUtc(std::string& text, std::int64_t seconds) {
   const std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
   const auto secondOfDay = static_cast<unsigned>(seconds - days * 86400);
   const CivilDate date = CivilFromDays(days);
-  std::string text;
-  text.reserve(19);
   if (date.year >= 0 && date.year < 10000) {
     const auto year = static_cast<unsigned>(date.year);
     for (const unsigned unit : {1000u, 100u, 10u, 1u})
       text += static_cast<char>('0' + year / unit % 10);
   } else {
-    text = std::to_string(date.year);
+    text += std::to_string(date.year);
   }
   const auto two = [&text](char separator, unsigned value) {
     text += separator;
@@ -93,7 +98,6 @@ std::string FormatUnixSecondsUtc(std::int64_t seconds) {
   two(' ', secondOfDay / 3600);
   two(':', secondOfDay / 60 % 60);
   two(':', secondOfDay % 60);
-  return text;
 }
 
 }  // namespace vormak

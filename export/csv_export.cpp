@@ -43,10 +43,17 @@ void WriteCsvExport(const BeaconDecoder& decoder, const ChannelTexts& captions,
   std::string out;
   out.reserve(kPiece + 1024);
   AppendCsvHeader(out, captions);
-  BeaconRecord record;  // one for all rows: its texts keep their room
+  std::array<double, kChannelCount> values;
   for (int r = 1; r <= decoder.RecordCount(); ++r) {
-    decoder.DecodeInto(r, record);
-    AppendCsvRow(out, record, decimalSeparator);
+    // The row of AppendCsvRow, without the record's other texts.
+    decoder.AppendRxTime(r, out);
+    out += ';';
+    decoder.DecodeValues(r, values);
+    for (const double value : values) {
+      AppendTwoDecimals(out, value, decimalSeparator);
+      out += ';';
+    }
+    out += "\r\n";
     if (out.size() >= kPiece) {
       sink(out);
       out.clear();
