@@ -172,6 +172,13 @@ void WriteDamagedExport(const std::string& path, std::uint64_t lines) {
   }
 }
 
+void WriteBeaconLog(const std::string& path, int beacons) {
+  Output out(path);
+  for (int i = 0; i < beacons; ++i) {
+    for (const std::uint8_t b : LiveBeacon(i)) out.Put(b);
+  }
+}
+
 std::vector<std::uint8_t> LiveBeacon(int i) {
   std::vector<std::uint8_t> beacon(138, 0);
   for (std::size_t pos = 22; pos <= 138; ++pos) {

@@ -26,6 +26,10 @@ void WriteRepeated(const std::string& path, std::uint8_t byte, std::uint64_t cou
 void WriteLongLineExport(const std::string& path, std::uint64_t length);
 void WriteDamagedExport(const std::string& path, std::uint64_t lines);
 
+// A log of `beacons` beacons and nothing else, each after its binary time
+// frame, as gr-satellites writes them.
+void WriteBeaconLog(const std::string& path, int beacons);
+
 // Beacon `i` of a live stream as gr-satellites' KISS server sends it: its
 // binary reception-time frame, then the beacon with varied values.
 std::vector<std::uint8_t> LiveBeacon(int i);

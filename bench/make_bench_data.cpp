@@ -35,5 +35,7 @@ int main(int argc, char** argv) {
        [](const std::string& p) { vormak::bench::WriteKissLog(p, 100'000'000, 100); });
   make("satnogs-500k.csv",
        [](const std::string& p) { vormak::bench::WriteSatnogsExport(p, 500'000); });
+  make("beacons-1m.kss", [](const std::string& p) { vormak::bench::WriteBeaconLog(p, 1'000'000); });
+  make("beacons-10.kss", [](const std::string& p) { vormak::bench::WriteBeaconLog(p, 10); });
   return 0;
 }

@@ -4,14 +4,17 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QStyleFactory>
+#include <filesystem>
 
 #include "bench/quiet_platform.h"
 #include "input/kiss_reader.h"
 #include "input/satnogs_reader.h"
 #include "tests/test_support.h"
 #include "ui/main_window.h"
+#include "ui/trend_chart.h"
 
 namespace vormak {
 namespace {
@@ -131,6 +134,74 @@ void BM_ReadSatnogs100kLinesCoreOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadSatnogs100kLinesCoreOnly)->Unit(benchmark::kMillisecond);
+
+// A whole mission: the window with the million-beacon log of make_bench_data
+// (VORMAK_BENCH_DATA names its folder) and MAX_RECORDS=1000000.
+struct MissionFixture {
+  test::TempDir programFolder;
+  NoDialog dialog;
+  NoPointer pointer;
+  NoMessages messages;
+  NoPrograms programs;
+  std::unique_ptr<MainWindow> window;
+  explicit MissionFixture(benchmark::State& state) {
+    const char* folder = std::getenv("VORMAK_BENCH_DATA");
+    const std::string log = std::string(folder != nullptr ? folder : "") + "/beacons-1m.kss";
+    if (folder == nullptr || !std::filesystem::exists(log)) {
+      state.SkipWithError("no benchmark data: run make_bench_data, set VORMAK_BENCH_DATA");
+      return;
+    }
+    test::WriteFile(programFolder / "conf.ini", std::string("MAX_RECORDS=1000000\n"));
+    window = std::make_unique<MainWindow>(
+        WindowEnvironment{QString::fromStdString(programFolder.path().string()), &dialog, &pointer,
+                          &messages, &programs, nullptr, "", "", ""});
+    window->show();
+    window->OpenFiles({QString::fromStdString(log)});
+    QCoreApplication::processEvents();
+  }
+};
+
+void BM_SelectChannelWithChart1M(benchmark::State& state) {
+  MissionFixture f(state);
+  if (!f.window) return;
+  int channel = 0;
+  for (auto _ : state) {
+    f.window->SelectChannel(channel);
+    QCoreApplication::processEvents();  // the chart paints
+    channel = (channel + 1) % kChannelCount;
+  }
+  state.counters["records"] = f.window->Decoder().RecordCount();
+}
+BENCHMARK(BM_SelectChannelWithChart1M)->Unit(benchmark::kMillisecond);
+
+void BM_ShowPosition1M(benchmark::State& state) {
+  MissionFixture f(state);
+  if (!f.window) return;
+  auto* selector = f.window->findChild<QScrollBar*>("HScroll1");
+  int position = 1;
+  for (auto _ : state) {
+    selector->setValue(position);
+    QCoreApplication::processEvents();
+    position = position % 1'000'000 + 7919;
+  }
+  state.counters["records"] = f.window->Decoder().RecordCount();
+}
+BENCHMARK(BM_ShowPosition1M)->Unit(benchmark::kMicrosecond);
+
+// Hovering the chart names the record under the pointer.
+void BM_ChartToolTip1M(benchmark::State& state) {
+  MissionFixture f(state);
+  if (!f.window) return;
+  TrendChart* chart = f.window->Chart();
+  int x = chart->axisRect()->left();
+  for (auto _ : state) {
+    const QPoint at(x, chart->axisRect()->center().y());
+    QHelpEvent rest(QEvent::ToolTip, at, chart->mapToGlobal(at));
+    QApplication::sendEvent(chart, &rest);
+    x = x < chart->axisRect()->right() ? x + 1 : chart->axisRect()->left();
+  }
+}
+BENCHMARK(BM_ChartToolTip1M)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vormak

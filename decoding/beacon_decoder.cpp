@@ -115,6 +115,14 @@ BeaconDecoder::BeaconDecoder(BeaconDecoder&&) noexcept = default;
 BeaconDecoder& BeaconDecoder::operator=(BeaconDecoder&&) noexcept = default;
 BeaconDecoder::~BeaconDecoder() = default;
 
+void BeaconDecoder::SetCurrentTimeSeconds(std::int64_t seconds) {
+  CurrentTimestamp.clear();
+  AppendUnixSecondsUtc(CurrentTimestamp, seconds);
+  lastTime_ = CurrentTimestamp;
+  lastCode_ = seconds * 2;
+  haveLastTime_ = true;
+}
+
 void BeaconDecoder::SetMaxRecords(int records) {
   maxRecords_ = std::clamp(records, 1, kLargestTable);
 }
@@ -132,9 +140,14 @@ void BeaconDecoder::DecodeBeacon() {
 BeaconDecoder::Stored& BeaconDecoder::NextSlot() {
   const std::size_t block = count_ / kBlockRecords;
   if (block == blocks_.size()) {
-    // Left unwritten: memory is touched as records come, a small table
-    // costs a page or two, not the whole block.
-    blocks_.emplace_back(LargePageAllocator<Stored>().allocate(kBlockRecords));
+    if (!spare_.empty()) {
+      blocks_.push_back(std::move(spare_.back()));
+      spare_.pop_back();
+    } else {
+      // Left unwritten: memory is touched as records come, a small table
+      // costs a page or two, not the whole block.
+      blocks_.emplace_back(LargePageAllocator<Stored>().allocate(kBlockRecords));
+    }
   }
   return blocks_[block][count_++ % kBlockRecords];
 }
@@ -205,24 +218,31 @@ BeaconRecord BeaconDecoder::Record(int r) const {
   return record;
 }
 
-void BeaconDecoder::AppendTable(const BeaconDecoder& part, std::size_t retimed,
-                                std::string_view retime) {
-  for (int r = 1; r <= part.RecordCount(); ++r) {
+void BeaconDecoder::AppendTable(BeaconDecoder&& part, std::size_t retimed, std::string_view retime,
+                                const std::function<void()>& tick) {
+  const auto records = static_cast<std::size_t>(part.RecordCount());
+  for (std::size_t i = 0; i < records; ++i) {
     if (TableFull()) {
-      dropped_ += static_cast<std::uint64_t>(part.RecordCount() - r + 1);
+      dropped_ += records - i;
       break;
     }
-    const std::int64_t code = part.At(static_cast<std::size_t>(r - 1)).time;
-    if (static_cast<std::size_t>(r) <= retimed) {
-      Append(part.Bytes(r), retime);
-    } else if (IsText(code)) {
-      Append(part.Bytes(r), part.texts_[static_cast<std::size_t>(code / 2)]);
+    const Stored& stored = part.At(i);
+    if (i < retimed) {
+      Append(stored.bytes, retime);
+    } else if (IsText(stored.time)) {
+      Append(stored.bytes, part.texts_[static_cast<std::size_t>(stored.time / 2)]);
     } else {
-      // A plain time needs no text: it goes across as it is.
-      new (&NextSlot()) Stored(part.At(static_cast<std::size_t>(r - 1)));
+      new (&NextSlot()) Stored(stored);  // a plain time goes across as it is
+    }
+    // A block of the part that is read through serves this table next.
+    if ((i + 1) % kBlockRecords == 0) {
+      spare_.push_back(std::move(part.blocks_[i / kBlockRecords]));
+      if (tick) tick();
     }
   }
   dropped_ += part.DroppedBeacons();
+  part.blocks_.clear();
+  part.EmptyTable();
 }
 
 void BeaconDecoder::EmptyTable() {
@@ -232,6 +252,7 @@ void BeaconDecoder::EmptyTable() {
   haveLastTime_ = false;
   // The first block stays for the next load; the rest go back.
   if (blocks_.size() > 1) blocks_.resize(1);
+  spare_.clear();
 }
 
 const BeaconRecord& EmptyRecord() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <span>
@@ -82,9 +83,8 @@ class BeaconBytes {
     return (pos >= kFirst && pos <= kLast) ? bytes_[static_cast<std::size_t>(pos - kFirst)] : 0;
   }
   void CopyFrom(const FrameBuffer& buf) {
-    for (int pos = kFirst; pos <= kLast; ++pos) {
-      bytes_[static_cast<std::size_t>(pos - kFirst)] = buf[pos];
-    }
+    const std::span<const std::uint8_t> from = buf.Positions(kFirst, kLast);
+    std::copy(from.begin(), from.end(), bytes_.begin());
   }
 
  private:
@@ -116,6 +116,8 @@ class BeaconDecoder {
   FrameBuffer FrameBuf;
   std::int64_t FrameLen = 0;
   std::string CurrentTimestamp;
+  // CurrentTimestamp from a binary time: the table need not read the text back.
+  void SetCurrentTimeSeconds(std::int64_t seconds);
 
   // Appends the beacon in FrameBuf to the table, with CurrentTimestamp as
   // its reception time. A full table keeps what it has and counts the beacon
@@ -148,8 +150,12 @@ class BeaconDecoder {
 
   // Joining the table of a part of a file decoded on its own: its records
   // follow this table's, as far as the limit allows (the rest are dropped),
-  // the first `retimed` of them with `retime` as their reception time.
-  void AppendTable(const BeaconDecoder& part, std::size_t retimed, std::string_view retime);
+  // the first `retimed` of them with `retime` as their reception time. The
+  // part's memory is taken over as it is read, so the join needs hardly
+  // more than the two tables together; the part is left empty. `tick` is
+  // called between blocks of records, so a window can answer meanwhile.
+  void AppendTable(BeaconDecoder&& part, std::size_t retimed, std::string_view retime,
+                   const std::function<void()>& tick = {});
 
   struct Stored;  // a record as kept
 
@@ -165,6 +171,7 @@ class BeaconDecoder {
   int maxRecords_ = kMaxRecords;
   // Records in blocks that never move: growing the table copies nothing.
   std::vector<std::unique_ptr<Stored[], BlockFree>> blocks_;
+  std::vector<std::unique_ptr<Stored[], BlockFree>> spare_;  // taken over from a joined part
   std::size_t count_ = 0;
   std::uint64_t dropped_ = 0;
   // Reception times that are not a plain UTC time, each once in a row.

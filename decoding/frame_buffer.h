@@ -18,6 +18,10 @@ class FrameBuffer {
   std::uint8_t operator[](int pos) const {
     return (pos >= 1 && pos <= kSize) ? bytes_[static_cast<std::size_t>(pos)] : 0;
   }
+  // Positions `first` to `last`, all within 1 to 512.
+  std::span<const std::uint8_t> Positions(int first, int last) const {
+    return {bytes_.data() + first, static_cast<std::size_t>(last - first + 1)};
+  }
 
   // Stores `frame` from `firstPos` on (bytes beyond position 512 are not
   // kept) and zeroes what an earlier frame left after it. Positions before

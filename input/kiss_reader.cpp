@@ -148,12 +148,27 @@ void KissReader::CheckSeam(const std::uint8_t* p, const std::uint8_t* end) {
 
 std::span<const std::uint8_t> KissReader::Unescape(const RawFrame& frame) {
   const std::span<const std::uint8_t> raw = frame.head;
+  // Without escape pairs the raw bytes are the frame: a FESC that escapes
+  // nothing stays as it is.
+  if (frame.pairs == 0) return raw.first(std::min(raw.size(), kKept));
+  const std::uint8_t* p = raw.data();
+  const std::uint8_t* const end = p + raw.size();
   std::size_t k = 0;
-  for (std::size_t i = 0; i < raw.size() && k < kKept; ++i) {
-    if (raw[i] == kFesc && i + 1 < raw.size() && (raw[i + 1] == kTfend || raw[i + 1] == kTfesc)) {
-      unescaped_[k++] = raw[++i] == kTfend ? kFend : kFesc;
+  while (p < end && k < kKept) {
+    // The bytes up to the next FESC go across as they are.
+    const auto* fesc =
+        static_cast<const std::uint8_t*>(std::memchr(p, kFesc, static_cast<std::size_t>(end - p)));
+    const std::uint8_t* const stop = fesc != nullptr ? fesc : end;
+    const std::size_t n = std::min(static_cast<std::size_t>(stop - p), kKept - k);
+    std::memcpy(unescaped_.data() + k, p, n);
+    k += n;
+    p += n;
+    if (p != fesc || k == kKept) continue;
+    if (p + 1 < end && (p[1] == kTfend || p[1] == kTfesc)) {
+      unescaped_[k++] = p[1] == kTfend ? kFend : kFesc;
+      p += 2;
     } else {
-      unescaped_[k++] = raw[i];  // a FESC that escapes nothing stays
+      unescaped_[k++] = *p++;
     }
   }
   return {unescaped_.data(), k};
@@ -203,7 +218,7 @@ void KissReader::AbandonFrame() {
 
 void KissReader::WritePendingTime() {
   if (!timePending_) return;
-  decoder_.CurrentTimestamp = FormatUnixMillisUtc(pendingMillis_);
+  decoder_.SetCurrentTimeSeconds(static_cast<std::int64_t>(pendingMillis_ / 1000));
   timePending_ = false;
 }
 
@@ -228,9 +243,12 @@ namespace {
 
 // The second part's records follow the first part's; those it decoded before
 // its first reception time take the time the first part ended with.
-void JoinSecondPart(BeaconDecoder& decoder, BeaconDecoder& second, const KissReader& reader) {
-  decoder.AppendTable(second, static_cast<std::size_t>(reader.RecordsBeforeTime()),
-                      decoder.CurrentTimestamp);
+void JoinSecondPart(BeaconDecoder& decoder, BeaconDecoder& second, const KissReader& reader,
+                    ReadWatch* watch) {
+  decoder.AppendTable(std::move(second), static_cast<std::size_t>(reader.RecordsBeforeTime()),
+                      decoder.CurrentTimestamp, [watch] {
+                        if (watch != nullptr) watch->Tick();
+                      });
   if (reader.SawTime()) decoder.CurrentTimestamp = second.CurrentTimestamp;
   if (reader.SawFrame()) {
     decoder.FrameBuf = second.FrameBuf;
@@ -285,7 +303,7 @@ ReadFailure ReadKiss(const InputFile& file, BeaconDecoder& decoder, std::uint64_
     watch->Tick();
   }
   worker.join();
-  JoinSecondPart(decoder, second, secondReader);
+  JoinSecondPart(decoder, second, secondReader, watch);
   return failure ? failure : secondFailure;
 }
 

@@ -301,7 +301,7 @@ ReadFailure Process(const Source& source, std::uint64_t size, BeaconDecoder& dec
     LinesIntoTable laterTable(decoder, lines, &progress);
     failure = BackwardLines(source, *cut + 1, size, options).Run(std::ref(laterTable));
     worker.join();
-    decoder.AppendTable(earlier, 0, {});
+    decoder.AppendTable(std::move(earlier), 0, {});
     earlierTable.TakeFirstLine(decoder);
     if (!failure) failure = earlierFailure;
   }

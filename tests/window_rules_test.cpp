@@ -228,7 +228,8 @@ TEST(BuildChartData, PlotsOneChannelOverAllRecords) {
   const ChartData line = BuildChartData(TableOf(3), 16, false);
   EXPECT_EQ(line.style, ChartData::Style::Line);
   EXPECT_EQ(line.penWidth, 30.0f);
-  EXPECT_EQ(line.values, (std::vector<double>{1, 2, 3}));
+  EXPECT_EQ(std::vector<double>(line.values.begin(), line.values.end()),
+            (std::vector<double>{1, 2, 3}));
 }
 
 }  // namespace

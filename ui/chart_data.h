@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoding/beacon_decoder.h"
+#include "decoding/large_page_allocator.h"
 
 namespace vormak {
 
@@ -19,7 +20,8 @@ struct ChartData {
   int rowCount = 0;
   bool autoScale = true;  // up to 40 rows the chart spaces its labels itself
   int step = 0;           // otherwise one label and tick mark every `step` rows
-  std::vector<double> values;
+  // On large pages: a fresh megabyte costs hundreds of page faults otherwise.
+  std::vector<double, LargePageAllocator<double>> values;
   // The time of day of row r (1-based), asked for the labelled rows only:
   // a million labels are not made for a million rows.
   std::function<std::string(int row)> label = [](int) { return std::string(); };

@@ -65,6 +65,7 @@ const char* const kChartFilter =
     "PNG Image (*.png)|*.png|SVG Drawing (*.svg)|*.svg|PDF Document (*.pdf)|*.pdf";
 constexpr int kChannelAfterLoad = 5;
 constexpr qint64 kProgressIntervalMs = 50;
+constexpr qint64 kAnswerIntervalMs = 20;
 constexpr int kLiveRefreshMs = 100;
 constexpr double kSmallestScale = 0.4;
 constexpr double kDesignPoints = 8.25;
@@ -128,7 +129,10 @@ std::string ToPath(const QString& path) { return QFile::encodeName(path).toStdSt
 // Keeps the window informed while the core reads the chosen files.
 class MainWindow::LoadProgress : public LoadListener {
  public:
-  explicit LoadProgress(MainWindow& window) : window_(window) { sinceRepaint_.start(); }
+  explicit LoadProgress(MainWindow& window) : window_(window) {
+    sinceRepaint_.start();
+    sinceEvents_.start();
+  }
 
   void FileStarting(const std::string& path) override {
     failed_ = false;
@@ -150,17 +154,22 @@ class MainWindow::LoadProgress : public LoadListener {
         window_.decoder_.DroppedBeacons() == droppedBefore_) {
       window_.text4_->setText(FromPath(path) + ": no beacons");
     }
+    QCoreApplication::processEvents();  // before the chart of a large table
     window_.option1_[kChannelAfterLoad]->setChecked(true);
     window_.SelectChannel(kChannelAfterLoad);
     window_.ShowPosition();
     QCoreApplication::processEvents();
   }
   void BytesRead(std::uint64_t read, std::uint64_t size) override {
-    if (sinceRepaint_.elapsed() < kProgressIntervalMs) return;
-    window_.text4_->setText(FromPath(ReadProgressText(ToPath(window_.currentInput_), read, size)));
-    window_.text4_->repaint();
+    // The window answers every 20 ms; the count is written at most every 50.
+    if (sinceEvents_.elapsed() < kAnswerIntervalMs) return;
+    if (sinceRepaint_.elapsed() >= kProgressIntervalMs) {
+      window_.text4_->setText(
+          FromPath(ReadProgressText(ToPath(window_.currentInput_), read, size)));
+      sinceRepaint_.restart();
+    }
     QCoreApplication::processEvents();  // Esc and Cancel are heard here
-    sinceRepaint_.restart();
+    sinceEvents_.restart();
   }
   bool StopRequested() override { return window_.stopRequested_; }
   void LineProgress(std::int64_t line) override {
@@ -176,6 +185,7 @@ class MainWindow::LoadProgress : public LoadListener {
  private:
   MainWindow& window_;
   QElapsedTimer sinceRepaint_;
+  QElapsedTimer sinceEvents_;
   bool failed_ = false;
   int recordsBefore_ = 0;
   std::uint64_t droppedBefore_ = 0;

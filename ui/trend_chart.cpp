@@ -69,8 +69,9 @@ TrendChart::TrendChart(QWidget* parent)
   Draw(ChartData{});
 }
 
-void TrendChart::Draw(const ChartData& chart) {
-  shown_ = chart;
+void TrendChart::Draw(ChartData given) {
+  shown_ = std::move(given);  // a million values are not copied
+  const ChartData& chart = shown_;
   const int n = chart.rowCount;
   const bool bars = chart.style == ChartData::Style::Bars;
   bars_->setVisible(bars);

@@ -20,7 +20,7 @@ class TrendChart : public QCustomPlot {
  public:
   explicit TrendChart(QWidget* parent = nullptr);
 
-  void Draw(const ChartData& chart);
+  void Draw(ChartData chart);
   // What the chart was last given.
   const ChartData& Shown() const { return shown_; }
   // The labelled rows of the category axis, 1-based, and their step.
