@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <random>
 #include <stdexcept>
 
 namespace vormak::test {
@@ -42,6 +43,7 @@ TestKissServer::TestKissServer(int port) {
   address.sin_port = htons(static_cast<std::uint16_t>(port));
   if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(fd_, 4) != 0) {
+    ::close(fd_);
     throw std::runtime_error("the test server cannot listen");
   }
   socklen_t length = sizeof address;
@@ -60,8 +62,18 @@ std::optional<ServerClient> TestKissServer::Accept(std::chrono::milliseconds tim
 }
 
 int FreePort() {
-  const TestKissServer probe;
-  return probe.Port();
+  // Below the kernel's ephemeral ports (32768 and up), so that no connection
+  // of another test takes it between now and its use.
+  static std::mt19937 random(static_cast<unsigned>(::getpid()));
+  for (;;) {
+    const int port = 20000 + static_cast<int>(random() % 12000);
+    try {
+      const TestKissServer probe(port);
+      return probe.Port();
+    } catch (const std::runtime_error&) {
+      // taken: another one
+    }
+  }
 }
 
 }  // namespace vormak::test
