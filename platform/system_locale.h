@@ -2,8 +2,9 @@
 
 namespace vormak {
 
-// The decimal separator of the user's locale (LC_ALL, LC_NUMERIC, LANG), as
-// the window finds it; "." when it is not a single Latin-1 character.
+// The decimal separator of the user's locale (LC_ALL, LC_NUMERIC, LANG),
+// from the C library; "." when it is not a single byte or the locale is not
+// installed.
 char SystemDecimalSeparator();
 
 }  // namespace vormak
