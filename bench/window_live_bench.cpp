@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "bench/bench_data.h"
+#include "bench/event_loop_gaps.h"
 #include "bench/quiet_platform.h"
 #include "tests/test_support.h"
 #include "ui/main_window.h"
@@ -72,25 +73,12 @@ int main(int argc, char** argv) {
   window.Connect(
       {"127.0.0.1:" + QString::number(port), QString::fromStdString((dir / "live.kss").string())});
 
-  QElapsedTimer clock;
-  qint64 last = -1, largest = 0, ticks = 0;
-  QTimer heartbeat;
-  heartbeat.setTimerType(Qt::PreciseTimer);
-  heartbeat.setInterval(1);
-  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    if (last >= 0) largest = std::max(largest, now - last);
-    last = now;
-    ++ticks;
-  });
-  clock.start();
-  heartbeat.start();
+  const bench::EventLoopGaps gaps;
   QTimer::singleShot((seconds + 1) * 1000, &app, &QApplication::quit);
   QApplication::exec();
   server.join();
   window.Disconnect();
   std::printf("%d beacons/s for %d s: %d records, largest event-loop gap %.1f ms (%lld ticks)\n",
-              rate, seconds, window.Decoder().RecordCount(), static_cast<double>(largest) / 1e6,
-              ticks);
+              rate, seconds, window.Decoder().RecordCount(), gaps.LargestMs(), gaps.Ticks());
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "bench/event_loop_gaps.h"
 #include "bench/quiet_platform.h"
 #include "tests/test_support.h"
 #include "ui/main_window.h"
@@ -36,18 +37,10 @@ int main(int argc, char** argv) {
                                       ""}};
   window.show();
 
-  QElapsedTimer clock;
-  qint64 last = -1, largest = 0;
   int progressTexts = 0;
   QString lastProgress;
   auto* status = window.findChild<QLineEdit*>("Text4");
-  QTimer heartbeat;
-  heartbeat.setTimerType(Qt::PreciseTimer);
-  heartbeat.setInterval(1);
-  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    if (last >= 0) largest = std::max(largest, now - last);
-    last = now;
+  const bench::EventLoopGaps gaps([&] {
     if (status->text().endsWith(" MB read") && status->text() != lastProgress) {
       lastProgress = status->text();
       ++progressTexts;
@@ -55,18 +48,16 @@ int main(int argc, char** argv) {
   });
   qint64 loadNanos = 0;
   QTimer::singleShot(50, &window, [&] {
-    const qint64 start = clock.nsecsElapsed();
+    const qint64 start = gaps.NowNanos();
     window.OpenFiles({QString::fromLocal8Bit(argv[1])});
-    loadNanos = clock.nsecsElapsed() - start;
+    loadNanos = gaps.NowNanos() - start;
     QTimer::singleShot(50, &app, &QApplication::quit);
   });
-  clock.start();
-  heartbeat.start();
   QApplication::exec();
   std::printf(
       "opened %d records in %.0f ms: largest event-loop gap %.1f ms, %d progress texts "
       "(last: %s)\n",
-      window.Decoder().RecordCount(), static_cast<double>(loadNanos) / 1e6,
-      static_cast<double>(largest) / 1e6, progressTexts, lastProgress.toStdString().c_str());
+      window.Decoder().RecordCount(), static_cast<double>(loadNanos) / 1e6, gaps.LargestMs(),
+      progressTexts, lastProgress.toStdString().c_str());
   return 0;
 }
