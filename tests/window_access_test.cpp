@@ -498,3 +498,22 @@ TEST_F(WindowTest, ChartDrawsWhatThePixelsShowAndLosesNoSpike) {
 
 }  // namespace
 }  // namespace vormak
+
+namespace vormak {
+namespace {
+
+TEST_F(WindowTest, AfterASlowReadTheStatusLineNamesTheFileAgain) {
+  const std::filesystem::path fifo = data_ / "slow.kss";
+  SlowPipe pipe(fifo, KissLogOf(600));
+  QStringList seen;
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] { seen << Status(); });
+  probe.start(30);
+  Window().OpenFiles({Q(fifo)});
+  EXPECT_TRUE(seen.filter(" MB read").size() > 0) << "progress was shown";
+  EXPECT_EQ(Window().Decoder().RecordCount(), 600);
+  EXPECT_EQ(Status(), Q(fifo)) << "not the last progress text";
+}
+
+}  // namespace
+}  // namespace vormak

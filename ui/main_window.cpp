@@ -149,6 +149,7 @@ class MainWindow::LoadProgress : public LoadListener {
   }
   void FileDone(const std::string& path) override {
     window_.environment_.busyPointer->Restore();
+    if (!failed_) window_.text4_->setText(FromPath(path));  // the progress gives way
     // An empty table is not to be taken for a beacon of zeros.
     if (!failed_ && window_.decoder_.RecordCount() == recordsBefore_ &&
         window_.decoder_.DroppedBeacons() == droppedBefore_) {
