@@ -1,6 +1,7 @@
 #include "decoding/beacon_decoder.h"
 
 #include <charconv>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -25,6 +26,10 @@ constexpr ClockField kClockFields[] = {
 constexpr int kBeaconIdPosition = 22;
 constexpr int kBeaconIdLength = 8;
 constexpr std::size_t kBlockRecords = std::size_t{1} << 16;
+// The first block's room as the table grows: a small one from the heap for
+// a few records, then one large page, then a whole block.
+constexpr std::size_t kFirstRecords = 512;
+constexpr std::size_t kLargePageRecords = (std::size_t{2} << 20) / 128;
 
 void AppendDigits(ClockText& out, unsigned value, int minimumDigits) {
   char digits[8];
@@ -87,7 +92,12 @@ struct BeaconDecoder::Stored {
 static_assert(sizeof(BeaconDecoder::Stored) == 128, "a record's bytes and its time, no more");
 
 void BeaconDecoder::BlockFree::operator()(Stored* block) const {
-  LargePageAllocator<Stored>().deallocate(block, kBlockRecords);
+  LargePageAllocator<Stored>().deallocate(block, records);
+}
+
+BeaconDecoder::Block BeaconDecoder::NewBlock(std::size_t records) {
+  // Left unwritten: memory is touched as records come.
+  return Block(LargePageAllocator<Stored>().allocate(records), BlockFree{records});
 }
 
 void DecodeRecord(const BeaconBytes& bytes, std::string_view rxTime, BeaconRecord& out) {
@@ -144,10 +154,15 @@ BeaconDecoder::Stored& BeaconDecoder::NextSlot() {
       blocks_.push_back(std::move(spare_.back()));
       spare_.pop_back();
     } else {
-      // Left unwritten: memory is touched as records come, a small table
-      // costs a page or two, not the whole block.
-      blocks_.emplace_back(LargePageAllocator<Stored>().allocate(kBlockRecords));
+      blocks_.push_back(NewBlock(block == 0 ? kFirstRecords : kBlockRecords));
     }
+  } else if (block == 0 && count_ == blocks_[0].get_deleter().records) {
+    // The first block is full but not yet as large as the others: it moves
+    // to a larger one.
+    const std::size_t room = count_ < kLargePageRecords ? kLargePageRecords : kBlockRecords;
+    Block larger = NewBlock(room);
+    std::memcpy(static_cast<void*>(larger.get()), blocks_[0].get(), count_ * sizeof(Stored));
+    blocks_[0] = std::move(larger);
   }
   return blocks_[block][count_++ % kBlockRecords];
 }

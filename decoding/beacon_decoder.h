@@ -161,8 +161,11 @@ class BeaconDecoder {
 
  private:
   struct BlockFree {
+    std::size_t records;  // the block's room
     void operator()(Stored* block) const;
   };
+  using Block = std::unique_ptr<Stored[], BlockFree>;
+  static Block NewBlock(std::size_t records);
   Stored& NextSlot();
   void Append(const BeaconBytes& bytes, std::string_view rxTime);
   std::int64_t TimeCode(std::string_view rxTime);
@@ -170,8 +173,10 @@ class BeaconDecoder {
 
   int maxRecords_ = kMaxRecords;
   // Records in blocks that never move: growing the table copies nothing.
-  std::vector<std::unique_ptr<Stored[], BlockFree>> blocks_;
-  std::vector<std::unique_ptr<Stored[], BlockFree>> spare_;  // taken over from a joined part
+  // The first block grows with the table up to the others' size: a table
+  // of a few records costs a few kilobytes.
+  std::vector<Block> blocks_;
+  std::vector<Block> spare_;  // taken over from a joined part
   std::size_t count_ = 0;
   std::uint64_t dropped_ = 0;
   // Reception times that are not a plain UTC time, each once in a row.
