@@ -100,8 +100,7 @@ BeaconDecoder::Block BeaconDecoder::NewBlock(std::size_t records) {
   return Block(LargePageAllocator<Stored>().allocate(records), BlockFree{records});
 }
 
-void DecodeRecord(const BeaconBytes& bytes, std::string_view rxTime, BeaconRecord& out) {
-  out.RxTime.assign(rxTime);
+void DecodeFields(const BeaconBytes& bytes, BeaconRecord& out) {
   out.BeaconId.resize(kBeaconIdLength);
   for (int i = 0; i < kBeaconIdLength; ++i) {
     out.BeaconId[static_cast<std::size_t>(i)] = static_cast<char>(bytes[kBeaconIdPosition + i]);
@@ -196,9 +195,9 @@ const BeaconBytes& BeaconDecoder::Bytes(int r) const {
 }
 
 std::string BeaconDecoder::RxTime(int r) const {
-  const std::int64_t code = At(static_cast<std::size_t>(r - 1)).time;
-  if (IsText(code)) return texts_[static_cast<std::size_t>(code / 2)];
-  return FormatUnixSecondsUtc(code / 2);
+  std::string time;
+  AppendRxTime(r, time);
+  return time;
 }
 
 void BeaconDecoder::AppendRxTime(int r, std::string& out) const {
@@ -215,16 +214,9 @@ void BeaconDecoder::DecodeValues(int r, std::array<double, kChannelCount>& value
 }
 
 void BeaconDecoder::DecodeInto(int r, BeaconRecord& out) const {
-  const Stored& stored = At(static_cast<std::size_t>(r - 1));
-  if (IsText(stored.time)) {
-    DecodeRecord(stored.bytes, texts_[static_cast<std::size_t>(stored.time / 2)], out);
-  } else {
-    std::string time;
-    time.swap(out.RxTime);  // its room is used again
-    time.clear();
-    AppendUnixSecondsUtc(time, stored.time / 2);
-    DecodeRecord(stored.bytes, time, out);
-  }
+  out.RxTime.clear();  // its room is used again
+  AppendRxTime(r, out.RxTime);
+  DecodeFields(Bytes(r), out);
 }
 
 BeaconRecord BeaconDecoder::Record(int r) const {

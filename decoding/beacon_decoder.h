@@ -91,8 +91,8 @@ class BeaconBytes {
   std::array<std::uint8_t, kSize> bytes_{};
 };
 
-// The values and texts of a beacon, from its bytes and reception time.
-void DecodeRecord(const BeaconBytes& bytes, std::string_view rxTime, BeaconRecord& out);
+// The values and texts of a beacon from its bytes: all but its reception time.
+void DecodeFields(const BeaconBytes& bytes, BeaconRecord& out);
 // One channel's value alone.
 double ChannelValue(const BeaconBytes& bytes, int channel);
 // The function that gives one channel's value, for a channel over many records.

@@ -55,6 +55,7 @@ ReadFailure InputFile::ForEachBlock(
     if (watch != nullptr) watch->bytesRead += static_cast<std::uint64_t>(got);
     consume({block.get(), static_cast<std::size_t>(got)});
     offset += static_cast<std::uint64_t>(got);
+    if (watch != nullptr) watch->Tick();
   }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace vormak {
 
@@ -15,16 +16,17 @@ namespace vormak {
 using ReadFailure = std::optional<std::string>;
 
 // A read watched from elsewhere: how far it got, and a request to stop it,
-// which keeps what was read. `tick` is called on the reading thread that
-// the caller is on, after each block and now and then while it waits for
-// a second one, so a window can show progress and take the stop request.
+// which keeps what was read. `tick` is called after each block and now and
+// then while a second part is awaited, on the thread that made the watch
+// only, so a window can show progress and take the stop request.
 struct ReadWatch {
   std::atomic<std::uint64_t> bytesRead{0};
   std::atomic<bool> stop{false};
   std::uint64_t size = 0;  // 0: not known (a pipe)
   std::function<void()> tick;
+  std::thread::id owner = std::this_thread::get_id();
   void Tick() const {
-    if (tick) tick();
+    if (tick && std::this_thread::get_id() == owner) tick();
   }
 };
 
@@ -44,7 +46,7 @@ class InputFile {
 
   // Hands the bytes from `begin` up to `end` (or the end of the file) to
   // `consume` in large blocks.
-  // A watch, if any, counts the bytes and is asked to stop between blocks.
+  // A watch, if any, counts the bytes, ticks and is asked to stop between blocks.
   ReadFailure ForEachBlock(std::uint64_t begin, std::uint64_t end,
                            const std::function<void(std::span<const std::uint8_t>)>& consume,
                            ReadWatch* watch = nullptr) const;

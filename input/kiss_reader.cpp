@@ -265,12 +265,7 @@ ReadFailure ReadKiss(const InputFile& file, BeaconDecoder& decoder, std::uint64_
   if (!fend) {
     KissReader reader(decoder);
     ReadFailure failure = file.ForEachBlock(
-        0, UINT64_MAX,
-        [&](auto block) {
-          reader.Feed(block);
-          if (watch != nullptr) watch->Tick();
-        },
-        watch);
+        0, UINT64_MAX, [&](auto block) { reader.Feed(block); }, watch);
     reader.Finish();
     return failure;
   }
@@ -290,12 +285,7 @@ ReadFailure ReadKiss(const InputFile& file, BeaconDecoder& decoder, std::uint64_
   });
   KissReader firstReader(decoder);
   ReadFailure failure = file.ForEachBlock(
-      0, cut,
-      [&](auto block) {
-        firstReader.Feed(block);
-        if (watch != nullptr) watch->Tick();
-      },
-      watch);
+      0, cut, [&](auto block) { firstReader.Feed(block); }, watch);
   firstReader.Finish();
   // The watcher hears on while the second part is still being read.
   while (watch != nullptr && !secondDone) {

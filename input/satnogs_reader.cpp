@@ -324,7 +324,6 @@ ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
             0, UINT64_MAX,
             [&](auto block) {
               text.append(reinterpret_cast<const char*>(block.data()), block.size());
-              if (watch != nullptr) watch->Tick();
             },
             watch)) {
       return failure;
