@@ -1,42 +1,32 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
-#include <array>
 #include <memory>
 #include <optional>
 
 #include "decoding/beacon_decoder.h"
 #include "decoding/record_view.h"
-#include "export/atomic_write.h"
-#include "export/csv_export.h"
 #include "input/open_files.h"
 #include "ui/platform_services.h"
-#include "ui/recent_files.h"
-#include "ui/settings_file.h"
-
-class QAction;
-class QButtonGroup;
-class QCheckBox;
-
-class QGroupBox;
-class QMenu;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QScrollBar;
-class QShortcut;
 
 namespace vormak {
 
-class TrendChart;
-class LiveConnection;
+class BottomRow;
+class ChannelGrid;
+class ChartFrame;
+class ChartSaving;
 class FormScaler;
+class LiveConnection;
+class LiveController;
+class RecentMenu;
+class Screenshot;
+class TableExports;
+class TrendChart;
+class UserSettings;
+class WindowMenus;
 
 // What the window needs from the platform; the services are not owned.
 struct WindowEnvironment {
@@ -54,8 +44,9 @@ struct WindowEnvironment {
 };
 
 // The main window: the channel grid with the record labels, the trend chart,
-// the status line and record selector, and the menus. A thin shell over the
-// core's record table, view model and readers.
+// the status line and record selector, and the menus. It owns the record
+// table and the view and wires the parts that show and use them; each part
+// is a class of its own.
 class MainWindow : public QMainWindow {
   Q_OBJECT
 
@@ -82,7 +73,7 @@ class MainWindow : public QMainWindow {
   // live from the server; the recording (if any) becomes the current input.
   void Connect(const ConnectRequest& request);
   void Disconnect();  // "Disconnect"
-  const LiveConnection* Live() const { return live_.get(); }
+  const LiveConnection* Live() const;
   // A new recording, vormak-YYYYMMDD-HHMMSS.kss, in the folder of the last
   // one, else in the documents folder.
   QString ProposedRecording() const;
@@ -105,7 +96,7 @@ class MainWindow : public QMainWindow {
   const BeaconDecoder& Decoder() const { return decoder_; }
   const RecordView& View() const { return view_; }
   bool Loading() const { return loading_; }
-  TrendChart* Chart() const { return chart_; }
+  TrendChart* Chart() const;
   QDialog* InfoBox() const { return info_; }
 
  protected:
@@ -114,34 +105,16 @@ class MainWindow : public QMainWindow {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  class LoadProgress;
-  friend class LoadProgress;
-  class LiveUpdates;
-  friend class LiveUpdates;
-
-  void BuildWidgets();
-  void BuildMenus();
+  void BuildForm();
+  void ApplySettings();
   void InitChannels();
-  void ReadSettings();
+  void EmptyTable();
   void OpenInputFiles(const QString& filter, InputFormat reader);
   void Load(const QStringList& paths, std::optional<InputFormat> reader);
   void SetCommandsEnabled(bool enabled);
-  void ShowRecord();
-  void FitValueBox(int channel);
-  void FitPositionBox();
+  void ShowTableAfterLoad();
   void MoveSelector(int position);
   QString DescribeRecord(int record) const;
-  ChannelTexts GridCaptions() const;
-  ChannelTexts GridUnits() const;
-  void WriteExport(const char* extension, const std::function<void(const PieceWriter&)>& content);
-  void RememberSettings(const std::vector<std::pair<std::string, std::string>>& values);
-  std::vector<RecentSet> RecentSets() const;
-  void RememberOpened(const QStringList& paths, std::optional<InputFormat> reader);
-  void FillRecentMenu();
-  QString DialogFolder() const;
-  bool EndLiveSession();  // false when the recording failed
-  void RefreshLive();
-  void ShowLiveStatus();
 
   WindowEnvironment environment_;
   BeaconDecoder decoder_;
@@ -150,47 +123,21 @@ class MainWindow : public QMainWindow {
   QString imagePath_;
   int selectedChannel_ = 0;
   QStringList list3_;
-  WindowSettings settings_;
-  std::unique_ptr<LiveUpdates> liveUpdates_;
-  std::unique_ptr<LiveConnection> live_;
-  QTimer liveRefresh_;
-  std::string lastBeaconTime_;
   bool loading_ = false;
   bool closeAfterLoad_ = false;
 
-  QWidget* client_ = nullptr;
+  std::unique_ptr<UserSettings> settings_;
+  QWidget* form_ = nullptr;
   FormScaler* scaler_ = nullptr;
-  std::array<QRadioButton*, kChannelCount> option1_{};
-  std::array<QLineEdit*, kChannelCount> text1_{};
-  std::array<QLabel*, kChannelCount> label2_{};
-  QButtonGroup* channelButtons_ = nullptr;
-  QGroupBox* frame1_ = nullptr;
-  QGroupBox* frame2_ = nullptr;
-  QLabel* label1_ = nullptr;
-  QLabel* label3_ = nullptr;
-  QLabel* label4_ = nullptr;
-  QLabel* label5_ = nullptr;
-  QLabel* label6_ = nullptr;
-  QLabel* label7_ = nullptr;
-  TrendChart* chart_ = nullptr;
-  QCheckBox* check1_ = nullptr;
-  QPushButton* command1_ = nullptr;
-  QLineEdit* text4_ = nullptr;
-  QLineEdit* text2_ = nullptr;
-  QScrollBar* hScroll1_ = nullptr;
-  QAction* menuFileOpen_ = nullptr;
-  QAction* mnuOpenCsv_ = nullptr;
-  QAction* menuFileExit_ = nullptr;
-  QMenu* openRecent_ = nullptr;
-  QAction* saveChart_ = nullptr;
-  QAction* mnuConnect_ = nullptr;
-  QAction* mnuDisconnect_ = nullptr;
-  QAction* writeCsvFile_ = nullptr;
-  QAction* writeTlmFile_ = nullptr;
-  QAction* mnuInfo_ = nullptr;
-  QPushButton* cancelRead_ = nullptr;
-  QShortcut* stopShortcut_ = nullptr;
-  bool stopRequested_ = false;
+  ChannelGrid* grid_ = nullptr;
+  ChartFrame* chartFrame_ = nullptr;
+  BottomRow* row_ = nullptr;
+  WindowMenus* menus_ = nullptr;
+  RecentMenu* recent_ = nullptr;
+  LiveController* live_ = nullptr;
+  Screenshot* screenshot_ = nullptr;
+  std::unique_ptr<TableExports> exports_;
+  std::unique_ptr<ChartSaving> chartSaving_;
   QPointer<QDialog> info_;
 };
 

@@ -1,0 +1,182 @@
+#include "ui/channel_grid.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "ui/fit_text.h"
+#include "ui/form_look.h"
+#include "ui/form_scaler.h"
+#include "ui/qt_text.h"
+
+namespace vormak {
+namespace {
+
+constexpr double kSmallestValuePoints = 6;  // a value that does not fit shrinks down to this
+constexpr int kGreyChannel = 14;
+
+}  // namespace
+
+ChannelGrid::ChannelGrid(QWidget* form, const RecordView& view) : QObject(form), view_(view) {
+  const QFont plain = WindowFont(kDesignPoints);
+  frame2_ = new QGroupBox("Beacon", form);
+  DrawClassicFrame(frame2_);
+  frame2_->setObjectName("Frame2");
+  frame2_->setGeometry(Geometry(layout::kFrame2));
+  frame2_->setFont(WindowFont(kDesignPoints, true));
+  Paint(frame2_, kFormBackground, kGreyText);
+
+  buttons_ = new QButtonGroup(this);
+  for (std::size_t row = 0; row < layout::kGridRows.size(); ++row) {
+    const int y = layout::kRowPitch * static_cast<int>(row + 1);
+    for (std::size_t column = 0; column < layout::kGridColumns.size(); ++column) {
+      const int channel = layout::kGridRows[row][column];
+      if (channel < 0) continue;
+      const layout::GridColumn& x = layout::kGridColumns[column];
+      const auto ch = static_cast<std::size_t>(channel);
+      const QString suffix = QString("_%1").arg(channel);
+      const ChannelInfo& info = Channel(channel);
+
+      auto* option = new QRadioButton(frame2_);
+      option->setObjectName("Option1" + suffix);
+      option->setGeometry(Geometry(x.option, y, layout::kOption));
+      option->setFont(plain);
+      Paint(option, kFormBackground, kBlack);
+      buttons_->addButton(option, channel);
+      option1_[ch] = option;
+
+      auto* value = new QLineEdit(frame2_);
+      value->setObjectName("Text1" + suffix);
+      value->setGeometry(Geometry(x.value, y, layout::kValue));
+      value->setReadOnly(true);
+      value->setFocusPolicy(Qt::ClickFocus);  // read, not typed into: no Tab stop
+      value->setAccessibleName(FromBytes(info.caption));
+      value->setFont(plain);
+      value->setTextMargins(0, 0, 0, 0);
+      Paint(value, kFormBackground, channel == kGreyChannel ? kGreyText : kBlack);
+      text1_[ch] = value;
+
+      auto* unit = new QLabel(frame2_);
+      unit->setObjectName("Label2" + suffix);
+      unit->setGeometry(Geometry(x.unit, y, layout::kUnit));
+      unit->setFont(plain);
+      unit->setAccessibleName(FromBytes(info.caption) + (info.unit.empty()
+                                                             ? QString(", no unit")
+                                                             : ", unit " + FromBytes(info.unit)));
+      Paint(unit, kFormBackground, kBlack);
+      label2_[ch] = unit;
+    }
+  }
+  connect(buttons_, &QButtonGroup::idClicked, this, &ChannelGrid::ChannelClicked);
+
+  const auto makeLabel = [&](const char* name, const layout::Rect& rect, const QFont& font,
+                             const QColor& color) {
+    auto* label = new QLabel(frame2_);
+    label->setObjectName(name);
+    label->setGeometry(Geometry(rect));
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    Paint(label, kFormBackground, color);
+    return label;
+  };
+  const QFont bold = WindowFont(kDesignPoints, true);
+  label6_ = makeLabel("Label6", layout::kLabel6, bold, kNavyText);
+  makeLabel("Label4", layout::kLabel4, plain, kBlack)->setText("RX Time: ");
+  label5_ = makeLabel("Label5", layout::kLabel5, bold, kBlack);
+  label1_ = makeLabel("Label1", layout::kLabel1, plain, kBlack);
+  label3_ = makeLabel("Label3", layout::kLabel3, plain, kBlack);
+  label7_ = makeLabel("Label7", layout::kLabel7, plain, kBlack);
+}
+
+QWidget* ChannelGrid::LastOption() const { return option1_[40]; }
+
+void ChannelGrid::WriteCaptions() {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    const ChannelInfo& info = Channel(ch);
+    const auto i = static_cast<std::size_t>(ch);
+    option1_[i]->setText(FromBytes(info.caption));
+    if (!info.unit.empty()) label2_[i]->setText(FromBytes(info.unit));
+  }
+}
+
+void ChannelGrid::ClearValues() {
+  for (QLineEdit* box : text1_) box->clear();
+}
+
+void ChannelGrid::ShowView() {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    QLineEdit* edit = text1_[static_cast<std::size_t>(ch)];
+    edit->setText(FromBytes(view_.Box(ch).text));
+    edit->setCursorPosition(0);
+    FitValueBox(ch);
+  }
+  label5_->setText(FromBytes(view_.Label(RecordLabel::RxTime)));
+  label6_->setText(FromBytes(view_.Label(RecordLabel::BeaconId)));
+  label1_->setText(FromBytes(view_.Label(RecordLabel::ObcTime)));
+  label3_->setText(FromBytes(view_.Label(RecordLabel::LastResetTime)));
+  label7_->setText(FromBytes(view_.Label(RecordLabel::LastCmdTime)));
+}
+
+void ChannelGrid::FitValues() {
+  for (int ch = 0; ch < kChannelCount; ++ch) FitValueBox(ch);
+}
+
+void ChannelGrid::FitValueBox(int channel) {
+  // A value is shown whole: a smaller font when it does not fit, and the
+  // whole text in the tool tip where no value name stands there.
+  QLineEdit* edit = text1_[static_cast<std::size_t>(channel)];
+  const double factor = scaler_ != nullptr ? scaler_->Factor() : 1;
+  const QFont base = scaler_ != nullptr ? scaler_->ScaledFont(WindowFont(kDesignPoints))
+                                        : WindowFont(kDesignPoints);
+  const QFont font =
+      FittingFont(base, edit->text(), TextRoom(*edit), kSmallestValuePoints * factor);
+  if (edit->font() != font) edit->setFont(font);
+  const std::string& valueName = view_.Box(channel).toolTip;
+  const bool shrunk = font.pointSizeF() < base.pointSizeF();
+  edit->setToolTip(valueName.empty() && shrunk ? edit->text() : FromBytes(valueName));
+}
+
+void ChannelGrid::Highlight(int channel) {
+  const auto selected = static_cast<std::size_t>(channel);
+  for (std::size_t ch = 0; ch < text1_.size(); ++ch) {
+    Paint(text1_[ch], ch == selected ? kSelectedBox : kOtherBox,
+          ch == kGreyChannel ? kGreyText : kBlack);
+  }
+  CheckOption(channel);
+}
+
+void ChannelGrid::CheckOption(int channel) {
+  option1_[static_cast<std::size_t>(channel)]->setChecked(true);
+}
+
+QString ChannelGrid::Caption(int channel) const {
+  return option1_[static_cast<std::size_t>(channel)]->text();
+}
+
+QString ChannelGrid::Unit(int channel) const {
+  return label2_[static_cast<std::size_t>(channel)]->text();
+}
+
+QString ChannelGrid::CaptionWithUnit(int channel) const {
+  const QString unit = Unit(channel);
+  return unit.isEmpty() ? Caption(channel) : Caption(channel) + " (" + unit + ")";
+}
+
+ChannelTexts ChannelGrid::Captions() const {
+  ChannelTexts captions;
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    captions[static_cast<std::size_t>(ch)] = ToBytes(Caption(ch));
+  }
+  return captions;
+}
+
+ChannelTexts ChannelGrid::Units() const {
+  ChannelTexts units;
+  for (int ch = 0; ch < kChannelCount; ++ch)
+    units[static_cast<std::size_t>(ch)] = ToBytes(Unit(ch));
+  return units;
+}
+
+}  // namespace vormak

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <array>
+
+#include "decoding/channel_catalogue.h"
+#include "decoding/record_view.h"
+#include "export/csv_export.h"
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QWidget;
+
+namespace vormak {
+
+class FormScaler;
+
+// The "Beacon" frame: one row of option button, value box and unit label
+// per channel, and the labels that describe the shown record. It shows
+// what the record view holds.
+class ChannelGrid : public QObject {
+  Q_OBJECT
+
+ public:
+  ChannelGrid(QWidget* form, const RecordView& view);
+
+  QGroupBox* Frame() const { return frame2_; }
+  QWidget* LastOption() const;  // where Tab leaves the channels
+  void SetScaler(const FormScaler* scaler) { scaler_ = scaler; }
+
+  // The catalogue's captions and units into the grid.
+  void WriteCaptions();
+  void ClearValues();
+  // The value boxes and record labels from the view.
+  void ShowView();
+  // A value is shown whole: each box again at the form's present scale.
+  void FitValues();
+  // The chosen channel's box highlighted, its option button checked.
+  void Highlight(int channel);
+  void CheckOption(int channel);
+
+  QString Caption(int channel) const;
+  QString Unit(int channel) const;
+  // "Battery Volt (V)", or the caption alone without a unit.
+  QString CaptionWithUnit(int channel) const;
+  ChannelTexts Captions() const;
+  ChannelTexts Units() const;
+
+ signals:
+  void ChannelClicked(int channel);
+
+ private:
+  void FitValueBox(int channel);
+
+  const RecordView& view_;
+  const FormScaler* scaler_ = nullptr;
+  QGroupBox* frame2_ = nullptr;
+  QButtonGroup* buttons_ = nullptr;
+  std::array<QRadioButton*, kChannelCount> option1_{};
+  std::array<QLineEdit*, kChannelCount> text1_{};
+  std::array<QLabel*, kChannelCount> label2_{};
+  QLabel* label1_ = nullptr;
+  QLabel* label3_ = nullptr;
+  QLabel* label5_ = nullptr;
+  QLabel* label6_ = nullptr;
+  QLabel* label7_ = nullptr;
+};
+
+}  // namespace vormak

@@ -1,0 +1,52 @@
+#include "ui/chart_frame.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+
+#include "ui/chart_data.h"
+#include "ui/form_look.h"
+#include "ui/trend_chart.h"
+
+namespace vormak {
+
+ChartFrame::ChartFrame(QWidget* form) : QObject(form) {
+  const QFont plain = WindowFont(kDesignPoints);
+  frame1_ = new QGroupBox(form);
+  DrawClassicFrame(frame1_);
+  frame1_->setObjectName("Frame1");
+  frame1_->setGeometry(Geometry(layout::kFrame1));
+  frame1_->setFont(WindowFont(9.75, true));
+  Paint(frame1_, kFormBackground, kBlack);
+
+  chart_ = new TrendChart(frame1_);
+  chart_->setObjectName("MSChart1");
+  chart_->setGeometry(Geometry(layout::kChart));
+  chart_->setFont(plain);
+  chart_->setToolTip("graphical value");
+  chart_->setAccessibleName("Trend chart");
+
+  check1_ = new QCheckBox("B", frame1_);
+  check1_->setObjectName("Check1");
+  check1_->setFont(plain);
+  // As wide as the platform draws box and caption, ending where the layout ends it.
+  QRect checkRect = Geometry(layout::kCheck1);
+  checkRect.setLeft(std::min(checkRect.left(), checkRect.right() - check1_->sizeHint().width()));
+  check1_->setGeometry(checkRect);
+  check1_->setChecked(true);
+  Paint(check1_, kFormBackground, kBlack);
+  connect(check1_, &QCheckBox::clicked, this, &ChartFrame::StyleClicked);
+  check1_->setToolTip("bars or line");
+}
+
+bool ChartFrame::Bars() const { return check1_->isChecked(); }
+
+void ChartFrame::NameChannel(const QString& caption, const QString& captionWithUnit) {
+  frame1_->setTitle(captionWithUnit);
+  chart_->setAccessibleName("Trend chart of " + caption);
+}
+
+void ChartFrame::Draw(const BeaconDecoder& decoder, int channel) {
+  chart_->Draw(BuildChartData(decoder, channel, Bars()));
+}
+
+}  // namespace vormak

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+
+class QCheckBox;
+class QGroupBox;
+class QWidget;
+
+namespace vormak {
+
+class BeaconDecoder;
+class TrendChart;
+
+// The chart frame: its caption names the channel, the trend chart draws it
+// and "B" chooses bars or a line.
+class ChartFrame : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ChartFrame(QWidget* form);
+
+  QGroupBox* Frame() const { return frame1_; }
+  TrendChart* Chart() const { return chart_; }
+  QCheckBox* StyleBox() const { return check1_; }
+  bool Bars() const;
+
+  // The frame's caption and the chart's name for screen readers.
+  void NameChannel(const QString& caption, const QString& captionWithUnit);
+  // One channel over the whole table, in the chosen style.
+  void Draw(const BeaconDecoder& decoder, int channel);
+
+ signals:
+  void StyleClicked();
+
+ private:
+  QGroupBox* frame1_ = nullptr;
+  TrendChart* chart_ = nullptr;
+  QCheckBox* check1_ = nullptr;
+};
+
+}  // namespace vormak

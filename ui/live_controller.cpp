@@ -1,0 +1,155 @@
+#include "ui/live_controller.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include "export/kiss_recording.h"
+#include "input/open_files.h"
+#include "input/server_address.h"
+#include "ui/bottom_row.h"
+#include "ui/live_connection.h"
+#include "ui/qt_text.h"
+#include "ui/user_settings.h"
+#include "ui/window_arguments.h"
+
+namespace vormak {
+namespace {
+
+constexpr int kRefreshMs = 100;
+const char* const kDefaultServer = "localhost:8001";
+const char* const kRaiseLimit = "MAX_RECORDS in conf.ini";
+
+}  // namespace
+
+LiveController::LiveController(BeaconDecoder& decoder, RecordView& view, BottomRow& row,
+                               UserSettings& settings, QString documentsFolder, Hooks hooks,
+                               QObject* parent)
+    : QObject(parent),
+      decoder_(decoder),
+      view_(view),
+      row_(row),
+      settings_(settings),
+      documentsFolder_(std::move(documentsFolder)),
+      hooks_(std::move(hooks)) {
+  refresh_.setSingleShot(true);
+  refresh_.setInterval(kRefreshMs);
+  connect(&refresh_, &QTimer::timeout, this, &LiveController::Refresh);
+}
+
+QString LiveController::ProposedRecording() const {
+  QString folder = FromPath(settings_.Get().recordingFolder);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = documentsFolder_;
+  const QDateTime now = QDateTime::currentDateTime();
+  std::tm local{};
+  local.tm_year = now.date().year() - 1900;
+  local.tm_mon = now.date().month() - 1;
+  local.tm_mday = now.date().day();
+  local.tm_hour = now.time().hour();
+  local.tm_min = now.time().minute();
+  local.tm_sec = now.time().second();
+  return FromPath(NewRecordingPath(ToPath(folder), local));
+}
+
+void LiveController::ChooseAndConnect(ConnectionChooser& chooser, QWidget* parent) {
+  const std::string& last = settings_.Get().kissServer;
+  const QString server = last.empty() ? kDefaultServer : FromBytes(last);
+  const std::optional<ConnectRequest> request =
+      chooser.ChooseConnection(parent, {server, ProposedRecording()});
+  if (request) Connect(*request);
+}
+
+void LiveController::Connect(const ConnectRequest& request) {
+  const ServerAddressResult server = ParseServerAddress(ToPath(request.server));
+  if (!server.address) {
+    row_.SetStatus(FromPath(server.error));
+    return;
+  }
+  End();
+  std::unique_ptr<RecordingFile> recording;
+  if (!request.recording.isEmpty()) {
+    std::string failure;
+    recording = RecordingFile::Open(ToPath(request.recording), failure);
+    if (!recording) {
+      row_.SetStatus(FromPath(WriteFailureText(ToPath(request.recording), failure)));
+      return;
+    }
+    const QString folder = QFileInfo(request.recording).absolutePath();
+    settings_.Edit().recordingFolder = ToPath(folder);
+    settings_.Remember({{"RECORDING_FOLDER", ToPath(folder)}});
+  }
+  settings_.Edit().kissServer = server.address->text;
+  settings_.Remember({{"KISS_SERVER", ToPath(request.server)}});
+
+  recording_ = request.recording;
+  lastBeaconTime_.clear();
+  hooks_.startTable(request.recording);
+
+  live_ = std::make_unique<LiveConnection>(*server.address, std::move(recording), decoder_,
+                                           static_cast<LiveListener&>(*this));
+  connect(live_.get(), &LiveConnection::StateChanged, this, &LiveController::ShowStatus);
+  connect(live_.get(), &LiveConnection::Failed, this, [this](const QString& reason) {
+    const QString path = recording_;
+    End();
+    row_.SetStatus(FromPath(WriteFailureText(ToPath(path), ToPath(reason))));
+  });
+  hooks_.running(true);
+  live_->Start();
+}
+
+void LiveController::Disconnect() {
+  if (!live_) return;
+  const std::string server = live_->Server().text;
+  const std::uint64_t beacons = live_->Beacons();
+  if (!End()) return;
+  row_.SetStatus(FromBytes("disconnected from " + server + ", " + std::to_string(beacons) +
+                           (beacons == 1 ? " beacon" : " beacons")));
+}
+
+bool LiveController::End() {
+  if (!live_) return true;
+  const WriteFailure failure = live_->Stop();
+  live_->disconnect(this);
+  live_.reset();
+  hooks_.running(false);
+  refresh_.stop();
+  Refresh();
+  if (failure) row_.SetStatus(FromPath(WriteFailureText(ToPath(recording_), *failure)));
+  return !failure;
+}
+
+void LiveController::RecordAdded(const BeaconRecord& record) {
+  lastBeaconTime_ = record.RxTime;
+  Schedule();
+}
+
+void LiveController::BeaconDropped() { Schedule(); }
+
+void LiveController::Schedule() {
+  if (!refresh_.isActive()) refresh_.start();
+}
+
+void LiveController::Refresh() {
+  // The selector follows new records while it stands on the last one.
+  const RecordSelector& selector = view_.Selector();
+  const bool follow = selector.Maximum() == 0 || selector.Position() == selector.Maximum();
+  view_.FollowTable(decoder_);
+  if (follow) view_.MoveTo(decoder_.RecordCount(), decoder_);
+  hooks_.showTable();
+  ShowStatus();
+}
+
+void LiveController::ShowStatus() {
+  if (!live_) return;
+  if (!live_->Connected()) {
+    row_.SetStatus(live_->WaitText());
+    return;
+  }
+  std::string status = LiveStatusText(live_->Server().text, live_->Beacons(), lastBeaconTime_);
+  if (decoder_.DroppedBeacons() > 0) {
+    status +=
+        "; " + DroppedBeaconsText(decoder_.DroppedBeacons(), decoder_.MaxRecords(), kRaiseLimit);
+  }
+  row_.SetStatus(FromBytes(status));
+}
+
+}  // namespace vormak

@@ -1,0 +1,78 @@
+#include "ui/load_progress.h"
+
+#include <QCoreApplication>
+
+#include "ui/bottom_row.h"
+#include "ui/platform_services.h"
+#include "ui/qt_text.h"
+
+namespace vormak {
+namespace {
+
+constexpr qint64 kProgressIntervalMs = 50;
+constexpr qint64 kAnswerIntervalMs = 20;
+
+}  // namespace
+
+LoadProgress::LoadProgress(const BeaconDecoder& decoder, BottomRow& row, BusyPointer& busy,
+                           QString& currentInput, std::function<void()> showTable)
+    : decoder_(decoder),
+      row_(row),
+      busy_(busy),
+      currentInput_(currentInput),
+      showTable_(std::move(showTable)) {
+  sinceRepaint_.start();
+  sinceEvents_.start();
+}
+
+void LoadProgress::FileStarting(const std::string& path) {
+  failed_ = false;
+  recordsBefore_ = decoder_.RecordCount();
+  droppedBefore_ = decoder_.DroppedBeacons();
+  currentInput_ = FromPath(path);
+  row_.SetStatus(currentInput_);
+  QCoreApplication::processEvents();
+  busy_.Show();
+}
+
+void LoadProgress::FileFailed(const std::string& path, const std::string& reason) {
+  failed_ = true;
+  row_.SetStatus(FromPath(ReadFailureText({path, reason})));
+}
+
+void LoadProgress::FileDone(const std::string& path) {
+  busy_.Restore();
+  if (!failed_) row_.SetStatus(FromPath(path));  // the progress gives way
+  // An empty table is not to be taken for a beacon of zeros.
+  if (!failed_ && decoder_.RecordCount() == recordsBefore_ &&
+      decoder_.DroppedBeacons() == droppedBefore_) {
+    row_.SetStatus(FromPath(path) + ": no beacons");
+  }
+  QCoreApplication::processEvents();  // before the chart of a large table
+  showTable_();
+  QCoreApplication::processEvents();
+}
+
+void LoadProgress::BytesRead(std::uint64_t read, std::uint64_t size) {
+  // The window answers every 20 ms; the count is written at most every 50.
+  if (sinceEvents_.elapsed() < kAnswerIntervalMs) return;
+  if (sinceRepaint_.elapsed() >= kProgressIntervalMs) {
+    row_.SetStatus(FromPath(ReadProgressText(ToPath(currentInput_), read, size)));
+    sinceRepaint_.restart();
+  }
+  QCoreApplication::processEvents();  // Esc and Cancel are heard here
+  sinceEvents_.restart();
+}
+
+bool LoadProgress::StopRequested() { return row_.StopRequested(); }
+
+void LoadProgress::LineProgress(std::int64_t line) {
+  // A large export reads at full speed: the counter is repainted at most
+  // every 50 ms, not for every line.
+  if (sinceRepaint_.elapsed() < kProgressIntervalMs) return;
+  row_.ShowLine(line);
+  QCoreApplication::processEvents();
+  sinceRepaint_.restart();
+}
+
+}  // namespace vormak

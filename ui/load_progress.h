@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <functional>
+
+#include "input/open_files.h"
+
+namespace vormak {
+
+class BottomRow;
+class BusyPointer;
+
+// Keeps the window informed while the core reads the chosen files: the
+// current input, progress in the status line, the busy pointer, and the
+// table shown after each file. The window answers every 20 ms meanwhile.
+class LoadProgress : public LoadListener {
+ public:
+  LoadProgress(const BeaconDecoder& decoder, BottomRow& row, BusyPointer& busy,
+               QString& currentInput, std::function<void()> showTable);
+
+  void FileStarting(const std::string& path) override;
+  void FileFailed(const std::string& path, const std::string& reason) override;
+  void FileDone(const std::string& path) override;
+  void BytesRead(std::uint64_t read, std::uint64_t size) override;
+  bool StopRequested() override;
+  void LineProgress(std::int64_t line) override;
+
+ private:
+  const BeaconDecoder& decoder_;
+  BottomRow& row_;
+  BusyPointer& busy_;
+  QString& currentInput_;
+  std::function<void()> showTable_;
+  QElapsedTimer sinceRepaint_;
+  QElapsedTimer sinceEvents_;
+  bool failed_ = false;
+  int recordsBefore_ = 0;
+  std::uint64_t droppedBefore_ = 0;
+};
+
+}  // namespace vormak

@@ -1,0 +1,44 @@
+#include "ui/table_exports.h"
+
+#include "export/csv_export.h"
+#include "export/export_path.h"
+#include "export/tlm_report.h"
+#include "ui/bottom_row.h"
+#include "ui/channel_grid.h"
+#include "ui/qt_text.h"
+
+namespace vormak {
+
+TableExports::TableExports(const BeaconDecoder& decoder, const RecordView& view,
+                           const ChannelGrid& grid, const QString& currentInput, BottomRow& row)
+    : decoder_(decoder), view_(view), grid_(grid), currentInput_(currentInput), row_(row) {}
+
+void TableExports::Write(const char* extension,
+                         const std::function<void(const PieceWriter&)>& content) {
+  const std::string path = ExportPathFor(ToPath(currentInput_), extension);
+  const WriteFailure failure = WriteFileAtomically(path, content);
+  row_.SetStatus(FromPath(failure ? WriteFailureText(path, *failure) : WrittenText(path)));
+}
+
+void TableExports::WriteCsvFile() {
+  if (currentInput_.isEmpty()) {
+    row_.SetStatus("no input file");
+    return;
+  }
+  // Streamed: a table of millions of records is never held as one text.
+  const ChannelTexts captions = grid_.Captions();
+  Write(".csv", [&](const PieceWriter& write) {
+    WriteCsvExport(decoder_, captions, view_.DecimalSeparator(), write);
+  });
+}
+
+void TableExports::WriteTlmFile() {
+  if (currentInput_.isEmpty()) {
+    row_.SetStatus("no input file");
+    return;
+  }
+  const std::string report = TlmReportText(view_, grid_.Captions(), grid_.Units());
+  Write(".tlm", [&report](const PieceWriter& write) { write(report); });
+}
+
+}  // namespace vormak

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include "export/atomic_write.h"
+
+namespace vormak {
+
+class BeaconDecoder;
+class BottomRow;
+class ChannelGrid;
+class RecordView;
+
+// "Write CSV File" and "Write TLM File": beside the current input, named
+// after it; the status line says how it went.
+class TableExports {
+ public:
+  TableExports(const BeaconDecoder& decoder, const RecordView& view, const ChannelGrid& grid,
+               const QString& currentInput, BottomRow& row);
+
+  void WriteCsvFile();
+  void WriteTlmFile();
+
+ private:
+  void Write(const char* extension, const std::function<void(const PieceWriter&)>& content);
+
+  const BeaconDecoder& decoder_;
+  const RecordView& view_;
+  const ChannelGrid& grid_;
+  const QString& currentInput_;
+  BottomRow& row_;
+};
+
+}  // namespace vormak

@@ -1,0 +1,45 @@
+#include "ui/user_settings.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "export/atomic_write.h"
+#include "ui/qt_text.h"
+
+namespace vormak {
+
+UserSettings::UserSettings(QString programFolder, QString settingsFolder, QString picturesFolder)
+    : programFolder_(std::move(programFolder)),
+      settingsFolder_(std::move(settingsFolder)),
+      picturesFolder_(std::move(picturesFolder)) {}
+
+void UserSettings::Read() {
+  QString folder = programFolder_;
+  if (!folder.endsWith('/')) folder += '/';
+  WindowSettings settings;
+  // Pictures go to the user's pictures folder: an installed program's own
+  // folder is not writable.
+  settings.imagePath = ToPath(picturesFolder_.isEmpty() ? folder : picturesFolder_ + "/");
+  // The user's own settings come after those beside the program, and win.
+  for (const QString& file : {folder + "conf.ini", settingsFolder_ + "/conf.ini"}) {
+    QFile conf(file);
+    if (file.startsWith('/') && conf.open(QIODevice::ReadOnly))
+      settings = ParseSettings(conf.readAll().toStdString(), settings);
+  }
+  settings_ = settings;
+}
+
+void UserSettings::Remember(const std::vector<std::pair<std::string, std::string>>& values) const {
+  if (settingsFolder_.isEmpty()) return;
+  QDir().mkpath(settingsFolder_);
+  const QString path = settingsFolder_ + "/conf.ini";
+  QFile conf(path);
+  std::string text;
+  if (conf.open(QIODevice::ReadOnly)) text = conf.readAll().toStdString();
+  conf.close();
+  for (const auto& [key, value] : values) text = SetSetting(text, key, value);
+  // A setting that cannot be kept is no reason to stop the user.
+  WriteFileAtomically(ToPath(path), text);
+}
+
+}  // namespace vormak

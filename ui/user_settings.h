@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/settings_file.h"
+
+namespace vormak {
+
+// conf.ini beside the program, then the user's own, which wins and where
+// the window keeps what it remembers between runs.
+class UserSettings {
+ public:
+  // `settingsFolder` empty: nothing is remembered.
+  UserSettings(QString programFolder, QString settingsFolder, QString picturesFolder);
+
+  // Reads both files again.
+  void Read();
+  const WindowSettings& Get() const { return settings_; }
+  WindowSettings& Edit() { return settings_; }
+
+  // Writes keys into the user's conf.ini: only their lines change.
+  void Remember(const std::vector<std::pair<std::string, std::string>>& values) const;
+
+ private:
+  QString programFolder_;
+  QString settingsFolder_;
+  QString picturesFolder_;
+  WindowSettings settings_;
+};
+
+}  // namespace vormak

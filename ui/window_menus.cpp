@@ -1,0 +1,47 @@
+#include "ui/window_menus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace vormak {
+
+QAction* WindowMenus::Add(QMenu* menu, const char* text, const char* name, const Command& command) {
+  QAction* action = menu->addAction(text, this, command);
+  action->setObjectName(name);
+  return action;
+}
+
+WindowMenus::WindowMenus(QMenuBar* bar, const Commands& c) : QObject(bar) {
+  // Access keys and the usual shortcuts; the captions read as before.
+  QMenu* file = bar->addMenu("&File");
+  file->setObjectName("MnuFile");
+  QAction* open = Add(file, "&Open Kissfile", "MenuFileOpen", c.openKiss);
+  open->setShortcut(QKeySequence::Open);
+  QAction* openCsv = Add(file, "Open &SatNOGS CSV", "MnuOpenCSV", c.openSatnogs);
+  openCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+  openRecent_ = file->addMenu("Open &Recent");
+  openRecent_->setObjectName("MnuOpenRecent");
+  QAction* saveChart = Add(file, "Save C&hart As\u2026", "MnuSaveChart", c.saveChart);
+  QAction* connect = Add(file, "&Connect to KISS Server\u2026", "MnuConnect", c.connect);
+  disconnect_ = Add(file, "&Disconnect", "MnuDisconnect", c.disconnect);
+  disconnect_->setEnabled(false);
+  QAction* exit = Add(file, "E&xit", "MenuFileExit", c.exit);
+  exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  QMenu* tlm = bar->addMenu("&TLM File");
+  tlm->setObjectName("MnuSettings");
+  QAction* writeCsv = Add(tlm, "Write &CSV File", "WriteCSVFile", c.writeCsv);
+  QAction* writeTlm = Add(tlm, "Write &TLM File", "WriteTLMFile", c.writeTlm);
+
+  QAction* info = bar->addAction("&Info", this, c.info);
+  info->setObjectName("MnuInfo");
+
+  disabledWhileReading_ = {open, openCsv, saveChart, connect, exit, writeCsv, writeTlm};
+}
+
+void WindowMenus::SetCommandsEnabled(bool enabled) {
+  for (QAction* action : disabledWhileReading_) action->setEnabled(enabled);
+}
+
+}  // namespace vormak

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+
+namespace vormak {
+
+// The menu bar: what each item does is the window's; the menus hold the
+// items, their access keys and shortcuts.
+class WindowMenus : public QObject {
+  Q_OBJECT
+
+ public:
+  using Command = std::function<void()>;
+  struct Commands {
+    Command openKiss, openSatnogs, saveChart, connect, disconnect, exit;
+    Command writeCsv, writeTlm, info;
+  };
+  WindowMenus(QMenuBar* bar, const Commands& commands);
+
+  QMenu* OpenRecent() const { return openRecent_; }
+  QAction* Disconnect() const { return disconnect_; }
+  // While files are read only what cannot disturb the read stays enabled.
+  void SetCommandsEnabled(bool enabled);
+
+ private:
+  QAction* Add(QMenu* menu, const char* text, const char* name, const Command& command);
+
+  QMenu* openRecent_ = nullptr;
+  QAction* disconnect_ = nullptr;
+  std::vector<QAction*> disabledWhileReading_;
+};
+
+}  // namespace vormak
