@@ -209,6 +209,13 @@ void BeaconDecoder::AppendRxTime(int r, std::string& out) const {
   }
 }
 
+std::optional<std::int64_t> BeaconDecoder::RxSeconds(int r) const {
+  const std::int64_t code = At(static_cast<std::size_t>(r - 1)).time;
+  if (!IsText(code)) return code / 2;
+  const std::string& text = texts_[static_cast<std::size_t>(code / 2)];
+  return ParseUtcText(std::string_view(text).substr(0, 19));
+}
+
 void BeaconDecoder::DecodeValues(int r, std::array<double, kChannelCount>& values) const {
   DecodeChannels(Bytes(r), values, std::make_index_sequence<kChannelCount>());
 }
@@ -253,6 +260,7 @@ void BeaconDecoder::AppendTable(BeaconDecoder&& part, std::size_t retimed, std::
 }
 
 void BeaconDecoder::EmptyTable() {
+  ++tableId_;
   count_ = 0;
   dropped_ = 0;
   texts_.clear();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -137,12 +138,18 @@ class BeaconDecoder {
   std::string RxTime(int r) const;
   // What a table of values wants of a record, without its texts.
   void AppendRxTime(int r, std::string& out) const;
+  // The reception time as seconds since 1970 UTC where it reads as a date
+  // and time ("YYYY-MM-DD HH:MM:SS", anything after it aside).
+  std::optional<std::int64_t> RxSeconds(int r) const;
   void DecodeValues(int r, std::array<double, kChannelCount>& values) const;
   const BeaconBytes& Bytes(int r) const;
 
   // Empties the table and the dropped count; the frame buffer, the reception
   // time and the limit carry over.
   void EmptyTable();
+  // Changes whenever the table is emptied: what was worked out from its
+  // records holds while this and the record count stay.
+  std::uint64_t TableId() const { return tableId_; }
 
   // Beacons that found the table full since it was last emptied.
   std::uint64_t DroppedBeacons() const { return dropped_; }
@@ -179,6 +186,7 @@ class BeaconDecoder {
   std::vector<Block> spare_;  // taken over from a joined part
   std::size_t count_ = 0;
   std::uint64_t dropped_ = 0;
+  std::uint64_t tableId_ = 0;
   // Reception times that are not a plain UTC time, each once in a row.
   std::vector<std::string> texts_;
   std::string lastTime_;

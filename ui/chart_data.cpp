@@ -53,10 +53,16 @@ std::vector<ChartColumn> ReduceToColumns(std::span<const double> values, int fir
   return out;
 }
 
-ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars) {
+bool WholeNumberChannel(int channel) { return Channel(channel).scale == scaling::Raw; }
+
+ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, ChartData::Axis axis,
+                         std::shared_ptr<const TimeOrder> order) {
   ChartData data;
   data.style = bars ? ChartData::Style::Bars : ChartData::Style::Line;
+  data.axis = axis;
   data.penWidth = bars ? 1.0f : 30.0f;
+  data.channel = channel;
+  data.wholeNumbers = WholeNumberChannel(channel);
   data.rowCount = decoder.RecordCount();
   data.autoScale = data.rowCount <= kAutoScaleRows;
   data.step = data.autoScale ? 0 : CategoryStep(data.rowCount);
@@ -66,11 +72,26 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars) {
     data.values[static_cast<std::size_t>(r - 1)] = value(decoder.Bytes(r));
   }
   const int rows = data.rowCount;
-  data.label = [&decoder, rows](int row) {
-    // The table may have been emptied since: those rows have no label.
-    return row >= 1 && row <= rows && row <= decoder.RecordCount() ? RowLabel(decoder.RxTime(row))
-                                                                   : std::string();
+  // The table may have been emptied since: those rows have no label and no time.
+  const auto inTable = [&decoder, rows](int row) {
+    return row >= 1 && row <= rows && row <= decoder.RecordCount();
   };
+  data.label = [&decoder, inTable](int row) {
+    return inTable(row) ? RowLabel(decoder.RxTime(row)) : std::string();
+  };
+  if (axis == ChartData::Axis::Time) {
+    data.order = TimeOrderOf(decoder, std::move(order));
+    data.timeValues.resize(data.order->records.size());
+    for (std::size_t i = 0; i < data.timeValues.size(); ++i) {
+      data.timeValues[i] = data.values[static_cast<std::size_t>(data.order->records[i] - 1)];
+    }
+    data.timeOf = [&decoder, inTable](int row) -> std::optional<double> {
+      if (!inTable(row)) return std::nullopt;
+      const std::optional<std::int64_t> seconds = decoder.RxSeconds(row);
+      if (!seconds) return std::nullopt;
+      return static_cast<double>(*seconds);
+    };
+  }
   return data;
 }
 

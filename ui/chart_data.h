@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -8,6 +10,7 @@
 
 #include "decoding/beacon_decoder.h"
 #include "decoding/large_page_allocator.h"
+#include "ui/time_axis.h"
 
 namespace vormak {
 
@@ -15,16 +18,30 @@ namespace vormak {
 // be checked without pixels.
 struct ChartData {
   enum class Style { Bars, Line };
+  // Records: one place per record, in table order. Time: each record with a
+  // reception time at that time.
+  enum class Axis { Records, Time };
   Style style = Style::Bars;
+  Axis axis = Axis::Records;
   float penWidth = 1;  // 1 for bars, 30 for the line
   int rowCount = 0;
   bool autoScale = true;  // up to 40 rows the chart spaces its labels itself
   int step = 0;           // otherwise one label and tick mark every `step` rows
+  int channel = 0;
+  bool wholeNumbers = false;  // whole numbers or names: ticks on whole numbers only
   // On large pages: a fresh megabyte costs hundreds of page faults otherwise.
-  std::vector<double, LargePageAllocator<double>> values;
+  LargeVector<double> values;
   // The time of day of row r (1-based), asked for the labelled rows only:
   // a million labels are not made for a million rows.
   std::function<std::string(int row)> label = [](int) { return std::string(); };
+  // On the time axis: the records with a reception time in time order, and
+  // their values in that order.
+  std::shared_ptr<const TimeOrder> order;
+  LargeVector<double> timeValues;
+  // Where record r (1-based) stands on the time axis, if it has a time.
+  std::function<std::optional<double>(int row)> timeOf = [](int) {
+    return std::optional<double>();
+  };
 };
 
 inline constexpr int kAutoScaleRows = 40;
@@ -57,6 +74,13 @@ struct ChartColumn {
 std::vector<ChartColumn> ReduceToColumns(std::span<const double> values, int firstRow, int lastRow,
                                          int columns);
 
-ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars);
+// Channels whose values are whole numbers or names.
+bool WholeNumberChannel(int channel);
+
+// One channel over the table. On the time axis, `order` is the table's time
+// order if known (it is worked out when not).
+ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars,
+                         ChartData::Axis axis = ChartData::Axis::Records,
+                         std::shared_ptr<const TimeOrder> order = {});
 
 }  // namespace vormak

@@ -36,6 +36,7 @@ ChartFrame::ChartFrame(QWidget* form) : QObject(form) {
   Paint(check1_, kFormBackground, kBlack);
   connect(check1_, &QCheckBox::clicked, this, &ChartFrame::StyleClicked);
   check1_->setToolTip("bars or line");
+  chart_->SetCornerWidget(check1_);
 }
 
 bool ChartFrame::Bars() const { return check1_->isChecked(); }
@@ -46,7 +47,9 @@ void ChartFrame::NameChannel(const QString& caption, const QString& captionWithU
 }
 
 void ChartFrame::Draw(const BeaconDecoder& decoder, int channel) {
-  chart_->Draw(BuildChartData(decoder, channel, Bars()));
+  ChartData data = BuildChartData(decoder, channel, Bars(), axis_, order_);
+  if (data.order) order_ = data.order;
+  chart_->Draw(std::move(data));
 }
 
 }  // namespace vormak

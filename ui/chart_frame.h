@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
+
+#include "ui/chart_data.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -8,7 +11,6 @@ class QWidget;
 
 namespace vormak {
 
-class BeaconDecoder;
 class TrendChart;
 
 // The chart frame: its caption names the channel, the trend chart draws it
@@ -26,8 +28,11 @@ class ChartFrame : public QObject {
 
   // The frame's caption and the chart's name for screen readers.
   void NameChannel(const QString& caption, const QString& captionWithUnit);
-  // One channel over the whole table, in the chosen style.
+  // One channel over the whole table, in the chosen style and along the
+  // chosen axis.
   void Draw(const BeaconDecoder& decoder, int channel);
+  void SetAxis(ChartData::Axis axis) { axis_ = axis; }
+  ChartData::Axis Axis() const { return axis_; }
 
  signals:
   void StyleClicked();
@@ -36,6 +41,8 @@ class ChartFrame : public QObject {
   QGroupBox* frame1_ = nullptr;
   TrendChart* chart_ = nullptr;
   QCheckBox* check1_ = nullptr;
+  ChartData::Axis axis_ = ChartData::Axis::Records;
+  std::shared_ptr<const TimeOrder> order_;  // worked out once for a table
 };
 
 }  // namespace vormak

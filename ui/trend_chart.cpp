@@ -1,10 +1,13 @@
 #include "ui/trend_chart.h"
 
 #include <QHelpEvent>
+#include <QPdfWriter>
+#include <QRubberBand>
 #include <QSvgGenerator>
 #include <QToolTip>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace vormak {
 namespace {
@@ -14,8 +17,23 @@ const QColor kMarkerColor(230, 120, 0);
 constexpr int kMarkerPixels = 2;
 constexpr int kLinePixels = 3;  // the line style's pen width of 30 chart units
 constexpr double kFewestRowsInView = 3;
+constexpr double kFewestSecondsInView = 10;
 constexpr double kBarWidth = 0.8;  // of a row, while each row has a bar of its own
 constexpr int kClickSlack = 4;     // pixels a click may move before it is a drag
+constexpr int kNearRecordPixels = 4;
+constexpr double kWheelZoom = 0.5;  // a wheel step shows half or twice as much
+constexpr double kTimePadShare = 0.02;
+constexpr double kLeastTimePad = 30;
+
+// Ticks on whole numbers only: for counters, states and named modes.
+class WholeNumberTicker : public QCPAxisTicker {
+ protected:
+  double getTickStep(const QCPRange& range) override {
+    return std::max(1.0, std::floor(QCPAxisTicker::getTickStep(range)));
+  }
+};
+
+double NaN() { return std::numeric_limits<double>::quiet_NaN(); }
 
 }  // namespace
 
@@ -25,7 +43,9 @@ TrendChart::TrendChart(QWidget* parent)
       lowBars_(new QCPBars(xAxis, yAxis)),
       line_(addGraph()),
       marker_(new QWidget(this)),
-      ticker_(new QCPAxisTickerText) {
+      ticker_(new QCPAxisTickerText),
+      valueTicker_(new QCPAxisTicker),
+      wholeTicker_(new WholeNumberTicker) {
   setNoAntialiasingOnDrag(true);
   for (QCPBars* series : {bars_, lowBars_}) {
     series->setWidthType(QCPBars::wtPlotCoords);
@@ -52,12 +72,14 @@ TrendChart::TrendChart(QWidget* parent)
   xAxis->setTicker(ticker_);
   xAxis->setTickLabelRotation(0);
   xAxis->grid()->setVisible(false);
+  yAxis->setTicker(valueTicker_);
   legend->setVisible(false);
 
-  // Zoom and pan along the records only.
+  // Zoom and pan along the x axis only; a wheel step zooms by 2.
   setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   axisRect()->setRangeDrag(Qt::Horizontal);
   axisRect()->setRangeZoom(Qt::Horizontal);
+  axisRect()->setRangeZoomFactor(kWheelZoom, 1);
   connect(xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
           &TrendChart::KeepRangeInside);
 
@@ -65,23 +87,22 @@ TrendChart::TrendChart(QWidget* parent)
   connect(this, &QCustomPlot::mouseMove, this, &TrendChart::ShowToolTip);
   connect(this, &QCustomPlot::mousePress, this, &TrendChart::Press);
   connect(this, &QCustomPlot::mouseRelease, this, &TrendChart::Release);
-  connect(this, &QCustomPlot::mouseDoubleClick, this, &TrendChart::ShowAll);
   Draw(ChartData{});
 }
 
 void TrendChart::Draw(ChartData given) {
   shown_ = std::move(given);  // a million values are not copied
   const ChartData& chart = shown_;
-  const int n = chart.rowCount;
   const bool bars = chart.style == ChartData::Style::Bars;
   bars_->setVisible(bars);
   lowBars_->setVisible(bars);
   line_->setVisible(!bars);
 
+  const auto& values = TimeAxis() ? chart.timeValues : chart.values;
   double low = 0;
   double high = 1;
-  if (n > 0) {
-    const auto [minIt, maxIt] = std::minmax_element(chart.values.begin(), chart.values.end());
+  if (!values.empty()) {
+    const auto [minIt, maxIt] = std::minmax_element(values.begin(), values.end());
     low = bars ? std::min(0.0, *minIt) : *minIt;
     high = bars ? std::max(0.0, *maxIt) : *maxIt;
     if (low == high) {
@@ -96,58 +117,52 @@ void TrendChart::Draw(ChartData given) {
   const bool large = std::max(std::fabs(low), std::fabs(high)) >= 1e6;
   yAxis->setNumberFormat(large ? "f" : "g");
   yAxis->setNumberPrecision(large ? 0 : 6);
+  yAxis->setTicker(chart.wholeNumbers ? wholeTicker_ : valueTicker_);
   yAxis->setRange(low, high);
+
+  if (TimeAxis() && !chart.order->times.empty()) {
+    const double first = chart.order->times.front(), last = chart.order->times.back();
+    const double pad = std::max((last - first) * kTimePadShare, kLeastTimePad);
+    fullLower_ = first - pad;
+    fullUpper_ = last + pad;
+  } else {
+    fullLower_ = 0.5;
+    fullUpper_ = std::max(TimeAxis() ? 0 : chart.rowCount, 1) + 0.5;
+  }
   PlaceMarker(marked_);
   ShowAll();
 }
 
 void TrendChart::ShowAll() {
-  xAxis->setRange(0.5, std::max(shown_.rowCount, 1) + 0.5);
+  {
+    const QSignalBlocker quiet(xAxis);  // one update below, not two
+    xAxis->setRange(fullLower_, fullUpper_);
+  }
   UpdateLabels();
   UpdateSeries();
+  replot();
+  emit ViewChanged();
+}
+
+void TrendChart::ZoomSteps(int steps) {
+  const QCPRange range = xAxis->range();
+  double centre = range.center();
+  if (const std::optional<double> at = PlaceOf(marked_); at && range.contains(*at)) centre = *at;
+  xAxis->scaleRange(std::pow(kWheelZoom, steps), centre);
   replot();
 }
 
 void TrendChart::UpdateSeries() {
-  // What is in view, and no more than the pixels can show: a row each while
-  // there is room, else per pixel column the least and greatest value.
-  const int n = shown_.rowCount;
-  // Rows whose bar reaches into the range, if only in part.
-  const int first = std::max(1, static_cast<int>(std::floor(xAxis->range().lower + 0.5)));
-  const int last = std::min(n, static_cast<int>(std::ceil(xAxis->range().upper - 0.5)));
-  const int pixels = std::max(axisRect()->width(), 1);
-  const bool bars = shown_.style == ChartData::Style::Bars;
+  // What is in view, and no more than the pixels can show.
   QVector<double> keys, values, lowKeys, lows;
-  if (last - first + 1 <= pixels) {
-    for (int r = first; r <= last; ++r) {
-      keys << r;
-      values << shown_.values[static_cast<std::size_t>(r - 1)];
-    }
-    bars_->setWidth(kBarWidth);
-    lowBars_->data()->clear();
+  if (TimeAxis()) {
+    UpdateTimeSeries(keys, values, lowKeys, lows);
   } else {
-    const std::vector<ChartColumn> columns = ReduceToColumns(shown_.values, first, last, pixels);
-    double widest = 1;
-    for (const ChartColumn& c : columns) {
-      const double middle = (c.firstRow + c.lastRow) / 2.0;
-      widest = std::max(widest, static_cast<double>(c.lastRow - c.firstRow + 1));
-      if (bars) {
-        // The bars of a column from 0 cover 0 to its greatest and to its least value.
-        keys << middle;
-        values << std::max(0.0, c.max);
-        lowKeys << middle;
-        lows << std::min(0.0, c.min);
-      } else {
-        keys << c.firstRow << c.lastRow;
-        values << (c.minFirst ? c.min : c.max) << (c.minFirst ? c.max : c.min);
-      }
-    }
-    bars_->setWidth(widest);
-    lowBars_->setWidth(widest);
-    lowBars_->setData(lowKeys, lows, true);
+    UpdateRecordSeries(keys, values, lowKeys, lows);
   }
-  if (bars) {
+  if (shown_.style == ChartData::Style::Bars) {
     bars_->setData(keys, values, true);
+    lowBars_->setData(lowKeys, lows, true);
     line_->data()->clear();
   } else {
     line_->setData(keys, values, true);
@@ -156,10 +171,110 @@ void TrendChart::UpdateSeries() {
   }
 }
 
+void TrendChart::UpdateRecordSeries(QVector<double>& keys, QVector<double>& values,
+                                    QVector<double>& lowKeys, QVector<double>& lows) {
+  // A row each while there is room, else per pixel column the least and
+  // greatest value.
+  const int n = shown_.rowCount;
+  // Rows whose bar reaches into the range, if only in part.
+  const int first = std::max(1, static_cast<int>(std::floor(xAxis->range().lower + 0.5)));
+  const int last = std::min(n, static_cast<int>(std::ceil(xAxis->range().upper - 0.5)));
+  const int pixels = std::max(axisRect()->width(), 1);
+  const bool bars = shown_.style == ChartData::Style::Bars;
+  bars_->setWidthType(QCPBars::wtPlotCoords);
+  lowBars_->setWidthType(QCPBars::wtPlotCoords);
+  if (last - first + 1 <= pixels) {
+    for (int r = first; r <= last; ++r) {
+      keys << r;
+      values << shown_.values[static_cast<std::size_t>(r - 1)];
+    }
+    bars_->setWidth(kBarWidth);
+    return;
+  }
+  const std::vector<ChartColumn> columns = ReduceToColumns(shown_.values, first, last, pixels);
+  double widest = 1;
+  for (const ChartColumn& c : columns) {
+    const double middle = (c.firstRow + c.lastRow) / 2.0;
+    widest = std::max(widest, static_cast<double>(c.lastRow - c.firstRow + 1));
+    if (bars) {
+      // The bars of a column from 0 cover 0 to its greatest and to its least value.
+      keys << middle;
+      values << std::max(0.0, c.max);
+      lowKeys << middle;
+      lows << std::min(0.0, c.min);
+    } else {
+      keys << c.firstRow << c.lastRow;
+      values << (c.minFirst ? c.min : c.max) << (c.minFirst ? c.max : c.min);
+    }
+  }
+  bars_->setWidth(widest);
+  lowBars_->setWidth(widest);
+}
+
+void TrendChart::UpdateTimeSeries(QVector<double>& keys, QVector<double>& values,
+                                  QVector<double>& lowKeys, QVector<double>& lows) {
+  // Each record at its time: a bar or point each while there is room, else
+  // per pixel column the least and greatest value. The line breaks between
+  // passes; a gap within a pass is space.
+  const auto& times = shown_.order->times;
+  const auto& shownValues = shown_.timeValues;
+  const QCPRange range = xAxis->range();
+  const int pixels = std::max(axisRect()->width(), 1);
+  const bool bars = shown_.style == ChartData::Style::Bars;
+  const std::size_t first = shown_.order->FirstAtOrAfter(range.lower);
+  const std::size_t end = static_cast<std::size_t>(
+      std::upper_bound(times.begin(), times.end(), range.upper) - times.begin());
+  double previous = NaN();
+  const auto breakAfterGap = [&](double time) {
+    if (!bars && !std::isnan(previous) && time - previous > kPassGapSeconds) {
+      keys << (previous + time) / 2;
+      values << NaN();
+    }
+  };
+  if (end - first <= static_cast<std::size_t>(pixels)) {
+    // Bars as wide as the closest two records leave room for.
+    double closest = range.size();
+    for (std::size_t i = first; i < end; ++i) {
+      if (i > first && times[i] > times[i - 1])
+        closest = std::min(closest, times[i] - times[i - 1]);
+      breakAfterGap(times[i]);
+      keys << times[i];
+      values << shownValues[i];
+      previous = times[i];
+    }
+    const double pixelsApart = closest / range.size() * pixels;
+    bars_->setWidthType(QCPBars::wtAbsolute);
+    bars_->setWidth(std::max(1.0, std::floor(pixelsApart * kBarWidth)));
+    return;
+  }
+  const std::vector<TimeColumn> columns =
+      ReduceTimeToColumns({times.data(), times.size()}, {shownValues.data(), shownValues.size()},
+                          range.lower, range.upper, pixels);
+  const double width = range.size() / pixels;
+  for (const TimeColumn& c : columns) {
+    if (bars) {
+      const double middle = range.lower + (c.column + 0.5) * width;
+      keys << middle;
+      values << std::max(0.0, c.max);
+      lowKeys << middle;
+      lows << std::min(0.0, c.min);
+    } else {
+      breakAfterGap(times[c.first]);
+      keys << times[c.first] << times[c.last];
+      values << (c.minFirst ? c.min : c.max) << (c.minFirst ? c.max : c.min);
+      previous = times[c.last];
+    }
+  }
+  for (QCPBars* series : {bars_, lowBars_}) {
+    series->setWidthType(QCPBars::wtPlotCoords);
+    series->setWidth(width);
+  }
+}
+
 void TrendChart::KeepRangeInside(const QCPRange& range) {
-  const double first = 0.5, last = std::max(shown_.rowCount, 1) + 0.5;
-  const double span =
-      std::clamp(range.size(), std::min(kFewestRowsInView, last - first), last - first);
+  const double first = fullLower_, last = fullUpper_;
+  const double fewest = TimeAxis() ? kFewestSecondsInView : kFewestRowsInView;
+  const double span = std::clamp(range.size(), std::min(fewest, last - first), last - first);
   double lower = std::clamp(range.lower, first, last - span);
   if (range.size() != span) lower = std::clamp(range.center() - span / 2, first, last - span);
   if (lower != range.lower || lower + span != range.upper) {
@@ -168,23 +283,45 @@ void TrendChart::KeepRangeInside(const QCPRange& range) {
   }
   UpdateLabels();
   UpdateSeries();
+  emit ViewChanged();
+}
+
+int TrendChart::LabelPixels(const QString& sample) const {
+  return QFontMetrics(xAxis->tickLabelFont()).horizontalAdvance(sample) + 6;
 }
 
 void TrendChart::UpdateLabels() {
   ticker_->clear();
+  // The axis ends before "B", even with half a label past its end.
+  const int widest = TimeAxis() ? LabelPixels("00-00 00:00") : LabelPixels("00:00:00");
+  QMargins least = axisRect()->minimumMargins();
+  int room = 0;
+  if (corner_ && !corner_->isHidden() && corner_->geometry().intersects(geometry())) {
+    room = geometry().right() - corner_->geometry().left() + 2;
+  }
+  least.setRight(room > 0 ? room + widest / 2 : 0);
+  axisRect()->setMinimumMargins(least);
+  xAxis->setLabel(TimeAxis() ? AxisTitle() : QString());
+  // The axis' width as it will be drawn, also before the chart was shown.
+  if (viewport() != rect()) setViewport(rect());
+  updateLayout();
+  if (TimeAxis()) {
+    UpdateTimeLabels();
+  } else {
+    UpdateRecordLabels();
+  }
+}
+
+void TrendChart::UpdateRecordLabels() {
   const int n = shown_.rowCount;
   if (n == 0) return;
   const int first = std::max(1, static_cast<int>(std::ceil(xAxis->range().lower)));
   const int last = std::min(n, static_cast<int>(std::floor(xAxis->range().upper)));
   const int visible = std::max(last - first + 1, 1);
-  // The axis' width as it will be drawn, also before the chart was shown.
-  if (viewport() != rect()) setViewport(rect());
-  updateLayout();
-  const int labelPixels = QFontMetrics(xAxis->tickLabelFont()).horizontalAdvance("00:00:00") + 6;
   // Up to 40 records the chart spaces its labels itself, as far as they fit;
   // above, the step of one label per fortieth of the rows is the least.
   const int least = shown_.autoScale || visible <= kAutoScaleRows ? 1 : CategoryStep(visible);
-  labelStep_ = LabelStep(visible, least, axisRect()->width(), labelPixels);
+  labelStep_ = LabelStep(visible, least, axisRect()->width(), LabelPixels("00:00:00"));
   // Labels stay on rows 1, 1 + step ... so that they do not jump while panning.
   for (int r = 1 + (first - 1 + labelStep_ - 1) / labelStep_ * labelStep_; r <= last;
        r += labelStep_) {
@@ -192,14 +329,72 @@ void TrendChart::UpdateLabels() {
   }
 }
 
+void TrendChart::UpdateTimeLabels() {
+  if (shown_.order->times.empty()) return;
+  const QCPRange range = xAxis->range();
+  const std::array<int, 3> widths = {LabelPixels("00:00:00"), LabelPixels("00-00 00:00"),
+                                     LabelPixels("0000-00-00")};
+  for (const TimeTick& tick : TimeTicks(range.lower, range.upper, axisRect()->width(), widths)) {
+    ticker_->addTick(tick.time, QString::fromStdString(tick.label));
+  }
+}
+
+QString TrendChart::AxisTitle() const {
+  if (!TimeAxis()) return "record";
+  const QCPRange range = xAxis->range();
+  return QString::fromStdString(TimeAxisTitle(range.lower, range.upper));
+}
+
+TrendChart::InView TrendChart::RecordsInView() const {
+  InView in;
+  const QCPRange range = xAxis->range();
+  if (!TimeAxis()) {
+    in.first = std::max(1, static_cast<int>(std::ceil(range.lower)));
+    in.last = std::min(shown_.rowCount, static_cast<int>(std::floor(range.upper)));
+    if (in.last < in.first) return {};
+    in.count = in.last - in.first + 1;
+    return in;
+  }
+  const auto& times = shown_.order->times;
+  const std::size_t first = shown_.order->FirstAtOrAfter(range.lower);
+  const auto end = static_cast<std::size_t>(
+      std::upper_bound(times.begin(), times.end(), range.upper) - times.begin());
+  if (end <= first) return {};
+  in.first = shown_.order->records[first];
+  in.last = shown_.order->records[end - 1];
+  in.count = static_cast<long long>(end - first);
+  in.firstTime = times[first];
+  in.lastTime = times[end - 1];
+  return in;
+}
+
+QString TrendChart::RangeText() const {
+  const InView in = RecordsInView();
+  if (!TimeAxis()) {
+    return in.count == 0 ? QString("no records")
+                         : QString("records %1 to %2").arg(in.first).arg(in.last);
+  }
+  const QCPRange range = xAxis->range();
+  return QString::fromStdString(in.count == 0 ? TimeRangeText(range.lower, range.upper)
+                                              : TimeRangeText(in.firstTime, in.lastTime));
+}
+
+void TrendChart::SetCornerWidget(QWidget* widget) { corner_ = widget; }
+
 void TrendChart::MarkRecord(int record) { PlaceMarker(record); }
+
+std::optional<double> TrendChart::PlaceOf(int record) const {
+  if (record < 1 || record > shown_.rowCount) return std::nullopt;
+  if (TimeAxis()) return shown_.timeOf(record);
+  return record;
+}
 
 void TrendChart::PlaceMarker(int record) {
   marked_ = record;
   const QRect plot = axisRect()->rect();
-  const int x = static_cast<int>(std::lround(xAxis->coordToPixel(record)));
-  const bool shown =
-      record >= 1 && record <= shown_.rowCount && x >= plot.left() && x <= plot.right();
+  const std::optional<double> place = PlaceOf(record);
+  const int x = place ? static_cast<int>(std::lround(xAxis->coordToPixel(*place))) : 0;
+  const bool shown = place && x >= plot.left() && x <= plot.right();
   if (shown) marker_->setGeometry(x - kMarkerPixels / 2, plot.top(), kMarkerPixels, plot.height());
   marker_->setVisible(shown);
 }
@@ -211,7 +406,10 @@ QRect TrendChart::MarkerGeometry() const {
 void TrendChart::changeEvent(QEvent* event) {
   // The axes keep the font the chart had when they were made.
   if (event->type() == QEvent::FontChange) {
-    for (QCPAxis* axis : {xAxis, yAxis}) axis->setTickLabelFont(font());
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+      axis->setTickLabelFont(font());
+      axis->setLabelFont(font());
+    }
     UpdateLabels();
   }
   QCustomPlot::changeEvent(event);
@@ -225,11 +423,27 @@ void TrendChart::resizeEvent(QResizeEvent* event) {
 }
 
 QVector<double> TrendChart::LabelledRows() const { return ticker_->ticks().keys().toVector(); }
+QVector<QString> TrendChart::Labels() const { return ticker_->ticks().values().toVector(); }
 
 int TrendChart::RecordAt(const QPoint& pos) const {
   if (shown_.rowCount == 0 || !axisRect()->rect().contains(pos)) return 0;
-  const int record = static_cast<int>(std::lround(xAxis->pixelToCoord(pos.x())));
-  return (record >= 1 && record <= shown_.rowCount) ? record : 0;
+  const double at = xAxis->pixelToCoord(pos.x());
+  if (!TimeAxis()) {
+    const int record = static_cast<int>(std::lround(at));
+    return (record >= 1 && record <= shown_.rowCount) ? record : 0;
+  }
+  // The record nearest in time, if it is near in pixels too.
+  const auto& times = shown_.order->times;
+  const std::size_t next = shown_.order->FirstAtOrAfter(at);
+  std::size_t nearest = next;
+  if (next == times.size() || (next > 0 && at - times[next - 1] <= times[next] - at)) {
+    if (next == 0) return 0;
+    nearest = next - 1;
+  }
+  const double apart = std::fabs(xAxis->coordToPixel(times[nearest]) - pos.x());
+  const double room = std::max<double>(kNearRecordPixels, bars_->width() / 2);
+  if (apart > room) return 0;
+  return shown_.order->records[nearest];
 }
 
 QString TrendChart::TextAt(const QPoint& pos) const {
@@ -257,37 +471,152 @@ void TrendChart::ShowToolTip(QMouseEvent* event) {
   QToolTip::showText(event->globalPosition().toPoint(), TextAt(event->pos()), this);
 }
 
+void TrendChart::mousePressEvent(QMouseEvent* event) {
+  // Shift+drag marks a range to zoom into, instead of panning.
+  if (event->button() == Qt::LeftButton && event->modifiers() & Qt::ShiftModifier &&
+      axisRect()->rect().contains(event->pos())) {
+    if (band_ == nullptr) band_ = new QRubberBand(QRubberBand::Rectangle, this);
+    bandFrom_ = event->pos();
+    band_->setGeometry(QRect(bandFrom_, QSize(1, axisRect()->height())));
+    band_->move(bandFrom_.x(), axisRect()->top());
+    band_->show();
+    return;
+  }
+  QCustomPlot::mousePressEvent(event);
+}
+
+void TrendChart::mouseMoveEvent(QMouseEvent* event) {
+  if (band_ != nullptr && band_->isVisible()) {
+    const int left = std::clamp(std::min(bandFrom_.x(), event->pos().x()), axisRect()->left(),
+                                axisRect()->right());
+    const int right = std::clamp(std::max(bandFrom_.x(), event->pos().x()), axisRect()->left(),
+                                 axisRect()->right());
+    band_->setGeometry(left, axisRect()->top(), right - left + 1, axisRect()->height());
+    return;
+  }
+  QCustomPlot::mouseMoveEvent(event);
+}
+
+void TrendChart::mouseReleaseEvent(QMouseEvent* event) {
+  if (band_ != nullptr && band_->isVisible()) {
+    band_->hide();
+    const QRect dragged = band_->geometry();
+    if (dragged.width() > kClickSlack) {
+      xAxis->setRange(xAxis->pixelToCoord(dragged.left()), xAxis->pixelToCoord(dragged.right()));
+      replot();
+    }
+    return;
+  }
+  QCustomPlot::mouseReleaseEvent(event);
+}
+
+void TrendChart::mouseDoubleClickEvent(QMouseEvent* event) {
+  QCustomPlot::mouseDoubleClickEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  // Shows all, and the selector stays where it stood before the first click.
+  ShowAll();
+  releaseOfDoubleClick_ = true;
+  if (sinceClick_.isValid() && sinceClick_.elapsed() <= QApplication::doubleClickInterval() &&
+      beforeClick_ != 0 && beforeClick_ != marked_) {
+    emit RecordClicked(beforeClick_);
+  }
+  sinceClick_.invalidate();
+}
+
 void TrendChart::Press(QMouseEvent* event) { pressedAt_ = event->pos(); }
 
 void TrendChart::Release(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  if (releaseOfDoubleClick_) {
+    releaseOfDoubleClick_ = false;
+    return;
+  }
   if ((event->pos() - pressedAt_).manhattanLength() > kClickSlack) return;  // a drag
-  if (const int record = RecordAt(event->pos())) emit RecordClicked(record);
+  if (const int record = RecordAt(event->pos())) {
+    beforeClick_ = marked_;
+    sinceClick_.start();
+    emit RecordClicked(record);
+  }
 }
 
-std::optional<QString> TrendChart::SaveAs(const QString& path) {
+std::optional<QString> TrendChart::SaveAs(const QString& path, const QStringList& titleLines,
+                                          const QString& valueTitle) {
   const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix != "png" && suffix != "svg" && suffix != "pdf") {
+    return QString("the name ends neither in .png, .svg nor .pdf");
+  }
+  // The title lines above the chart, the first one larger and bold.
+  QFont titleFont = font();
+  titleFont.setPointSizeF(font().pointSizeF() * 1.4);
+  titleFont.setBold(true);
+  const QFontMetrics titleMetrics(titleFont), lineMetrics(font());
+  const int margin = lineMetrics.height() / 2;
+  int header = titleLines.isEmpty() ? 0 : margin;
+  for (qsizetype i = 0; i < titleLines.size(); ++i) {
+    header += (i == 0 ? titleMetrics : lineMetrics).height();
+  }
+  if (!titleLines.isEmpty()) header += margin;
+  const QSize size(width(), height() + header);
+
+  const auto paint = [&](QCPPainter& painter) {
+    painter.fillRect(QRect(QPoint(), size), Qt::white);
+    int y = margin;
+    for (qsizetype i = 0; i < titleLines.size(); ++i) {
+      const QFontMetrics& metrics = i == 0 ? titleMetrics : lineMetrics;
+      painter.setFont(i == 0 ? titleFont : font());
+      painter.setPen(Qt::black);
+      painter.drawText(QRect(0, y, size.width(), metrics.height()), Qt::AlignHCenter,
+                       titleLines[i]);
+      y += metrics.height();
+    }
+    painter.translate(0, header);
+    toPainter(&painter, width(), height());
+  };
+
+  // The axes say what they show; on screen the form's look stays.
+  xAxis->setLabel(AxisTitle());
+  yAxis->setLabel(valueTitle);
   bool saved = false;
   if (suffix == "png") {
-    saved = savePng(path);
+    QImage picture(size, QImage::Format_ARGB32);
+    QCPPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter);
+    painter.end();
+    saved = picture.save(path, "PNG");
   } else if (suffix == "pdf") {
-    saved = savePdf(path);
-  } else if (suffix == "svg") {
+    QPdfWriter pdf(path);
+    pdf.setResolution(96);
+    pdf.setPageSize(
+        QPageSize(QSizeF(size.width() * 72.0 / 96, size.height() * 72.0 / 96), QPageSize::Point));
+    pdf.setPageMargins(QMarginsF());
+    pdf.setTitle(titleLines.value(0, accessibleName()));
+    QCPPainter painter;
+    saved = painter.begin(&pdf);
+    if (saved) {
+      painter.setMode(QCPPainter::pmVectorized);
+      painter.setMode(QCPPainter::pmNonCosmetic);
+      paint(painter);
+      saved = painter.end();
+    }
+  } else {
     QSvgGenerator svg;
     svg.setFileName(path);
-    svg.setSize(size());
-    svg.setViewBox(rect());
-    svg.setTitle(accessibleName());
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(), size));
+    svg.setTitle(titleLines.value(0, accessibleName()));
     QCPPainter painter;
     saved = painter.begin(&svg);
     if (saved) {
-      toPainter(&painter, width(), height());
+      painter.setMode(QCPPainter::pmVectorized);
+      paint(painter);
       saved = painter.end();
     }
-    saved = saved && QFileInfo(path).size() > 0;
-  } else {
-    return QString("the name ends neither in .png, .svg nor .pdf");
   }
+  yAxis->setLabel(QString());
+  UpdateLabels();
+  replot();
+  saved = saved && QFileInfo(path).size() > 0;
   if (!saved) return QString("the chart could not be written there");
   return std::nullopt;
 }

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "decoding/beacon_decoder.h"
+#include "decoding/large_page_allocator.h"
+
+namespace vormak {
+
+// Neighbouring records further apart than this lie in different passes:
+// a line is broken between them.
+inline constexpr double kPassGapSeconds = 600;
+
+template <class T>
+using LargeVector = std::vector<T, LargePageAllocator<T>>;
+
+// The records of a table that have a reception time, in the order of their
+// times (records of the same second in table order), and how many have none.
+struct TimeOrder {
+  LargeVector<double> times;  // seconds since 1970 UTC, ascending
+  LargeVector<int> records;   // 1-based, in the same order
+  int untimed = 0;
+  std::uint64_t tableId = 0;
+  int recordCount = 0;
+
+  // The index of the first record received at or after `time`; size() when none.
+  std::size_t FirstAtOrAfter(double time) const;
+};
+
+// The order of `decoder`'s table: `known` again while the table is the same.
+std::shared_ptr<const TimeOrder> TimeOrderOf(const BeaconDecoder& decoder,
+                                             std::shared_ptr<const TimeOrder> known);
+
+// One pixel column of a time axis: the records (indices into the time
+// order) whose times lie in it, and their least and greatest value.
+struct TimeColumn {
+  int column = 0;
+  std::size_t first = 0;
+  std::size_t last = 0;
+  double min = 0;
+  double max = 0;
+  bool minFirst = true;
+  friend bool operator==(const TimeColumn&, const TimeColumn&) = default;
+};
+
+// The records with times from `lower` to `upper` in `columns` columns of
+// equal time; columns without a record are left out, so gaps stay empty.
+// `values` are in time order, as `times`.
+std::vector<TimeColumn> ReduceTimeToColumns(std::span<const double> times,
+                                            std::span<const double> values, double lower,
+                                            double upper, int columns);
+
+// How time-axis labels read: as much as the shown span needs.
+enum class TimeLabelForm { TimeOfDay, DayAndMinute, Date };  // HH:MM:SS, MM-DD HH:MM, YYYY-MM-DD
+TimeLabelForm LabelFormFor(double spanSeconds);
+std::string TimeLabel(std::int64_t seconds, TimeLabelForm form);
+
+struct TimeTick {
+  double time;
+  std::string label;
+  friend bool operator==(const TimeTick&, const TimeTick&) = default;
+};
+
+// Labelled ticks on whole steps of UTC (seconds, minutes, hours, days,
+// months, years) from `lower` to `upper`, as close as labels of
+// `labelPixels` (by form) allow on an axis of `axisPixels` without
+// overlapping.
+std::vector<TimeTick> TimeTicks(double lower, double upper, int axisPixels,
+                                const std::array<int, 3>& labelPixels);
+
+// The time axis' title: "UTC", with the date or year the labels leave out.
+std::string TimeAxisTitle(double lower, double upper);
+
+// "2025-03-14 10:19:21 to 2025-03-15 08:45:02 UTC"
+std::string TimeRangeText(double lower, double upper);
+
+}  // namespace vormak
