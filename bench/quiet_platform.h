@@ -23,6 +23,8 @@ class NoPointer : public BusyPointer {
 class NoMessages : public MessageBoxes {
  public:
   void Inform(QWidget*, const QString&, const QString&) override {}
+  bool Ask(QWidget*, const QString&, const QString&) override { return true; }
+  std::optional<QString> AskText(QWidget*, const QString&, const QString&) override { return {}; }
 };
 class NoPrograms : public ProgramStarter {
  public:

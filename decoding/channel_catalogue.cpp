@@ -33,4 +33,29 @@ RenderedValue RenderValue(int channel, double value, char decimalSeparator) {
   return out;
 }
 
+std::string ChannelKey(std::string_view caption, char separator) {
+  std::string key;
+  bool apart = false;  // a separator is due before the next word
+  const auto word = [&](std::string_view text) {
+    if (apart && !key.empty()) key += separator;
+    key += text;
+    apart = false;
+  };
+  for (const char c : caption) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      word(std::string_view(&c, 1));
+    } else if (c >= 'A' && c <= 'Z') {
+      const char lower = static_cast<char>(c - 'A' + 'a');
+      word(std::string_view(&lower, 1));
+    } else if (c == '+' || c == '-') {
+      apart = true;
+      word(c == '+' ? "plus" : "minus");
+      apart = true;
+    } else if (c != '#') {
+      apart = true;
+    }
+  }
+  return key;
+}
+
 }  // namespace vormak

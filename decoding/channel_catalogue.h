@@ -218,4 +218,10 @@ struct RenderedValue {
 
 RenderedValue RenderValue(int channel, double value, char decimalSeparator);
 
+// A caption as a name for files and keys: lower case, "+" written "plus"
+// and "-" "minus" as words of their own, "#" dropped, the words joined by
+// `separator` ("Solar Temp Z-" -> "solar-temp-z-minus", "EPS Temp #1" ->
+// "eps_temp_1").
+std::string ChannelKey(std::string_view caption, char separator);
+
 }  // namespace vormak

@@ -173,11 +173,11 @@ TEST_F(WindowTest, OpensInsideTheScreenAndScalesTheFormAsOne) {
   EXPECT_EQ(Box(5)->geometry(), box5);
   EXPECT_DOUBLE_EQ(Box(5)->font().pointSizeF(), 8.25);
 
-  // What a 1280x900 screen at scale factor 2 leaves: 640x450 logical pixels.
-  w.PlaceOn(QRect(0, 0, 640, 450));
+  // A small screen: a smaller picture of the same form.
+  w.PlaceOn(QRect(0, 0, 800, 600));
   QApplication::processEvents();
-  EXPECT_LE(w.width(), 640);
-  EXPECT_LE(w.height(), 450);
+  EXPECT_LE(w.width(), 800);
+  EXPECT_LE(w.height(), 600);
   const double small = w.Scaler().Factor();
   EXPECT_LT(small, 1);
   const QRect client = Find<QWidget>("client")->geometry();
@@ -186,6 +186,19 @@ TEST_F(WindowTest, OpensInsideTheScreenAndScalesTheFormAsOne) {
   EXPECT_TRUE(QRect(QPoint(), client.size()).contains(selector->geometry()))
       << "the selector stays on the form";
   EXPECT_EQ(Box(5)->geometry(), ScaleRect(box5, small));
+
+  // What a 1280x900 screen at scale factor 2 leaves, 640x450: the form no
+  // smaller than where its text is 6 pt.
+  w.PlaceOn(QRect(0, 0, 640, 450));
+  QApplication::processEvents();
+  EXPECT_NEAR(w.Scaler().Factor(), 6 / 8.25, 0.002);
+  EXPECT_GE(Find<QRadioButton>("Option1_5")->font().pointSizeF(), 6);
+  EXPECT_GE(w.x(), 0);
+  EXPECT_GE(w.y(), 0);
+  w.resize(100, 100);
+  QApplication::processEvents();
+  EXPECT_NEAR(w.Scaler().Factor(), 6 / 8.25, 0.002) << "the user cannot shrink it further";
+  EXPECT_GE(Find<QRadioButton>("Option1_5")->font().pointSizeF(), 6);
 
   // Maximised on a big screen: the same form, twice as large.
   EXPECT_LT(w.minimumWidth(), w.maximumWidth()) << "resizable";
@@ -307,7 +320,7 @@ TEST_F(WindowTest, ChartToolTipNamesTheRecordUnderThePointerForAsLongAsItRests) 
   // The tool tip event comes when the pointer has rested a while.
   QHelpEvent rest(QEvent::ToolTip, third, chart->mapToGlobal(third));
   QApplication::sendEvent(chart, &rest);
-  EXPECT_EQ(QToolTip::text(), "Record 3\n2024-12-11 10:10:12\n3");
+  EXPECT_EQ(QToolTip::text(), "Record 3\n2024-12-11 10:10:12\n3 sec");
   const QPoint away(2, 2);
   QHelpEvent elsewhere(QEvent::ToolTip, away, chart->mapToGlobal(away));
   QApplication::sendEvent(chart, &elsewhere);
@@ -318,7 +331,7 @@ TEST_F(WindowTest, SavesTheChartAsPngSvgOrPdf) {
   OpenKiss({WriteLog("pass.kss", KissLogOf(20))});
   chooser_.saveAnswer = std::nullopt;
   Action("MnuSaveChart")->trigger();  // cancelled
-  EXPECT_EQ(chooser_.suggestions.value(0), Q(data_ / "pass-chart.png"));
+  EXPECT_EQ(chooser_.suggestions.value(0), Q(data_ / "pass-system-uptime.png"));
   for (const char* name : {"c.png", "c.svg", "c.pdf"}) {
     chooser_.saveAnswer = Q(data_ / name);
     Action("MnuSaveChart")->trigger();

@@ -68,7 +68,21 @@ class StandInMessages : public MessageBoxes {
   void Inform(QWidget*, const QString& title, const QString& text) override {
     shown << title + ": " + text;
   }
+  bool Ask(QWidget*, const QString& title, const QString& question) override {
+    asked << title + ": " + question;
+    return answer;
+  }
+  std::optional<QString> AskText(QWidget*, const QString& title, const QString& label) override {
+    asked << title + ": " + label;
+    if (texts.empty()) return std::nullopt;
+    QString text = texts.front();
+    texts.pop_front();
+    return text;
+  }
   QStringList shown;
+  QStringList asked;
+  bool answer = true;
+  std::deque<QString> texts;
 };
 
 class StandInConnections : public ConnectionChooser {

@@ -74,7 +74,14 @@ BottomRow::BottomRow(QWidget* form, QWidget* window) : QObject(form) {
   connect(stopShortcut_, &QShortcut::activated, this, [this] { stopRequested_ = true; });
 }
 
-void BottomRow::SetStatus(const QString& text) { text4_->setText(text); }
+void BottomRow::SetStatus(const QString& text) {
+  // A long text is cut on screen: its whole is the tool tip and what a
+  // screen reader reads.
+  text4_->setText(text);
+  text4_->setCursorPosition(0);
+  text4_->setToolTip(text);
+  text4_->setAccessibleDescription(text);
+}
 
 QString BottomRow::Status() const { return text4_->text(); }
 

@@ -37,13 +37,29 @@ ChartFrame::ChartFrame(QWidget* form) : QObject(form) {
   connect(check1_, &QCheckBox::clicked, this, &ChartFrame::StyleClicked);
   check1_->setToolTip("bars or line");
   chart_->SetCornerWidget(check1_);
+  // Screen readers hear what is in view, also after zooming and panning.
+  connect(chart_, &TrendChart::ViewChanged, this,
+          [this] { chart_->setAccessibleDescription(Description()); });
 }
 
 bool ChartFrame::Bars() const { return check1_->isChecked(); }
 
 void ChartFrame::NameChannel(const QString& caption, const QString& captionWithUnit) {
   frame1_->setTitle(captionWithUnit);
+  channel_ = captionWithUnit;
   chart_->setAccessibleName("Trend chart of " + caption);
+}
+
+QString ChartFrame::Description() const {
+  const long long count = chart_->RecordsInView().count;
+  return QString("%1 against %2, %3, %4")
+      .arg(channel_, chart_->TimeAxis() ? "reception time" : "record number", chart_->RangeText(),
+           count == 1 ? QString("1 record") : QString("%1 records").arg(count));
+}
+
+std::shared_ptr<const TimeOrder> ChartFrame::Order(const BeaconDecoder& decoder) {
+  order_ = TimeOrderOf(decoder, order_);
+  return order_;
 }
 
 void ChartFrame::Draw(const BeaconDecoder& decoder, int channel) {

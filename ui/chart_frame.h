@@ -28,11 +28,17 @@ class ChartFrame : public QObject {
 
   // The frame's caption and the chart's name for screen readers.
   void NameChannel(const QString& caption, const QString& captionWithUnit);
+  // "Battery Volt (V) against reception time, 2025-03-14 10:19:21 to
+  // 2025-03-15 08:45:02 UTC, 25 records": what the chart shows, in words.
+  QString Description() const;
+
   // One channel over the whole table, in the chosen style and along the
   // chosen axis.
   void Draw(const BeaconDecoder& decoder, int channel);
   void SetAxis(ChartData::Axis axis) { axis_ = axis; }
   ChartData::Axis Axis() const { return axis_; }
+  // The table's records in time order, worked out once for a table.
+  std::shared_ptr<const TimeOrder> Order(const BeaconDecoder& decoder);
 
  signals:
   void StyleClicked();
@@ -41,6 +47,7 @@ class ChartFrame : public QObject {
   QGroupBox* frame1_ = nullptr;
   TrendChart* chart_ = nullptr;
   QCheckBox* check1_ = nullptr;
+  QString channel_;  // its caption and unit
   ChartData::Axis axis_ = ChartData::Axis::Records;
   std::shared_ptr<const TimeOrder> order_;  // worked out once for a table
 };

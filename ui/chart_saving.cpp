@@ -1,9 +1,11 @@
 #include "ui/chart_saving.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include "export/atomic_write.h"
 #include "ui/bottom_row.h"
+#include "ui/chart_titles.h"
 #include "ui/platform_services.h"
 #include "ui/qt_text.h"
 #include "ui/trend_chart.h"
@@ -16,17 +18,36 @@ const char* const kChartFilter =
 
 }  // namespace
 
-ChartSaving::ChartSaving(TrendChart& chart, FileChooser& chooser, BottomRow& row, QWidget* parent)
-    : chart_(chart), chooser_(chooser), row_(row), parent_(parent) {}
+QStringList ChartTitleLines(const TrendChart& chart, const QString& caption, const QString& unit) {
+  const std::int64_t now = QDateTime::currentSecsSinceEpoch();
+  return {QString::fromStdString(ChartTitle(ToBytes(caption), ToBytes(unit))), chart.RangeText(),
+          QString::fromStdString(SavedLine(now))};
+}
 
-void ChartSaving::SaveAs(const QString& currentInput, const QString& dialogFolder) {
-  const QString base = currentInput.isEmpty()
-                           ? dialogFolder + "/chart"
-                           : QFileInfo(currentInput).absolutePath() + "/" +
-                                 QFileInfo(currentInput).completeBaseName() + "-chart";
-  const std::optional<QString> path = chooser_.ChooseSaveFile(parent_, kChartFilter, base + ".png");
+std::optional<QString> SaveChartPicture(TrendChart& chart, const QString& path,
+                                        const QString& caption, const QString& unit) {
+  const QString valueTitle = unit.isEmpty() ? caption : caption + " (" + unit + ")";
+  return chart.SaveAs(path, ChartTitleLines(chart, caption, unit), valueTitle);
+}
+
+ChartSaving::ChartSaving(TrendChart& chart, FileChooser& chooser, MessageBoxes& messages,
+                         BottomRow& row, QWidget* parent)
+    : chart_(chart), chooser_(chooser), messages_(messages), row_(row), parent_(parent) {}
+
+void ChartSaving::SaveAs(const QString& currentInput, const QString& dialogFolder,
+                         const QString& caption, const QString& unit) {
+  const QString input =
+      currentInput.isEmpty() ? QString() : QFileInfo(currentInput).absoluteFilePath();
+  const QString proposed =
+      FromPath(ChartPathFor(ToPath(input), ToPath(dialogFolder), ToBytes(caption), "png"));
+  const std::optional<QString> path = chooser_.ChooseSaveFile(parent_, kChartFilter, proposed);
   if (!path) return;
-  const std::optional<QString> failure = chart_.SaveAs(*path);
+  if (QFileInfo::exists(*path) &&
+      !messages_.Ask(parent_, "Save Chart As",
+                     QFileInfo(*path).fileName() + " is there already. Replace it?")) {
+    return;
+  }
+  const std::optional<QString> failure = SaveChartPicture(chart_, *path, caption, unit);
   row_.SetStatus(failure ? FromPath(WriteFailureText(ToPath(*path), ToPath(*failure)))
                          : FromPath(WrittenText(ToPath(*path))));
 }

@@ -87,7 +87,7 @@ bool FormScaler::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FormScaler::Apply() {
-  const double factor = std::max(FitFactor(host_->size(), design_), 0.1);
+  const double factor = std::max(FitFactor(host_->size(), design_), smallest_);
   const QSize size(static_cast<int>(std::lround(design_.width() * factor)),
                    static_cast<int>(std::lround(design_.height() * factor)));
   form_->setGeometry(QRect(QPoint((host_->width() - size.width()) / 2, 0), size));

@@ -33,6 +33,8 @@ class FormScaler : public QObject {
   void SetDesignFont(QWidget* control, const QFont& font);
   void SetDesignGeometry(QWidget* control, const QRect& geometry);
   double Factor() const { return factor_; }
+  // The form is never drawn smaller than this.
+  void SetSmallestFactor(double factor) { smallest_ = factor; }
   QFont ScaledFont(const QFont& design) const;
   // Called after each change of the factor.
   void OnScaled(std::function<void()> then) { onScaled_ = std::move(then); }
@@ -53,6 +55,7 @@ class FormScaler : public QObject {
   QWidget* form_;
   QSize design_;
   double factor_ = 1;
+  double smallest_ = 0.1;
   std::vector<Control> controls_;
   std::function<void()> onScaled_;
   MarkStyle* markStyle_;

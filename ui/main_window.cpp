@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
+#include <cmath>
 
 #include "decoding/number_format.h"
 #include "platform/system_locale.h"
@@ -17,6 +18,7 @@
 #include "ui/chart_saving.h"
 #include "ui/form_look.h"
 #include "ui/form_scaler.h"
+#include "ui/go_to.h"
 #include "ui/info_dialog.h"
 #include "ui/live_connection.h"
 #include "ui/live_controller.h"
@@ -41,7 +43,8 @@ const char* const kKissFilter =
     "Log Files (*.kss)|*.kss|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 const char* const kCsvFilter = "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*";
 constexpr int kChannelAfterLoad = 5;
-constexpr double kSmallestScale = 0.4;
+// The smallest the form gets: its text still 6 pt.
+constexpr double kSmallestScale = 6 / kDesignPoints;
 const QSize kFrameAllowance(16, 48);
 const char* const kRaiseLimit = "MAX_RECORDS in conf.ini";
 
@@ -75,7 +78,12 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
                                            },
                                        .writeCsv = [this] { WriteCsvFile(); },
                                        .writeTlm = [this] { WriteTlmFile(); },
-                                       .info = [this] { ShowInfo(); }});
+                                       .info = [this] { ShowInfo(); },
+                                       .chooseAxis = [this](bool time) { ChooseAxis(time); },
+                                       .zoomIn = [this] { Chart()->ZoomSteps(1); },
+                                       .zoomOut = [this] { Chart()->ZoomSteps(-1); },
+                                       .showAll = [this] { Chart()->ShowAll(); },
+                                       .goTo = [this] { GoTo(); }});
   recent_ = new RecentMenu(
       menus_->OpenRecent(), *settings_, environment_.documentsFolder,
       [this](const QStringList& paths, std::optional<InputFormat> reader) { Load(paths, reader); });
@@ -100,7 +108,8 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
   screenshot_ = new Screenshot({form_, chartFrame_->StyleBox(), row_, environment_.programStarter,
                                 environment_.messageBoxes, environment_.picturesFolder},
                                this);
-  chartSaving_ = std::make_unique<ChartSaving>(*Chart(), *environment_.fileChooser, *row_, this);
+  chartSaving_ = std::make_unique<ChartSaving>(*Chart(), *environment_.fileChooser,
+                                               *environment_.messageBoxes, *row_, this);
 
   InitChannels();
   ApplySettings();
@@ -146,7 +155,9 @@ void MainWindow::BuildForm() {
   }
   grid_->SetScaler(scaler_);
   row_->SetScaler(scaler_);
-  host->setMinimumSize(design * kSmallestScale);
+  scaler_->SetSmallestFactor(kSmallestScale);
+  host->setMinimumSize(QSize(static_cast<int>(std::ceil(design.width() * kSmallestScale)),
+                             static_cast<int>(std::ceil(design.height() * kSmallestScale))));
 }
 
 void MainWindow::PlaceOn(const QRect& available) {
@@ -157,8 +168,8 @@ void MainWindow::PlaceOn(const QRect& available) {
   const QSize room(available.width() - kFrameAllowance.width(),
                    available.height() - kFrameAllowance.height() - menu);
   const double factor = std::clamp(FitFactor(room, design), kSmallestScale, 1.0);
-  const QSize size(static_cast<int>(design.width() * factor),
-                   static_cast<int>(design.height() * factor) + menu);
+  const QSize size(static_cast<int>(std::ceil(design.width() * factor)),
+                   static_cast<int>(std::ceil(design.height() * factor)) + menu);
   resize(size);
   const QPoint centred = available.center() - QRect(QPoint(), size).center();
   move(std::max(centred.x(), available.left()), std::max(centred.y(), available.top()));
@@ -186,6 +197,8 @@ void MainWindow::ApplySettings() {
     }
   }
   imagePath_ = FromPath(settings.imagePath);
+  chartFrame_->SetAxis(settings.timeAxis ? ChartData::Axis::Time : ChartData::Axis::Records);
+  menus_->ShowAxis(settings.timeAxis);
   row_->ScreenshotButton()->setVisible(settings.screenshotButton);
 }
 
@@ -233,6 +246,9 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
     problems.prepend(FromPath(StoppedReadingText(result.currentInput, decoder_.RecordCount())));
   }
   if (!problems.isEmpty()) row_->SetStatus(problems.join("; "));
+  if (const QString untimed = UntimedNote(); !untimed.isEmpty()) {
+    row_->SetStatus(row_->Status() + "; " + untimed);
+  }
 
   loading_ = false;
   SetCommandsEnabled(true);
@@ -297,15 +313,51 @@ void MainWindow::DrawChart(int channel) {
 
 TrendChart* MainWindow::Chart() const { return chartFrame_->Chart(); }
 
+void MainWindow::ChooseAxis(bool time) {
+  const ChartData::Axis axis = time ? ChartData::Axis::Time : ChartData::Axis::Records;
+  menus_->ShowAxis(time);
+  if (chartFrame_->Axis() == axis) return;
+  chartFrame_->SetAxis(axis);
+  settings_->Edit().timeAxis = time;
+  settings_->Remember({{"CHART_AXIS", time ? "TIME" : "RECORDS"}});
+  DrawChart(selectedChannel_);
+  if (const QString untimed = UntimedNote(); !untimed.isEmpty()) row_->SetStatus(untimed);
+}
+
+QString MainWindow::UntimedNote() const {
+  if (!Chart()->TimeAxis() || !Chart()->Shown().order) return {};
+  const int untimed = Chart()->Shown().order->untimed;
+  if (untimed == 0) return {};
+  return untimed == 1 ? QString("1 record has no reception time and is not on the time axis")
+                      : QString("%1 records have no reception time and are not on the time axis")
+                            .arg(untimed);
+}
+
+void MainWindow::GoTo() {
+  const std::optional<QString> entry = environment_.messageBoxes->AskText(
+      this, "Go to", "Record number, or UTC time (YYYY-MM-DD HH:MM:SS or its beginning):");
+  if (!entry) return;
+  const GoToResult found =
+      FindGoTo(ToBytes(*entry), decoder_.RecordCount(), *chartFrame_->Order(decoder_));
+  if (found.record == 0) {
+    row_->SetStatus(FromBytes(found.problem));
+    return;
+  }
+  MoveSelector(found.record);
+  Chart()->Reveal(found.record);
+}
+
 QString MainWindow::DescribeRecord(int record) const {
-  const ChartData& shown = Chart()->Shown();
-  if (record < 1 || record > decoder_.RecordCount() || record > shown.rowCount) return {};
-  const std::string value =
-      FormatNumber(shown.values[static_cast<std::size_t>(record - 1)], view_.DecimalSeparator());
-  return QString("Record %1\n%2\n%3")
-      .arg(record)
-      .arg(FromBytes(decoder_.Record(record).RxTime.substr(0, 19)))
-      .arg(FromBytes(value));
+  // Date, time, and the value as its box shows it, with its unit.
+  if (record < 1 || record > decoder_.RecordCount()) return {};
+  const int channel = Chart()->Shown().channel;
+  const double value = decoder_.Value(record, channel);
+  const RenderedValue shown = RenderValue(channel, value, view_.DecimalSeparator());
+  QString text = FromBytes(shown.text.value_or(FormatNumber(value, view_.DecimalSeparator())));
+  if (const QString unit = grid_->Unit(channel); !unit.isEmpty()) text += " " + unit;
+  if (shown.toolTip) text += " (" + FromBytes(*shown.toolTip) + ")";
+  std::string time = decoder_.RxTime(record);
+  return QString("Record %1\n%2\n%3").arg(record).arg(FromBytes(time.substr(0, 19))).arg(text);
 }
 
 void MainWindow::WriteCsvFile() { exports_->WriteCsvFile(); }
@@ -315,7 +367,10 @@ void MainWindow::TakeScreenshot() {
   if (!currentInput_.isEmpty() && !loading_) screenshot_->Take(imagePath_, currentInput_);
 }
 
-void MainWindow::SaveChartAs() { chartSaving_->SaveAs(currentInput_, recent_->DialogFolder()); }
+void MainWindow::SaveChartAs() {
+  chartSaving_->SaveAs(currentInput_, recent_->DialogFolder(), grid_->Caption(selectedChannel_),
+                       grid_->Unit(selectedChannel_));
+}
 
 void MainWindow::ShowInfo() {
   if (!info_) {

@@ -114,6 +114,10 @@ class MainWindow : public QMainWindow {
   void SetCommandsEnabled(bool enabled);
   void ShowTableAfterLoad();
   void MoveSelector(int position);
+  void ChooseAxis(bool time);  // View > Records or Reception Time
+  void GoTo();                 // View > Go to…
+  // How many records the time axis leaves off, if any.
+  QString UntimedNote() const;
   QString DescribeRecord(int record) const;
 
   WindowEnvironment environment_;

@@ -34,11 +34,15 @@ class BusyPointer {
   virtual void Restore() = 0;
 };
 
-// A message box with an OK button and the information icon.
+// Message boxes: a message with an OK button and the information icon, a
+// yes-or-no question, and a line of text asked for (nothing when cancelled).
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
   virtual void Inform(QWidget* parent, const QString& title, const QString& text) = 0;
+  virtual bool Ask(QWidget* parent, const QString& title, const QString& question) = 0;
+  virtual std::optional<QString> AskText(QWidget* parent, const QString& title,
+                                         const QString& label) = 0;
 };
 
 // How an outside program ended: its exit status, or why there is none.

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStandardPaths>
@@ -39,6 +41,7 @@ std::optional<QString> QtFileChooser::ChooseSaveFile(QWidget* parent, const QStr
   QFileDialog dialog(parent, QString(), suggested);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the window asks itself
   dialog.setNameFilters(DialogNameFilters(filter));
   dialog.selectFile(suggested);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -54,6 +57,19 @@ void QtBusyPointer::Restore() { QApplication::restoreOverrideCursor(); }
 
 void QtMessageBoxes::Inform(QWidget* parent, const QString& title, const QString& text) {
   QMessageBox::information(parent, title, text, QMessageBox::Ok);
+}
+
+bool QtMessageBoxes::Ask(QWidget* parent, const QString& title, const QString& question) {
+  return QMessageBox::question(parent, title, question, QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<QString> QtMessageBoxes::AskText(QWidget* parent, const QString& title,
+                                               const QString& label) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, {}, &ok);
+  if (!ok) return std::nullopt;
+  return text;
 }
 
 std::optional<ConnectRequest> QtConnectionChooser::ChooseConnection(

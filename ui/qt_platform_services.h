@@ -22,6 +22,9 @@ class QtBusyPointer : public BusyPointer {
 class QtMessageBoxes : public MessageBoxes {
  public:
   void Inform(QWidget* parent, const QString& title, const QString& text) override;
+  bool Ask(QWidget* parent, const QString& title, const QString& question) override;
+  std::optional<QString> AskText(QWidget* parent, const QString& title,
+                                 const QString& label) override;
 };
 
 class QtConnectionChooser : public ConnectionChooser {

@@ -65,18 +65,55 @@ std::optional<RecentSet> DecodeRecentSet(std::string_view text) {
   return set;
 }
 
+bool SameFiles(const RecentSet& a, const RecentSet& b) {
+  std::vector<std::string> x = a.paths, y = b.paths;
+  std::sort(x.begin(), x.end());
+  std::sort(y.begin(), y.end());
+  return x == y;
+}
+
 std::vector<RecentSet> WithRecent(std::vector<RecentSet> sets, RecentSet set) {
-  sets.erase(std::remove(sets.begin(), sets.end(), set), sets.end());
+  sets.erase(std::remove_if(sets.begin(), sets.end(),
+                            [&set](const RecentSet& other) { return SameFiles(other, set); }),
+             sets.end());
   sets.insert(sets.begin(), std::move(set));
   if (sets.size() > kRecentSets) sets.resize(kRecentSets);
   return sets;
 }
 
+namespace {
+
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Folder(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string RecentSetToolTip(const RecentSet& set) {
+  std::vector<std::string> folders;
+  std::string names;
+  for (const std::string& path : set.paths) {
+    const std::string folder = Folder(path);
+    if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+    }
+    names += (names.empty() ? "" : ", ") + FileName(path);
+  }
+  std::string tip;
+  for (const std::string& folder : folders) tip += folder + "\n";
+  return tip + names;
+}
+
 std::string RecentSetLabel(const RecentSet& set) {
   if (set.paths.empty()) return {};
-  const std::string& first = set.paths.front();
-  const std::size_t slash = first.rfind('/');
-  std::string label = slash == std::string::npos ? first : first.substr(slash + 1);
+  std::string label = FileName(set.paths.front());
   if (set.paths.size() > 1) label += " and " + std::to_string(set.paths.size() - 1) + " more";
   return label;
 }

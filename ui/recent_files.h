@@ -23,11 +23,16 @@ inline constexpr std::size_t kRecentSets = 8;
 std::string EncodeRecentSet(const RecentSet& set);
 std::optional<RecentSet> DecodeRecentSet(std::string_view text);
 
-// The list with `set` in front, an equal set further down taken out, at most
-// eight sets long.
+// The same files, in any order and whichever reader read them.
+bool SameFiles(const RecentSet& a, const RecentSet& b);
+
+// The list with `set` in front, a set of the same files further down taken
+// out, at most eight sets long.
 std::vector<RecentSet> WithRecent(std::vector<RecentSet> sets, RecentSet set);
 
 // "pass-kiss.kss", or "pass-kiss.kss and 2 more".
 std::string RecentSetLabel(const RecentSet& set);
+// Where the set's files are: each folder once, then the files' names.
+std::string RecentSetToolTip(const RecentSet& set);
 
 }  // namespace vormak

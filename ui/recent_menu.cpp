@@ -14,7 +14,9 @@ RecentMenu::RecentMenu(QMenu* menu, UserSettings& settings, QString documentsFol
       menu_(menu),
       settings_(settings),
       documentsFolder_(std::move(documentsFolder)),
-      open_(std::move(open)) {}
+      open_(std::move(open)) {
+  menu_->setToolTipsVisible(true);  // where each set's files are
+}
 
 std::vector<RecentSet> RecentMenu::Sets() const {
   std::vector<RecentSet> sets;
@@ -49,7 +51,7 @@ void RecentMenu::Fill() {
     QAction* action = menu_->addAction(FromPath(RecentSetLabel(set)));
     QStringList paths;
     for (const std::string& path : set.paths) paths << FromPath(path);
-    action->setToolTip(paths.join('\n'));
+    action->setToolTip(FromPath(RecentSetToolTip(set)));
     const std::optional<InputFormat> reader =
         set.reader == "kiss"      ? std::optional(InputFormat::KissLog)
         : set.reader == "satnogs" ? std::optional(InputFormat::SatnogsExport)

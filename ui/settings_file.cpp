@@ -48,6 +48,8 @@ WindowSettings ParseSettings(std::string_view text, WindowSettings settings) {
       settings.recordingFolder = value;
     } else if (EqualsIgnoringCase(key, "MAX_RECORDS")) {
       settings.maxRecords = value;
+    } else if (EqualsIgnoringCase(key, "CHART_AXIS")) {
+      settings.timeAxis = EqualsIgnoringCase(value, "TIME");
     } else if (EqualsIgnoringCase(key, "LAST_FOLDER")) {
       settings.lastFolder = value;
     } else if (key.size() == 8 && EqualsIgnoringCase(key.substr(0, 7), "RECENT_") &&

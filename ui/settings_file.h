@@ -15,6 +15,7 @@ struct WindowSettings {
   std::string recordingFolder;      // RECORDING_FOLDER: where the last recording went
   std::string lastFolder;           // LAST_FOLDER: the folder of the last file opened
   std::string maxRecords;           // MAX_RECORDS as written; empty: not set
+  bool timeAxis = false;            // CHART_AXIS: "TIME" for reception times, else records
   std::vector<std::string> recent;  // RECENT_1 ... RECENT_8, as written
 };
 

@@ -144,6 +144,14 @@ void TrendChart::ShowAll() {
   emit ViewChanged();
 }
 
+void TrendChart::Reveal(int record) {
+  const std::optional<double> at = PlaceOf(record);
+  if (!at || xAxis->range().contains(*at)) return;
+  const double half = xAxis->range().size() / 2;
+  xAxis->setRange(*at - half, *at + half);  // kept inside the records
+  replot();
+}
+
 void TrendChart::ZoomSteps(int steps) {
   const QCPRange range = xAxis->range();
   double centre = range.center();

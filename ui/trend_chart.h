@@ -41,6 +41,8 @@ class TrendChart : public QCustomPlot {
   QRect MarkerGeometry() const;  // empty while no record is marked in view
   // Every record in view again.
   void ShowAll();
+  // The view moved, its size kept, so that the record is in it.
+  void Reveal(int record);
   // Zooms by a factor of 2 per step (in for steps > 0) around the marked
   // record when it is in view, else around the middle.
   void ZoomSteps(int steps);

@@ -7,20 +7,53 @@
 
 namespace vormak {
 
-// What the window is started with: files to open, or a server to connect
-// to with its recording.
+// A chart written without a window: `--save-chart PATH`.
+struct ChartRequest {
+  std::string path;  // .png, .svg or .pdf
+  int channel = 5;
+  bool timeAxis = false;
+  bool line = false;
+  int width = 1200;
+  int height = 600;
+};
+
+// What the window is started with: files to open, a server to connect to
+// with its recording, or a chart to write from files.
 struct WindowArguments {
   std::vector<std::string> files;
   std::optional<std::string> connect;    // HOST:PORT
   std::optional<std::string> recording;  // with connect; none: a new one
-  std::string error;                     // empty when usable
+  std::optional<ChartRequest> chart;
+  bool help = false;
+  bool version = false;
+  std::string error;  // empty when usable
 };
 
 WindowArguments ParseWindowArguments(const std::vector<std::string>& args);
 
 inline constexpr const char* kWindowUsage =
     "Usage: vormak-decoder [FILE...]\n"
-    "       vormak-decoder --connect HOST:PORT [--record FILE]\n";
+    "       vormak-decoder --connect HOST:PORT [--record FILE]\n"
+    "       vormak-decoder --save-chart PATH [--channel N] [--time-axis] [--line]\n"
+    "                      [--size WxH] FILE...\n"
+    "Shows VORMAK-1 beacons from KISS logs and SatNOGS frame exports, or live from\n"
+    "a KISS TCP server.\n"
+    "\n"
+    "  --connect HOST:PORT  decode live from a KISS TCP server\n"
+    "  --record FILE        with --connect: record every frame received to FILE\n"
+    "  --save-chart PATH    draw a channel of FILEs into PATH (.png, .svg or .pdf)\n"
+    "                       and end, showing no window (no display needed)\n"
+    "  --channel N          with --save-chart: channel N, 0 to 42 (default 5)\n"
+    "  --time-axis          with --save-chart: against reception time (UTC)\n"
+    "  --line               with --save-chart: a line instead of bars\n"
+    "  --size WxH           with --save-chart: the picture's size in pixels\n"
+    "                       (default 1200x600)\n"
+    "  --help               show this text\n"
+    "  --version            show the version\n"
+    "\n"
+    "Names ending in .csv are read as SatNOGS exports, others as KISS logs.\n"
+    "Exit status: 0 success, 1 a file could not be read or the chart written,\n"
+    "2 usage error.\n";
 
 // A new recording in `folder`: vormak-YYYYMMDD-HHMMSS.kss at `localTime`.
 std::string NewRecordingPath(const std::string& folder, const std::tm& localTime);

@@ -34,10 +34,42 @@ WindowMenus::WindowMenus(QMenuBar* bar, const Commands& c) : QObject(bar) {
   QAction* writeCsv = Add(tlm, "Write &CSV File", "WriteCSVFile", c.writeCsv);
   QAction* writeTlm = Add(tlm, "Write &TLM File", "WriteTLMFile", c.writeTlm);
 
+  // The chart's axis: Ctrl+T switches between the two.
+  QMenu* view = bar->addMenu("&View");
+  view->setObjectName("MnuView");
+  records_ = Add(view, "&Records", "MnuRecordAxis", [this, c] {
+    ShowAxis(false);
+    c.chooseAxis(false);
+  });
+  times_ = Add(view, "Reception &Time", "MnuTimeAxis", [this, c] {
+    const bool time = !times_->property("time").toBool();  // Ctrl+T switches
+    ShowAxis(time);
+    c.chooseAxis(time);
+  });
+  records_->setCheckable(true);
+  times_->setCheckable(true);
+  times_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  ShowAxis(false);
+  view->addSeparator();
+  QAction* zoomIn = Add(view, "Zoom &In", "MnuZoomIn", c.zoomIn);
+  zoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+  QAction* zoomOut = Add(view, "Zoom &Out", "MnuZoomOut", c.zoomOut);
+  zoomOut->setShortcut(QKeySequence(Qt::Key_Minus));
+  Add(view, "Show &All", "MnuShowAll", c.showAll);
+  view->addSeparator();
+  QAction* goTo = Add(view, "&Go to\u2026", "MnuGoTo", c.goTo);
+  goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+
   QAction* info = bar->addAction("&Info", this, c.info);
   info->setObjectName("MnuInfo");
 
   disabledWhileReading_ = {open, openCsv, saveChart, connect, exit, writeCsv, writeTlm};
+}
+
+void WindowMenus::ShowAxis(bool time) {
+  records_->setChecked(!time);
+  times_->setChecked(time);
+  times_->setProperty("time", time);
 }
 
 void WindowMenus::SetCommandsEnabled(bool enabled) {

@@ -19,11 +19,15 @@ class WindowMenus : public QObject {
   struct Commands {
     Command openKiss, openSatnogs, saveChart, connect, disconnect, exit;
     Command writeCsv, writeTlm, info;
+    std::function<void(bool time)> chooseAxis;
+    Command zoomIn, zoomOut, showAll, goTo;
   };
   WindowMenus(QMenuBar* bar, const Commands& commands);
 
   QMenu* OpenRecent() const { return openRecent_; }
   QAction* Disconnect() const { return disconnect_; }
+  // The axis item checked: reception time, or records.
+  void ShowAxis(bool time);
   // While files are read only what cannot disturb the read stays enabled.
   void SetCommandsEnabled(bool enabled);
 
@@ -32,6 +36,8 @@ class WindowMenus : public QObject {
 
   QMenu* openRecent_ = nullptr;
   QAction* disconnect_ = nullptr;
+  QAction* records_ = nullptr;
+  QAction* times_ = nullptr;
   std::vector<QAction*> disabledWhileReading_;
 };
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vormak {
+
+// What a saved chart says of itself, in UTF-8: "VORMAK-1 — Battery Volt (V)",
+// the unit left out where the channel has none.
+std::string ChartTitle(std::string_view caption, std::string_view unit);
+// "saved 2026-12-13 16:40 UTC"
+std::string SavedLine(std::int64_t nowSeconds);
+// Where a chart of a channel is proposed: beside the input, named after it
+// and the channel ("/data/pass1.kss", "Battery Volt" ->
+// "/data/pass1-battery-volt.png"); without an input, in `folder`.
+std::string ChartPathFor(std::string_view input, std::string_view folder, std::string_view caption,
+                         std::string_view extension);
+
+}  // namespace vormak
