@@ -8,25 +8,41 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "ui/chart_without_window.h"
 #include "ui/main_window.h"
 #include "ui/qt_platform_services.h"
 #include "ui/window_arguments.h"
 
 int main(int argc, char** argv) {
+  // Read before the window system is asked for: help, the version and a
+  // chart without a window need no display.
+  const vormak::WindowArguments arguments =
+      vormak::ParseWindowArguments(std::vector<std::string>(argv + 1, argv + argc));
+  if (!arguments.error.empty()) {
+    std::fprintf(stderr, "vormak-decoder: %s\n\n%s", arguments.error.c_str(), vormak::kWindowUsage);
+    return 2;
+  }
+  if (arguments.help) {
+    std::fputs(vormak::kWindowUsage, stdout);
+    return 0;
+  }
+  if (arguments.version) {
+    std::puts("vormak-decoder " VORMAK_VERSION);
+    return 0;
+  }
+  if (arguments.chart) qputenv("QT_QPA_PLATFORM", "offscreen");
+
   QApplication app(argc, argv);
   QApplication::setApplicationName("vormak-decoder");
   QApplication::setApplicationVersion(VORMAK_VERSION);
   QApplication::setDesktopFileName("vormak-decoder");
   QApplication::setStyle(QStyleFactory::create("Fusion"));
-
-  std::vector<std::string> args;
-  for (const QString& arg : QApplication::arguments().mid(1)) {
-    args.push_back(QFile::encodeName(arg).toStdString());
-  }
-  const vormak::WindowArguments arguments = vormak::ParseWindowArguments(args);
-  if (!arguments.error.empty()) {
-    std::fprintf(stderr, "vormak-decoder: %s\n\n%s", arguments.error.c_str(), vormak::kWindowUsage);
-    return 2;
+  const QString settingsFolder =
+      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  if (arguments.chart) {
+    return vormak::SaveChartWithoutWindow(*arguments.chart, arguments.files,
+                                          QCoreApplication::applicationDirPath(), settingsFolder,
+                                          stderr);
   }
 
   vormak::QtFileChooser fileChooser;
@@ -41,7 +57,7 @@ int main(int argc, char** argv) {
   environment.messageBoxes = &messageBoxes;
   environment.programStarter = &programStarter;
   environment.connectionChooser = &connectionChooser;
-  environment.settingsFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  environment.settingsFolder = settingsFolder;
   environment.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   environment.picturesFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
 

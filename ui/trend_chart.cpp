@@ -547,31 +547,50 @@ void TrendChart::Release(QMouseEvent* event) {
   }
 }
 
+namespace {
+
+// The title line larger and bold, the others in the chart's font.
+struct TitleFonts {
+  QFont titleFont;
+  QFontMetrics title;
+  QFontMetrics line;
+};
+TitleFonts TitleFontsOf(const QFont& font) {
+  QFont titleFont = font;
+  titleFont.setPointSizeF(font.pointSizeF() * 1.4);
+  titleFont.setBold(true);
+  return {titleFont, QFontMetrics(titleFont), QFontMetrics(font)};
+}
+
+}  // namespace
+
+int TrendChart::TitleHeight(const QStringList& titleLines) const {
+  if (titleLines.isEmpty()) return 0;
+  const TitleFonts fonts = TitleFontsOf(font());
+  int height = fonts.line.height();  // half a line above and below
+  for (qsizetype i = 0; i < titleLines.size(); ++i) {
+    height += (i == 0 ? fonts.title : fonts.line).height();
+  }
+  return height;
+}
+
 std::optional<QString> TrendChart::SaveAs(const QString& path, const QStringList& titleLines,
                                           const QString& valueTitle) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix != "png" && suffix != "svg" && suffix != "pdf") {
     return QString("the name ends neither in .png, .svg nor .pdf");
   }
-  // The title lines above the chart, the first one larger and bold.
-  QFont titleFont = font();
-  titleFont.setPointSizeF(font().pointSizeF() * 1.4);
-  titleFont.setBold(true);
-  const QFontMetrics titleMetrics(titleFont), lineMetrics(font());
-  const int margin = lineMetrics.height() / 2;
-  int header = titleLines.isEmpty() ? 0 : margin;
-  for (qsizetype i = 0; i < titleLines.size(); ++i) {
-    header += (i == 0 ? titleMetrics : lineMetrics).height();
-  }
-  if (!titleLines.isEmpty()) header += margin;
+  const TitleFonts fonts = TitleFontsOf(font());
+  const int margin = fonts.line.height() / 2;
+  const int header = TitleHeight(titleLines);
   const QSize size(width(), height() + header);
 
   const auto paint = [&](QCPPainter& painter) {
     painter.fillRect(QRect(QPoint(), size), Qt::white);
     int y = margin;
     for (qsizetype i = 0; i < titleLines.size(); ++i) {
-      const QFontMetrics& metrics = i == 0 ? titleMetrics : lineMetrics;
-      painter.setFont(i == 0 ? titleFont : font());
+      const QFontMetrics& metrics = i == 0 ? fonts.title : fonts.line;
+      painter.setFont(i == 0 ? fonts.titleFont : font());
       painter.setPen(Qt::black);
       painter.drawText(QRect(0, y, size.width(), metrics.height()), Qt::AlignHCenter,
                        titleLines[i]);

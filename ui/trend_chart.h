@@ -73,6 +73,9 @@ class TrendChart : public QCustomPlot {
   std::optional<QString> SaveAs(const QString& path, const QStringList& titleLines = {},
                                 const QString& valueTitle = {});
 
+  // The height the title lines take above a saved chart.
+  int TitleHeight(const QStringList& titleLines) const;
+
   // Text for the tool tip of a record (1-based).
   void SetDescriber(std::function<QString(int record)> describe) {
     describe_ = std::move(describe);
