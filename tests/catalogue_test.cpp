@@ -35,6 +35,22 @@ struct RenderCase {
   const char* toolTip;  // nullptr: left alone
 };
 
+TEST(ChannelKey, NamesEveryChannelOnceForFilesAndKeys) {
+  struct Case {
+    int channel;
+    const char* key;
+  };
+  const Case cases[] = {{8, "battery_volt"},      {16, "eps_temp_1"},  {35, "solar_temp_x_plus"},
+                        {36, "solar_temp_x_minus"}, {33, "adcs_date_time"}, {10, "5v1_curr"},
+                        {7, "last_rx_cmd"}};
+  for (const Case& c : cases) EXPECT_EQ(ChannelKey(Channel(c.channel).caption, '_'), c.key);
+  EXPECT_EQ(ChannelKey(Channel(40).caption, '-'), "solar-temp-z-minus");
+  EXPECT_EQ(ChannelKey(" +a--B# ", '-'), "plus-a-minus-minus-b");
+  std::set<std::string> keys;
+  for (int ch = 0; ch < kChannelCount; ++ch) keys.insert(ChannelKey(Channel(ch).caption, '_'));
+  EXPECT_EQ(keys.size(), static_cast<std::size_t>(kChannelCount)) << "no two channels share a key";
+}
+
 TEST(RenderValue, AppliesEachDisplayRule) {
   const RenderCase cases[] = {
       {29, 21.456, "21.46", nullptr},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "decoding/beacon_decoder.h"
 #include "tests/test_support.h"
 
@@ -151,6 +153,35 @@ TEST(DecodeBeacon, KeepsEveryReceptionTimeExactly) {
     EXPECT_EQ(decoder.RxTime(r), times[r - 1]) << r;
     EXPECT_EQ(decoder.Record(r).RxTime, times[r - 1]) << r;
   }
+}
+
+TEST(DecodeBeacon, GivesTheSecondsOfEveryReceptionTimeThatReadsAsOne) {
+  struct Case {
+    const char* time;
+    std::optional<std::int64_t> seconds;
+  };
+  const Case cases[] = {
+      {"2024-12-11 06:53:20", 1733900000},
+      {"1970-01-01 00:00:00", 0},
+      {"1969-12-31 23:59:59", -1},
+      {"2024-12-11 06:53:20.125", 1733900000},  // a text, its time still read
+      {"2024-12-11 06:53:20 UTC", 1733900000},
+      {"2024-12-11T06:53:20", std::nullopt},
+      {"2024-02-30 00:00:00", std::nullopt},
+      {"", std::nullopt},
+      {"2024-12-11", std::nullopt},
+  };
+  BeaconDecoder decoder;
+  for (const Case& c : cases) {
+    decoder.CurrentTimestamp = c.time;
+    DecodeFrame(decoder, FrameBuilder(138).bytes());
+  }
+  for (int r = 1; r <= decoder.RecordCount(); ++r) {
+    EXPECT_EQ(decoder.RxSeconds(r), cases[r - 1].seconds) << cases[r - 1].time;
+  }
+  const std::uint64_t before = decoder.TableId();
+  decoder.EmptyTable();
+  EXPECT_NE(decoder.TableId(), before) << "what was worked out of the old table is stale";
 }
 
 TEST(DecodeBeacon, TakesTheLimitTheUserSets) {

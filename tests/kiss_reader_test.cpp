@@ -317,6 +317,45 @@ TEST(ReceptionTime, FormatsMillisecondsSince1970AsUtc) {
   EXPECT_FALSE(FormatUnixMillisUtc(UINT64_MAX).empty());
 }
 
+TEST(ReceptionTime, TakesAnyBeginningOfAUtcTimeForAllTheTimesItStandsFor) {
+  struct Case {
+    const char* text;
+    const char* first;  // nullptr: no time
+    const char* last;
+  };
+  const Case cases[] = {
+      {"2025-03-14 10:19:21", "2025-03-14 10:19:21", "2025-03-14 10:19:21"},
+      {"2025-03-14", "2025-03-14 00:00:00", "2025-03-14 23:59:59"},
+      {"2025-03-14 ", "2025-03-14 00:00:00", "2025-03-14 23:59:59"},
+      {"2025-03-14 10:2", "2025-03-14 10:20:00", "2025-03-14 10:29:59"},
+      {"2025-03-1", "2025-03-10 00:00:00", "2025-03-19 23:59:59"},
+      {"2025-03-3", "2025-03-30 00:00:00", "2025-03-31 23:59:59"},
+      {"2024-02", "2024-02-01 00:00:00", "2024-02-29 23:59:59"},
+      {"2025-0", "2025-01-01 00:00:00", "2025-09-30 23:59:59"},
+      {"2025-1", "2025-10-01 00:00:00", "2025-12-31 23:59:59"},
+      {"2025", "2025-01-01 00:00:00", "2025-12-31 23:59:59"},
+      {"2", "2000-01-01 00:00:00", "2999-12-31 23:59:59"},
+      {"2025-03-14 2", "2025-03-14 20:00:00", "2025-03-14 23:59:59"},
+      {"2025-02-3", nullptr, nullptr},
+      {"2025-13", nullptr, nullptr},
+      {"2025-03-14 24", nullptr, nullptr},
+      {"2025-03-14T10", nullptr, nullptr},
+      {"2025/03/14", nullptr, nullptr},
+      {"", nullptr, nullptr},
+      {"2025-03-14 10:19:21x", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::optional<TimeRange> range = ParseTimePrefix(c.text);
+    if (c.first == nullptr) {
+      EXPECT_FALSE(range) << '"' << c.text << '"';
+      continue;
+    }
+    ASSERT_TRUE(range) << '"' << c.text << '"';
+    EXPECT_EQ(FormatUnixSecondsUtc(range->first), c.first) << c.text;
+    EXPECT_EQ(FormatUnixSecondsUtc(range->last), c.last) << c.text;
+  }
+}
+
 TEST(ReceptionTime, ReadsBackExactlyTheTextsItWrites) {
   std::mt19937_64 random(7);
   std::vector<std::int64_t> seconds = {0, -1, 951782400, 1733900095, 253402300799, -62167219200};

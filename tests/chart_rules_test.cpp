@@ -1,0 +1,223 @@
+// Plain rules of the chart and its commands: the time axis, Go to, the
+// names and titles of saved charts, the chart's command line.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "decoding/reception_time.h"
+#include "tests/test_support.h"
+#include "ui/chart_data.h"
+#include "ui/chart_titles.h"
+#include "ui/go_to.h"
+#include "ui/recent_files.h"
+#include "ui/time_axis.h"
+#include "ui/window_arguments.h"
+
+namespace vormak {
+namespace {
+
+double At(const char* utc) { return static_cast<double>(*ParseUtcText(utc)); }
+
+// A table with one record per reception time, its uptime (channel 5) the
+// record's number.
+BeaconDecoder TableAt(const std::vector<std::string>& times) {
+  BeaconDecoder decoder;
+  int uptime = 0;
+  for (const std::string& time : times) {
+    decoder.CurrentTimestamp = time;
+    ++uptime;
+    test::DecodeFrame(decoder, test::FrameBuilder(138)
+                                   .Set(56, {0, 0, static_cast<std::uint8_t>(uptime >> 8),
+                                             static_cast<std::uint8_t>(uptime)})
+                                   .bytes());
+  }
+  return decoder;
+}
+
+TEST(TimeOrder, PutsRecordsInTheOrderOfTheirTimesAndCountsThoseWithout) {
+  const BeaconDecoder decoder = TableAt({"2025-03-15 08:41:00", "no time", "2025-03-14 10:19:21",
+                                         "2025-03-15 08:41:00", "", "2025-03-14 10:20:28"});
+  const std::shared_ptr<const TimeOrder> order = TimeOrderOf(decoder, nullptr);
+  EXPECT_EQ(std::vector<int>(order->records.begin(), order->records.end()),
+            (std::vector<int>{3, 6, 1, 4})) << "the same second in table order";
+  EXPECT_EQ(order->untimed, 2);
+  EXPECT_TRUE(std::is_sorted(order->times.begin(), order->times.end()));
+  EXPECT_EQ(order->FirstAtOrAfter(At("2025-03-14 10:20:00")), 1u);
+  EXPECT_EQ(order->FirstAtOrAfter(At("2025-03-16 00:00:00")), 4u);
+  EXPECT_EQ(TimeOrderOf(decoder, order), order) << "worked out once for a table";
+  BeaconDecoder other = TableAt({"2025-03-14 10:19:21"});
+  EXPECT_NE(TimeOrderOf(other, order), order);
+
+  const ChartData data = BuildChartData(decoder, 5, true, ChartData::Axis::Time, order);
+  EXPECT_EQ(std::vector<double>(data.timeValues.begin(), data.timeValues.end()),
+            (std::vector<double>{3, 6, 1, 4}));
+  EXPECT_EQ(data.timeOf(3), At("2025-03-14 10:19:21"));
+  EXPECT_EQ(data.timeOf(2), std::nullopt);
+  EXPECT_TRUE(data.wholeNumbers);
+  EXPECT_FALSE(BuildChartData(decoder, 8, true).wholeNumbers) << "Battery Volt has decimals";
+  EXPECT_TRUE(BuildChartData(decoder, 23, true).wholeNumbers) << "PPT Tracker Mode is named";
+}
+
+TEST(ReduceTimeToColumns, KeepsSpikesAndLeavesColumnsWithoutRecordsOut) {
+  // Ten seconds of records, a pause, then two more: 0..9, 100, 101.
+  std::vector<double> times, values;
+  for (int s = 0; s < 10; ++s) {
+    times.push_back(s);
+    values.push_back(s == 7 ? 50 : 1);
+  }
+  times.insert(times.end(), {100, 101});
+  values.insert(values.end(), {-4, 2});
+  const std::vector<TimeColumn> columns = ReduceTimeToColumns(times, values, 0, 110, 11);
+  ASSERT_EQ(columns.size(), 2u) << "nine empty columns in the pause are left out";
+  EXPECT_EQ(columns[0], (TimeColumn{0, 0, 9, 1, 50, true}));
+  EXPECT_EQ(columns[1], (TimeColumn{10, 10, 11, -4, 2, true}));
+  // A view that begins and ends inside the records.
+  const std::vector<TimeColumn> part = ReduceTimeToColumns(times, values, 5, 8, 3);
+  ASSERT_EQ(part.size(), 3u);
+  EXPECT_EQ(part[0].first, 5u);
+  EXPECT_EQ(part[2].last, 8u) << "the upper end belongs to the last column";
+  EXPECT_EQ(part[2].max, 50);
+  EXPECT_TRUE(ReduceTimeToColumns(times, values, 200, 300, 10).empty());
+}
+
+TEST(TimeTicks, SayWhatTheSpanNeedsAndNeverOverlap) {
+  const std::array<int, 3> widths = {50, 70, 65};
+  struct Case {
+    const char* from;
+    const char* to;
+    int pixels;
+    const char* firstLabel;
+  };
+  const Case cases[] = {
+      {"2025-03-14 10:19:21", "2025-03-14 10:25:02", 600, "10:20:00"},
+      {"2025-03-14 10:19:21", "2025-03-14 10:19:40", 600, "10:19:22"},
+      {"2025-03-14 10:19:21", "2025-03-15 08:45:02", 600, "12:00:00"},
+      {"2025-03-14 10:19:21", "2025-03-17 08:45:02", 600, "03-14 12:00"},
+      {"2025-03-14 10:19:21", "2026-01-17 08:45:02", 600, "05-01 00:00"},
+      {"2025-03-14 10:19:21", "2031-01-17 08:45:02", 600, "2026-01-01"},
+  };
+  for (const Case& c : cases) {
+    const double from = At(c.from), to = At(c.to);
+    const std::vector<TimeTick> ticks = TimeTicks(from, to, c.pixels, widths);
+    ASSERT_GE(ticks.size(), 2u) << c.from << " to " << c.to;
+    EXPECT_EQ(ticks.front().label, c.firstLabel) << c.from << " to " << c.to;
+    const TimeLabelForm form = LabelFormFor(to - from);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+      EXPECT_GE(ticks[i].time, from);
+      EXPECT_LE(ticks[i].time, to);
+      EXPECT_EQ(ticks[i].label, TimeLabel(static_cast<std::int64_t>(ticks[i].time), form));
+      if (i == 0) continue;
+      const double apart = (ticks[i].time - ticks[i - 1].time) / (to - from) * c.pixels;
+      EXPECT_GE(apart, widths[static_cast<std::size_t>(form)]) << c.from << " " << ticks[i].label;
+    }
+  }
+  EXPECT_TRUE(TimeTicks(5, 5, 600, widths).empty());
+  EXPECT_EQ(TimeAxisTitle(At("2025-03-14 10:19:21"), At("2025-03-14 10:25:02")), "UTC, 2025-03-14");
+  EXPECT_EQ(TimeAxisTitle(At("2025-03-14 10:19:21"), At("2025-03-15 08:45:02")),
+            "UTC, 2025-03-14 to 2025-03-15");
+  EXPECT_EQ(TimeAxisTitle(At("2025-03-14 10:19:21"), At("2025-04-15 08:45:02")), "UTC, 2025");
+  EXPECT_EQ(TimeAxisTitle(At("2025-03-14 10:19:21"), At("2031-04-15 08:45:02")), "UTC");
+  EXPECT_EQ(TimeRangeText(At("2025-03-14 10:19:21"), At("2025-03-15 08:45:02")),
+            "2025-03-14 10:19:21 to 2025-03-15 08:45:02 UTC");
+}
+
+TEST(GoTo, TakesARecordNumberOrAUtcTime) {
+  const BeaconDecoder decoder =
+      TableAt({"2025-03-15 08:41:00", "2025-03-14 10:19:21", "none", "2025-03-14 10:20:28"});
+  const std::shared_ptr<const TimeOrder> order = TimeOrderOf(decoder, nullptr);
+  struct Case {
+    const char* entry;
+    int record;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"3", 3, ""},
+      {" #4 ", 4, ""},
+      {"2025-03-14", 2, ""},
+      {"2025-03-14 10:20", 4, ""},
+      {"2025-03-14 10:20:29", 1, ""},
+      {"2025-03-15 08:41:00", 1, ""},
+      {"0", 0, "there is no record 0: the table holds records 1 to 4"},
+      {"5", 0, "there is no record 5: the table holds records 1 to 4"},
+      {"99999999999999999999", 0, "there is no record 99999999999999999999: the table holds "
+                                  "records 1 to 4"},
+      {"2025-03-16", 0, "no record was received at or after 2025-03-16 00:00:00 UTC"},
+      {"2025-13", 0, "\"2025-13\" is neither a record number nor a UTC time (YYYY-MM-DD "
+                     "HH:MM:SS or its beginning)"},
+      {"", 0, "\"\" is neither a record number nor a UTC time (YYYY-MM-DD HH:MM:SS or its "
+              "beginning)"},
+  };
+  for (const Case& c : cases) {
+    const GoToResult found = FindGoTo(c.entry, decoder.RecordCount(), *order);
+    EXPECT_EQ(found.record, c.record) << c.entry;
+    EXPECT_EQ(found.problem, c.problem) << c.entry;
+  }
+  const BeaconDecoder empty;
+  EXPECT_EQ(FindGoTo("1", 0, *TimeOrderOf(empty, nullptr)).problem, "the table is empty");
+  EXPECT_EQ(FindGoTo("2025", 0, *TimeOrderOf(empty, nullptr)).problem, "the table is empty");
+}
+
+TEST(SavedChart, IsNamedAfterInputAndChannelAndSaysWhatItShows) {
+  EXPECT_EQ(ChartPathFor("/data/pass1.kss", "/docs", "Battery Volt", "png"),
+            "/data/pass1-battery-volt.png");
+  EXPECT_EQ(ChartPathFor("/data/obs.2025.csv", "/docs", "Solar Temp Z-", "svg"),
+            "/data/obs.2025-solar-temp-z-minus.svg");
+  EXPECT_EQ(ChartPathFor("/data.d/log", "/docs", "EPS Temp #1", "png"), "/data.d/log-eps-temp-1.png");
+  EXPECT_EQ(ChartPathFor("", "/docs", "Battery Volt", "png"), "/docs/battery-volt.png");
+  EXPECT_EQ(ChartTitle("Battery Volt", "V"), "VORMAK-1 \u2014 Battery Volt (V)");
+  EXPECT_EQ(ChartTitle("Reset Counter", ""), "VORMAK-1 \u2014 Reset Counter");
+  EXPECT_EQ(SavedLine(*ParseUtcText("2026-12-13 16:40:59")), "saved 2026-12-13 16:40 UTC");
+}
+
+TEST(RecentSets, TheSameFilesInAnyOrderAreOneSet) {
+  std::vector<RecentSet> sets;
+  sets = WithRecent(sets, {"kiss", {"/p/a.kss", "/p/b.kss"}});
+  sets = WithRecent(sets, {"name", {"/q/c.kss"}});
+  sets = WithRecent(sets, {"name", {"/p/b.kss", "/p/a.kss"}});
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[0].reader, "name") << "the newest reading is kept";
+  EXPECT_EQ(RecentSetToolTip({"kiss", {"/p/a.kss", "/q/r/b.kss", "/p/c.kss"}}),
+            "/p\n/q/r\na.kss, b.kss, c.kss");
+  EXPECT_EQ(RecentSetToolTip({"kiss", {"/a.kss"}}), "/\na.kss");
+}
+
+TEST(ParseWindowArguments, TakesAChartToWriteWithoutAWindow) {
+  const WindowArguments chart = ParseWindowArguments(
+      {"--save-chart", "/w/day.PNG", "--channel", "8", "--time-axis", "--line", "--size",
+       "800x300", "a.kss", "b.csv"});
+  EXPECT_EQ(chart.error, "");
+  ASSERT_TRUE(chart.chart);
+  EXPECT_EQ(chart.chart->path, "/w/day.PNG");
+  EXPECT_EQ(chart.chart->channel, 8);
+  EXPECT_TRUE(chart.chart->timeAxis);
+  EXPECT_TRUE(chart.chart->line);
+  EXPECT_EQ(chart.chart->width, 800);
+  EXPECT_EQ(chart.chart->height, 300);
+  EXPECT_EQ(chart.files, (std::vector<std::string>{"a.kss", "b.csv"}));
+  const WindowArguments plain = ParseWindowArguments({"--save-chart", "c.svg", "a.kss"});
+  ASSERT_TRUE(plain.chart);
+  EXPECT_EQ(plain.chart->channel, 5);
+  EXPECT_FALSE(plain.chart->timeAxis);
+  EXPECT_TRUE(ParseWindowArguments({"--help"}).help);
+  EXPECT_TRUE(ParseWindowArguments({"--version"}).version);
+  for (const std::vector<std::string>& bad : {
+           std::vector<std::string>{"--save-chart", "c.gif", "a.kss"},
+           {"--save-chart", "c.png"},
+           {"--save-chart", "c.png", "--channel", "43", "a.kss"},
+           {"--save-chart", "c.png", "--channel", "-1", "a.kss"},
+           {"--save-chart", "c.png", "--channel", "5x", "a.kss"},
+           {"--save-chart", "c.png", "--size", "800", "a.kss"},
+           {"--save-chart", "c.png", "--size", "0x300", "a.kss"},
+           {"--save-chart", "c.png", "--size", "800x300x2", "a.kss"},
+           {"--save-chart", "c.png", "--connect", "localhost:8001"},
+           {"--channel", "8", "a.kss"},
+           {"--line", "a.kss"},
+       }) {
+    EXPECT_NE(ParseWindowArguments(bad).error, "") << testing::PrintToString(bad);
+  }
+}
+
+}  // namespace
+}  // namespace vormak
