@@ -40,8 +40,9 @@ TEST(ChannelKey, NamesEveryChannelOnceForFilesAndKeys) {
     int channel;
     const char* key;
   };
-  const Case cases[] = {{8, "battery_volt"},      {16, "eps_temp_1"},  {35, "solar_temp_x_plus"},
-                        {36, "solar_temp_x_minus"}, {33, "adcs_date_time"}, {10, "5v1_curr"},
+  const Case cases[] = {{8, "battery_volt"},       {16, "eps_temp_1"},
+                        {35, "solar_temp_x_plus"}, {36, "solar_temp_x_minus"},
+                        {33, "adcs_date_time"},    {10, "5v1_curr"},
                         {7, "last_rx_cmd"}};
   for (const Case& c : cases) EXPECT_EQ(ChannelKey(Channel(c.channel).caption, '_'), c.key);
   EXPECT_EQ(ChannelKey(Channel(40).caption, '-'), "solar-temp-z-minus");

@@ -41,7 +41,8 @@ TEST(TimeOrder, PutsRecordsInTheOrderOfTheirTimesAndCountsThoseWithout) {
                                          "2025-03-15 08:41:00", "", "2025-03-14 10:20:28"});
   const std::shared_ptr<const TimeOrder> order = TimeOrderOf(decoder, nullptr);
   EXPECT_EQ(std::vector<int>(order->records.begin(), order->records.end()),
-            (std::vector<int>{3, 6, 1, 4})) << "the same second in table order";
+            (std::vector<int>{3, 6, 1, 4}))
+      << "the same second in table order";
   EXPECT_EQ(order->untimed, 2);
   EXPECT_TRUE(std::is_sorted(order->times.begin(), order->times.end()));
   EXPECT_EQ(order->FirstAtOrAfter(At("2025-03-14 10:20:00")), 1u);
@@ -141,13 +142,16 @@ TEST(GoTo, TakesARecordNumberOrAUtcTime) {
       {"2025-03-15 08:41:00", 1, ""},
       {"0", 0, "there is no record 0: the table holds records 1 to 4"},
       {"5", 0, "there is no record 5: the table holds records 1 to 4"},
-      {"99999999999999999999", 0, "there is no record 99999999999999999999: the table holds "
-                                  "records 1 to 4"},
+      {"99999999999999999999", 0,
+       "there is no record 99999999999999999999: the table holds "
+       "records 1 to 4"},
       {"2025-03-16", 0, "no record was received at or after 2025-03-16 00:00:00 UTC"},
-      {"2025-13", 0, "\"2025-13\" is neither a record number nor a UTC time (YYYY-MM-DD "
-                     "HH:MM:SS or its beginning)"},
-      {"", 0, "\"\" is neither a record number nor a UTC time (YYYY-MM-DD HH:MM:SS or its "
-              "beginning)"},
+      {"2025-13", 0,
+       "\"2025-13\" is neither a record number nor a UTC time (YYYY-MM-DD "
+       "HH:MM:SS or its beginning)"},
+      {"", 0,
+       "\"\" is neither a record number nor a UTC time (YYYY-MM-DD HH:MM:SS or its "
+       "beginning)"},
   };
   for (const Case& c : cases) {
     const GoToResult found = FindGoTo(c.entry, decoder.RecordCount(), *order);
@@ -164,7 +168,8 @@ TEST(SavedChart, IsNamedAfterInputAndChannelAndSaysWhatItShows) {
             "/data/pass1-battery-volt.png");
   EXPECT_EQ(ChartPathFor("/data/obs.2025.csv", "/docs", "Solar Temp Z-", "svg"),
             "/data/obs.2025-solar-temp-z-minus.svg");
-  EXPECT_EQ(ChartPathFor("/data.d/log", "/docs", "EPS Temp #1", "png"), "/data.d/log-eps-temp-1.png");
+  EXPECT_EQ(ChartPathFor("/data.d/log", "/docs", "EPS Temp #1", "png"),
+            "/data.d/log-eps-temp-1.png");
   EXPECT_EQ(ChartPathFor("", "/docs", "Battery Volt", "png"), "/docs/battery-volt.png");
   EXPECT_EQ(ChartTitle("Battery Volt", "V"), "VORMAK-1 \u2014 Battery Volt (V)");
   EXPECT_EQ(ChartTitle("Reset Counter", ""), "VORMAK-1 \u2014 Reset Counter");
@@ -184,9 +189,9 @@ TEST(RecentSets, TheSameFilesInAnyOrderAreOneSet) {
 }
 
 TEST(ParseWindowArguments, TakesAChartToWriteWithoutAWindow) {
-  const WindowArguments chart = ParseWindowArguments(
-      {"--save-chart", "/w/day.PNG", "--channel", "8", "--time-axis", "--line", "--size",
-       "800x300", "a.kss", "b.csv"});
+  const WindowArguments chart =
+      ParseWindowArguments({"--save-chart", "/w/day.PNG", "--channel", "8", "--time-axis", "--line",
+                            "--size", "800x300", "a.kss", "b.csv"});
   EXPECT_EQ(chart.error, "");
   ASSERT_TRUE(chart.chart);
   EXPECT_EQ(chart.chart->path, "/w/day.PNG");

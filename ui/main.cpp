@@ -30,7 +30,15 @@ int main(int argc, char** argv) {
     std::puts("vormak-decoder " VORMAK_VERSION);
     return 0;
   }
-  if (arguments.chart) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (arguments.chart) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // From cron, every line on stderr is mailed: only our own say something.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+      if (type == QtCriticalMsg || type == QtFatalMsg) {
+        std::fprintf(stderr, "vormak-decoder: %s\n", message.toLocal8Bit().constData());
+      }
+    });
+  }
 
   QApplication app(argc, argv);
   QApplication::setApplicationName("vormak-decoder");

@@ -1,0 +1,90 @@
+// vormak-decoder started as a cron job starts it: charts written without a
+// window and without a display, its help and version.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/child_process.h"
+#include "tests/test_support.h"
+
+namespace vormak {
+namespace {
+
+using test::ChildProcess;
+
+class DecoderCli : public testing::Test {
+ protected:
+  // No DISPLAY, no WAYLAND_DISPLAY, no QT_QPA_PLATFORM: nothing to show on.
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), VORMAK_DECODER);
+    process_ = std::make_unique<ChildProcess>(
+        args, std::vector<std::string>{"HOME=" + home_.path().string(), "LC_ALL=C"});
+    return process_->Wait();
+  }
+  std::string Sample() const { return test::DataPath("samples/pass-kiss.kss").string(); }
+  std::string Export() const { return test::DataPath("samples/pass-satnogs.csv").string(); }
+
+  test::TempDir home_;
+  test::TempDir out_;
+  std::unique_ptr<ChildProcess> process_;
+};
+
+TEST_F(DecoderCli, WritesAChartWithoutADisplay) {
+  const std::string png = (out_ / "day.png").string();
+  ASSERT_EQ(Run({"--save-chart", png, Sample(), Export()}), 0) << process_->Err();
+  EXPECT_TRUE(test::ReadFile(png).starts_with("\x89PNG\r\n\x1a\n"));
+  const std::string pdf = (out_ / "day.pdf").string();
+  ASSERT_EQ(Run({"--save-chart", pdf, "--line", "--size", "640x320", Sample()}), 0)
+      << process_->Err();
+  EXPECT_TRUE(test::ReadFile(pdf).starts_with("%PDF"));
+
+  // The SVG's texts: title with channel and unit, the range, when it was
+  // saved, both axis titles and dated labels for two passes a day apart.
+  const std::string svg = (out_ / "day.svg").string();
+  ASSERT_EQ(Run({"--save-chart", svg, "--channel", "8", "--time-axis", Sample(), Export()}), 0)
+      << process_->Err();
+  const std::string text = test::ReadFile(svg);
+  for (const char* expected :
+       {">VORMAK-1 \u2014 Battery Volt (V)<", ">2025-03-14 10:16:00 to 2025-03-15 08:43:28 UTC<",
+        ">saved 20", ">UTC, 2025-03-14 to 2025-03-15<", ">Battery Volt (V)<", ">12:00:00<"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  }
+  EXPECT_EQ(process_->Err(), "");
+}
+
+TEST_F(DecoderCli, SaysWhatWentWrongInItsExitStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const std::string png = (out_ / "c.png").string();
+  const std::string missing = (out_ / "missing.kss").string();
+  const Case cases[] = {
+      {{"--save-chart", png, missing, Sample()}, 1, "missing.kss"},
+      {{"--save-chart", (out_ / "no" / "c.png").string(), Sample()}, 1, "could not be written"},
+      {{"--save-chart", png, "--channel", "43", Sample()}, 2, "--channel"},
+      {{"--save-chart", (out_ / "c.gif").string(), Sample()}, 2, ".png, .svg or .pdf"},
+      {{"--save-chart", png, "--size", "wide", Sample()}, 2, "--size"},
+      {{"--save-chart", png}, 2, "FILE"},
+      {{"--bogus"}, 2, "unknown option --bogus"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.args), c.status) << testing::PrintToString(c.args);
+    EXPECT_NE(process_->Err().find(c.says), std::string::npos) << process_->Err();
+  }
+  // The file that could be read is still drawn.
+  EXPECT_TRUE(std::filesystem::exists(png));
+}
+
+TEST_F(DecoderCli, ShowsItsHelpAndVersion) {
+  ASSERT_EQ(Run({"--help"}), 0);
+  EXPECT_TRUE(process_->Out().starts_with("Usage: vormak-decoder [FILE...]"));
+  EXPECT_NE(process_->Out().find("--save-chart PATH"), std::string::npos);
+  ASSERT_EQ(Run({"--version"}), 0);
+  EXPECT_EQ(process_->Out(), "vormak-decoder " VORMAK_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace vormak
