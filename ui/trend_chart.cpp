@@ -531,7 +531,10 @@ void TrendChart::mouseDoubleClickEvent(QMouseEvent* event) {
   sinceClick_.invalidate();
 }
 
-void TrendChart::Press(QMouseEvent* event) { pressedAt_ = event->pos(); }
+void TrendChart::Press(QMouseEvent* event) {
+  pressedAt_ = event->pos();
+  releaseOfDoubleClick_ = false;  // a new click
+}
 
 void TrendChart::Release(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
