@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QAction>
+#include <QCheckBox>
 #include <QScrollBar>
+#include <QTest>
 #include <QStyleFactory>
 #include <filesystem>
 
@@ -187,6 +190,103 @@ void BM_ShowPosition1M(benchmark::State& state) {
   state.counters["records"] = f.window->Decoder().RecordCount();
 }
 BENCHMARK(BM_ShowPosition1M)->Unit(benchmark::kMicrosecond);
+
+// The chart at a million records, in each style along each axis: choosing
+// a channel, a zoom step of the wheel and of the keys, a pan step of a drag.
+struct ChartSetup {
+  bool bars;
+  bool time;
+};
+ChartSetup SetupOf(const benchmark::State& state) {
+  return {state.range(0) == 0, state.range(1) == 1};
+}
+void Prepare(MissionFixture& f, const ChartSetup& setup, benchmark::State& state) {
+  auto* check = f.window->findChild<QCheckBox*>("Check1");
+  if (check->isChecked() != setup.bars) check->click();
+  if (f.window->Chart()->TimeAxis() != setup.time) {
+    f.window->findChild<QAction*>("MnuTimeAxis")->trigger();
+  }
+  QCoreApplication::processEvents();
+  state.SetLabel(std::string(setup.bars ? "bars" : "line") + (setup.time ? ", time" : ", records"));
+}
+
+void BM_ChooseChannel1M(benchmark::State& state) {
+  MissionFixture f(state);
+  if (!f.window) return;
+  Prepare(f, SetupOf(state), state);
+  int channel = 0;
+  for (auto _ : state) {
+    f.window->SelectChannel(channel);
+    QCoreApplication::processEvents();
+    channel = (channel + 1) % kChannelCount;
+  }
+}
+BENCHMARK(BM_ChooseChannel1M)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
+
+// Zooms in until a tenth of the records shows, then out again, a step a time.
+void BM_WheelZoomStep1M(benchmark::State& state) {
+  MissionFixture f(state);
+  if (!f.window) return;
+  Prepare(f, SetupOf(state), state);
+  TrendChart* chart = f.window->Chart();
+  const QPoint at = chart->axisRect()->rect().center();
+  int step = 0;
+  for (auto _ : state) {
+    const int direction = (step++ / 12) % 2 == 0 ? 120 : -120;
+    QWheelEvent wheel(at, chart->mapToGlobal(at), {}, QPoint(0, direction), Qt::NoButton, {},
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(chart, &wheel);
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_WheelZoomStep1M)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
+
+void BM_KeyZoomStep1M(benchmark::State& state) {
+  MissionFixture f(state);
+  if (!f.window) return;
+  Prepare(f, SetupOf(state), state);
+  int step = 0;
+  for (auto _ : state) {
+    QTest::keyClick(f.window.get(), (step++ / 6) % 2 == 0 ? Qt::Key_Plus : Qt::Key_Minus);
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(BM_KeyZoomStep1M)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
+
+// Zoomed to a quarter, then dragged 20 pixels a move, back and forth.
+void BM_PanStep1M(benchmark::State& state) {
+  MissionFixture f(state);
+  if (!f.window) return;
+  Prepare(f, SetupOf(state), state);
+  TrendChart* chart = f.window->Chart();
+  chart->ZoomSteps(2);
+  QCoreApplication::processEvents();
+  const QPoint start = chart->axisRect()->rect().center();
+  QTest::mousePress(chart, Qt::LeftButton, {}, start);
+  int step = 0;
+  for (auto _ : state) {
+    const int offset = 20 * ((step % 20) < 10 ? step % 10 : 10 - step % 10);
+    ++step;
+    QMouseEvent move(QEvent::MouseMove, start + QPoint(offset, 0), chart->mapToGlobal(start),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(chart, &move);
+    QCoreApplication::processEvents();
+  }
+  QTest::mouseRelease(chart, Qt::LeftButton, {}, start);
+}
+BENCHMARK(BM_PanStep1M)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 // Hovering the chart names the record under the pointer.
 void BM_ChartToolTip1M(benchmark::State& state) {

@@ -47,6 +47,7 @@ TrendChart::TrendChart(QWidget* parent)
       valueTicker_(new QCPAxisTicker),
       wholeTicker_(new WholeNumberTicker) {
   setNoAntialiasingOnDrag(true);
+  setPlottingHint(QCP::phFastPolylines);
   for (QCPBars* series : {bars_, lowBars_}) {
     series->setWidthType(QCPBars::wtPlotCoords);
     series->setWidth(kBarWidth);
