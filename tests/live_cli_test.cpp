@@ -273,6 +273,11 @@ TEST(LiveCliWithDirewolf, DecodesAndRecordsWhatDirewolfDemodulates) {
       << cli->Err();
   const std::string samples = ReadFile(wav);
   audio.write(samples.data() + 44, static_cast<std::streamsize>(samples.size() - 44));
+  audio.flush();
+  // Direwolf ends at the end of its input, and on a busy machine that can
+  // come before it has sent the last frame it heard: the input ends only
+  // once every beacon has arrived.
+  EXPECT_TRUE(WaitUntil([&] { return Lines(cli->Out()) == 6u; })) << cli->Out();
   audio.close();
 
   EXPECT_EQ(cli->Wait(), 0) << cli->Err();

@@ -3,8 +3,10 @@
 #include <QCheckBox>
 #include <QGroupBox>
 
+#include "decoding/number_format.h"
 #include "ui/chart_data.h"
 #include "ui/form_look.h"
+#include "ui/qt_text.h"
 #include "ui/trend_chart.h"
 
 namespace vormak {
@@ -48,6 +50,28 @@ void ChartFrame::NameChannel(const QString& caption, const QString& captionWithU
   frame1_->setTitle(captionWithUnit);
   channel_ = captionWithUnit;
   chart_->setAccessibleName("Trend chart of " + caption);
+}
+
+QString ChartFrame::DescribeRecord(const BeaconDecoder& decoder, int record,
+                                   char decimalSeparator) const {
+  if (record < 1 || record > decoder.RecordCount()) return {};
+  const int channel = chart_->Shown().channel;
+  const double value = decoder.Value(record, channel);
+  const RenderedValue shown = RenderValue(channel, value, decimalSeparator);
+  QString text = FromBytes(shown.text.value_or(FormatNumber(value, decimalSeparator)));
+  if (!Channel(channel).unit.empty()) text += " " + FromBytes(Channel(channel).unit);
+  if (shown.toolTip) text += " (" + FromBytes(*shown.toolTip) + ")";
+  const std::string time = decoder.RxTime(record);
+  return QString("Record %1\n%2\n%3").arg(record).arg(FromBytes(time.substr(0, 19)), text);
+}
+
+QString ChartFrame::UntimedNote() const {
+  if (!chart_->TimeAxis() || !chart_->Shown().order) return {};
+  const int untimed = chart_->Shown().order->untimed;
+  if (untimed == 0) return {};
+  return untimed == 1 ? QString("1 record has no reception time and is not on the time axis")
+                      : QString("%1 records have no reception time and are not on the time axis")
+                            .arg(untimed);
 }
 
 QString ChartFrame::Description() const {

@@ -32,6 +32,12 @@ class ChartFrame : public QObject {
   // 2025-03-15 08:45:02 UTC, 25 records": what the chart shows, in words.
   QString Description() const;
 
+  // A record's tool tip: its number, date and time, and the value as its
+  // box shows it, with the unit.
+  QString DescribeRecord(const BeaconDecoder& decoder, int record, char decimalSeparator) const;
+  // How many records the time axis leaves off, if any.
+  QString UntimedNote() const;
+
   // One channel over the whole table, in the chosen style and along the
   // chosen axis.
   void Draw(const BeaconDecoder& decoder, int channel);

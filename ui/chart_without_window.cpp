@@ -31,7 +31,7 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
   const LoadResult load = ReadInputFiles(decoder, files, std::nullopt, quiet);
   for (const LoadFailure& failure : load.failures) say(ReadFailureText(failure));
   if (load.droppedBeacons > 0) {
-    say(DroppedBeaconsText(load.droppedBeacons, decoder.MaxRecords(), "MAX_RECORDS in conf.ini"));
+    say(DroppedBeaconsText(load.droppedBeacons, decoder.MaxRecords(), kRaiseLimit));
   }
 
   TrendChart chart;

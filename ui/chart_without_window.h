@@ -1,8 +1,7 @@
 #pragma once
 
-#include <cstdio>
-
 #include <QString>
+#include <cstdio>
 
 #include "ui/window_arguments.h"
 

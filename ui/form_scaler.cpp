@@ -17,6 +17,18 @@ double FitFactor(QSize room, QSize design) {
                   static_cast<double>(room.height()) / design.height());
 }
 
+QRect WindowPlacement(const QRect& available, QSize design, int extraHeight, double smallest) {
+  const QSize frame(16, 48);  // what window managers add, about
+  const QSize room(available.width() - frame.width(),
+                   available.height() - frame.height() - extraHeight);
+  const double factor = std::clamp(FitFactor(room, design), smallest, 1.0);
+  const QSize size(static_cast<int>(std::ceil(design.width() * factor)),
+                   static_cast<int>(std::ceil(design.height() * factor)) + extraHeight);
+  const QPoint centred = available.center() - QRect(QPoint(), size).center();
+  return {QPoint(std::max(centred.x(), available.left()), std::max(centred.y(), available.top())),
+          size};
+}
+
 QRect ScaleRect(const QRect& design, double factor) {
   const auto at = [factor](int v) { return static_cast<int>(std::lround(v * factor)); };
   // Edges are scaled, not sizes, so neighbours stay neighbours.
@@ -54,6 +66,12 @@ FormScaler::FormScaler(QWidget* host, QWidget* form, QSize design)
   markStyle_->setParent(this);
   form_->setGeometry(QRect(QPoint(0, 0), design_));
   host_->installEventFilter(this);
+}
+
+void FormScaler::SetSmallestFactor(double factor) {
+  smallest_ = factor;
+  host_->setMinimumSize(QSize(static_cast<int>(std::ceil(design_.width() * factor)),
+                              static_cast<int>(std::ceil(design_.height() * factor))));
 }
 
 void FormScaler::Register(QWidget* control) {

@@ -14,6 +14,12 @@ namespace vormak {
 // The factor that fits a form of `design` size into `room`, keeping its
 // proportions.
 double FitFactor(QSize room, QSize design);
+// Where a window of a form of `design` size, with `extraHeight` above it
+// (the menu bar), opens on a screen's `available` area: at its natural size
+// when that fits, else as large as fits with room for the window manager's
+// frame, but no smaller than `smallest`; centred, its top left inside.
+QRect WindowPlacement(const QRect& available, QSize design, int extraHeight, double smallest);
+
 // A design rectangle at `factor`; at 1 it is the rectangle itself.
 QRect ScaleRect(const QRect& design, double factor);
 
@@ -33,8 +39,8 @@ class FormScaler : public QObject {
   void SetDesignFont(QWidget* control, const QFont& font);
   void SetDesignGeometry(QWidget* control, const QRect& geometry);
   double Factor() const { return factor_; }
-  // The form is never drawn smaller than this.
-  void SetSmallestFactor(double factor) { smallest_ = factor; }
+  // The form is never drawn smaller than this, nor its host made smaller.
+  void SetSmallestFactor(double factor);
   QFont ScaledFont(const QFont& design) const;
   // Called after each change of the factor.
   void OnScaled(std::function<void()> then) { onScaled_ = std::move(then); }

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kRefreshMs = 100;
 const char* const kDefaultServer = "localhost:8001";
-const char* const kRaiseLimit = "MAX_RECORDS in conf.ini";
 
 }  // namespace
 

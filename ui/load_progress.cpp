@@ -1,10 +1,12 @@
 #include "ui/load_progress.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include "ui/bottom_row.h"
 #include "ui/platform_services.h"
 #include "ui/qt_text.h"
+#include "ui/user_settings.h"
 
 namespace vormak {
 namespace {
@@ -13,6 +15,19 @@ constexpr qint64 kProgressIntervalMs = 50;
 constexpr qint64 kAnswerIntervalMs = 20;
 
 }  // namespace
+
+QString LoadProblems(const LoadResult& result, const BeaconDecoder& decoder) {
+  QStringList problems;
+  for (const LoadFailure& failure : result.failures) problems << FromPath(ReadFailureText(failure));
+  if (result.droppedBeacons > 0) {
+    problems << FromBytes(
+        DroppedBeaconsText(result.droppedBeacons, decoder.MaxRecords(), kRaiseLimit));
+  }
+  if (result.stopped) {
+    problems.prepend(FromPath(StoppedReadingText(result.currentInput, decoder.RecordCount())));
+  }
+  return problems.join("; ");
+}
 
 LoadProgress::LoadProgress(const BeaconDecoder& decoder, BottomRow& row, BusyPointer& busy,
                            QString& currentInput, std::function<void()> showTable)

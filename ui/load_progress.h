@@ -11,6 +11,10 @@ namespace vormak {
 class BottomRow;
 class BusyPointer;
 
+// What went wrong in a load, for the status line: files that could not be
+// read, beacons dropped, a read stopped; empty when nothing did.
+QString LoadProblems(const LoadResult& result, const BeaconDecoder& decoder);
+
 // Keeps the window informed while the core reads the chosen files: the
 // current input, progress in the status line, the busy pointer, and the
 // table shown after each file. The window answers every 20 ms meanwhile.

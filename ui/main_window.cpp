@@ -8,9 +8,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
-#include <cmath>
 
-#include "decoding/number_format.h"
 #include "platform/system_locale.h"
 #include "ui/bottom_row.h"
 #include "ui/channel_grid.h"
@@ -45,8 +43,6 @@ const char* const kCsvFilter = "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*";
 constexpr int kChannelAfterLoad = 5;
 // The smallest the form gets: its text still 6 pt.
 constexpr double kSmallestScale = 6 / kDesignPoints;
-const QSize kFrameAllowance(16, 48);
-const char* const kRaiseLimit = "MAX_RECORDS in conf.ini";
 
 }  // namespace
 
@@ -132,7 +128,9 @@ void MainWindow::BuildForm() {
   grid_ = new ChannelGrid(form_, view_);
   connect(grid_, &ChannelGrid::ChannelClicked, this, &MainWindow::SelectChannel);
   chartFrame_ = new ChartFrame(form_);
-  Chart()->SetDescriber([this](int record) { return DescribeRecord(record); });
+  Chart()->SetDescriber([this](int record) {
+    return chartFrame_->DescribeRecord(decoder_, record, view_.DecimalSeparator());
+  });
   connect(Chart(), &TrendChart::RecordClicked, this, &MainWindow::MoveSelector);
   connect(chartFrame_, &ChartFrame::StyleClicked, this, [this] { DrawChart(selectedChannel_); });
   row_ = new BottomRow(form_, this);
@@ -156,23 +154,13 @@ void MainWindow::BuildForm() {
   grid_->SetScaler(scaler_);
   row_->SetScaler(scaler_);
   scaler_->SetSmallestFactor(kSmallestScale);
-  host->setMinimumSize(QSize(static_cast<int>(std::ceil(design.width() * kSmallestScale)),
-                             static_cast<int>(std::ceil(design.height() * kSmallestScale))));
 }
 
 void MainWindow::PlaceOn(const QRect& available) {
-  // The natural size when it fits; else as large as fits, room left for the
-  // window's frame, which the window manager adds.
-  const QSize design = form_->size() / scaler_->Factor();
-  const int menu = menuBar()->sizeHint().height();
-  const QSize room(available.width() - kFrameAllowance.width(),
-                   available.height() - kFrameAllowance.height() - menu);
-  const double factor = std::clamp(FitFactor(room, design), kSmallestScale, 1.0);
-  const QSize size(static_cast<int>(std::ceil(design.width() * factor)),
-                   static_cast<int>(std::ceil(design.height() * factor)) + menu);
-  resize(size);
-  const QPoint centred = available.center() - QRect(QPoint(), size).center();
-  move(std::max(centred.x(), available.left()), std::max(centred.y(), available.top()));
+  const QRect place = WindowPlacement(available, form_->size() / scaler_->Factor(),
+                                      menuBar()->sizeHint().height(), kSmallestScale);
+  resize(place.size());
+  move(place.topLeft());
 }
 
 void MainWindow::InitChannels() {
@@ -236,17 +224,10 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
 
   // What went wrong stays readable in the status line; otherwise it shows
   // the last path.
-  QStringList problems;
-  for (const LoadFailure& failure : result.failures) problems << FromPath(ReadFailureText(failure));
-  if (result.droppedBeacons > 0) {
-    problems << FromBytes(
-        DroppedBeaconsText(result.droppedBeacons, decoder_.MaxRecords(), kRaiseLimit));
+  if (const QString problems = LoadProblems(result, decoder_); !problems.isEmpty()) {
+    row_->SetStatus(problems);
   }
-  if (result.stopped) {
-    problems.prepend(FromPath(StoppedReadingText(result.currentInput, decoder_.RecordCount())));
-  }
-  if (!problems.isEmpty()) row_->SetStatus(problems.join("; "));
-  if (const QString untimed = UntimedNote(); !untimed.isEmpty()) {
+  if (const QString untimed = chartFrame_->UntimedNote(); !untimed.isEmpty()) {
     row_->SetStatus(row_->Status() + "; " + untimed);
   }
 
@@ -321,16 +302,9 @@ void MainWindow::ChooseAxis(bool time) {
   settings_->Edit().timeAxis = time;
   settings_->Remember({{"CHART_AXIS", time ? "TIME" : "RECORDS"}});
   DrawChart(selectedChannel_);
-  if (const QString untimed = UntimedNote(); !untimed.isEmpty()) row_->SetStatus(untimed);
-}
-
-QString MainWindow::UntimedNote() const {
-  if (!Chart()->TimeAxis() || !Chart()->Shown().order) return {};
-  const int untimed = Chart()->Shown().order->untimed;
-  if (untimed == 0) return {};
-  return untimed == 1 ? QString("1 record has no reception time and is not on the time axis")
-                      : QString("%1 records have no reception time and are not on the time axis")
-                            .arg(untimed);
+  if (const QString untimed = chartFrame_->UntimedNote(); !untimed.isEmpty()) {
+    row_->SetStatus(untimed);
+  }
 }
 
 void MainWindow::GoTo() {
@@ -345,19 +319,6 @@ void MainWindow::GoTo() {
   }
   MoveSelector(found.record);
   Chart()->Reveal(found.record);
-}
-
-QString MainWindow::DescribeRecord(int record) const {
-  // Date, time, and the value as its box shows it, with its unit.
-  if (record < 1 || record > decoder_.RecordCount()) return {};
-  const int channel = Chart()->Shown().channel;
-  const double value = decoder_.Value(record, channel);
-  const RenderedValue shown = RenderValue(channel, value, view_.DecimalSeparator());
-  QString text = FromBytes(shown.text.value_or(FormatNumber(value, view_.DecimalSeparator())));
-  if (const QString unit = grid_->Unit(channel); !unit.isEmpty()) text += " " + unit;
-  if (shown.toolTip) text += " (" + FromBytes(*shown.toolTip) + ")";
-  std::string time = decoder_.RxTime(record);
-  return QString("Record %1\n%2\n%3").arg(record).arg(FromBytes(time.substr(0, 19))).arg(text);
 }
 
 void MainWindow::WriteCsvFile() { exports_->WriteCsvFile(); }

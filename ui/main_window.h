@@ -116,9 +116,6 @@ class MainWindow : public QMainWindow {
   void MoveSelector(int position);
   void ChooseAxis(bool time);  // View > Records or Reception Time
   void GoTo();                 // View > Go to…
-  // How many records the time axis leaves off, if any.
-  QString UntimedNote() const;
-  QString DescribeRecord(int record) const;
 
   WindowEnvironment environment_;
   BeaconDecoder decoder_;

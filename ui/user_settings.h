@@ -9,6 +9,9 @@
 
 namespace vormak {
 
+// How the window's user raises the table's limit, for the dropped-beacons text.
+inline constexpr const char* kRaiseLimit = "MAX_RECORDS in conf.ini";
+
 // conf.ini beside the program, then the user's own, which wins and where
 // the window keeps what it remembers between runs.
 class UserSettings {
