@@ -79,9 +79,16 @@ constexpr std::array<ChannelFunction, kChannelCount> ChannelFunctions(std::index
 }
 constexpr auto kChannelFunctions = ChannelFunctions(std::make_index_sequence<kChannelCount>());
 
-// A reception time as the table keeps it: a plain UTC time as its seconds
-// (even codes), any other text as its place in the list of texts (odd).
+// A reception time as the table keeps it: a plain UTC time as its
+// milliseconds (even codes), any other text as its place in the list of
+// texts (odd).
 constexpr bool IsText(std::int64_t code) { return (code & 1) != 0; }
+// Milliseconds a code can hold; times beyond are kept as their text.
+constexpr std::int64_t kLargestMillis = std::int64_t{1} << 61;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
 
 }  // namespace
 
@@ -124,11 +131,12 @@ BeaconDecoder::BeaconDecoder(BeaconDecoder&&) noexcept = default;
 BeaconDecoder& BeaconDecoder::operator=(BeaconDecoder&&) noexcept = default;
 BeaconDecoder::~BeaconDecoder() = default;
 
-void BeaconDecoder::SetCurrentTimeSeconds(std::int64_t seconds) {
+void BeaconDecoder::SetCurrentTimeMillis(std::uint64_t millis) {
   CurrentTimestamp.clear();
-  AppendUnixSecondsUtc(CurrentTimestamp, seconds);
+  AppendUnixSecondsUtc(CurrentTimestamp, static_cast<std::int64_t>(millis / 1000));
+  if (millis >= static_cast<std::uint64_t>(kLargestMillis)) return;  // kept as its text
   lastTime_ = CurrentTimestamp;
-  lastCode_ = seconds * 2;
+  lastCode_ = static_cast<std::int64_t>(millis) * 2;
   haveLastTime_ = true;
 }
 
@@ -176,7 +184,7 @@ std::int64_t BeaconDecoder::TimeCode(std::string_view rxTime) {
   // or come one time each; either way the last answer is often the next.
   if (haveLastTime_ && rxTime == lastTime_) return lastCode_;
   if (const std::optional<std::int64_t> seconds = ParseUtcText(rxTime)) {
-    lastCode_ = *seconds * 2;
+    lastCode_ = *seconds * 1000 * 2;
   } else {
     if (texts_.empty() || texts_.back() != rxTime) texts_.emplace_back(rxTime);
     lastCode_ = static_cast<std::int64_t>(texts_.size() - 1) * 2 + 1;
@@ -205,15 +213,23 @@ void BeaconDecoder::AppendRxTime(int r, std::string& out) const {
   if (IsText(code)) {
     out += texts_[static_cast<std::size_t>(code / 2)];
   } else {
-    AppendUnixSecondsUtc(out, code / 2);
+    AppendUnixSecondsUtc(out, FloorDiv(code / 2, 1000));
   }
 }
 
-std::optional<std::int64_t> BeaconDecoder::RxSeconds(int r) const {
+std::optional<std::int64_t> BeaconDecoder::RxMillis(int r) const {
   const std::int64_t code = At(static_cast<std::size_t>(r - 1)).time;
   if (!IsText(code)) return code / 2;
   const std::string& text = texts_[static_cast<std::size_t>(code / 2)];
-  return ParseUtcText(std::string_view(text).substr(0, 19));
+  const std::optional<std::int64_t> seconds = ParseUtcText(std::string_view(text).substr(0, 19));
+  if (!seconds) return std::nullopt;
+  return *seconds * 1000;
+}
+
+std::optional<std::int64_t> BeaconDecoder::RxSeconds(int r) const {
+  const std::optional<std::int64_t> millis = RxMillis(r);
+  if (!millis) return std::nullopt;
+  return FloorDiv(*millis, 1000);
 }
 
 void BeaconDecoder::DecodeValues(int r, std::array<double, kChannelCount>& values) const {

@@ -117,8 +117,9 @@ class BeaconDecoder {
   FrameBuffer FrameBuf;
   std::int64_t FrameLen = 0;
   std::string CurrentTimestamp;
-  // CurrentTimestamp from a binary time: the table need not read the text back.
-  void SetCurrentTimeSeconds(std::int64_t seconds);
+  // CurrentTimestamp from a binary time (milliseconds since 1970): the
+  // table keeps its milliseconds, and need not read the text back.
+  void SetCurrentTimeMillis(std::uint64_t millis);
 
   // Appends the beacon in FrameBuf to the table, with CurrentTimestamp as
   // its reception time. A full table keeps what it has and counts the beacon
@@ -141,6 +142,9 @@ class BeaconDecoder {
   // The reception time as seconds since 1970 UTC where it reads as a date
   // and time ("YYYY-MM-DD HH:MM:SS", anything after it aside).
   std::optional<std::int64_t> RxSeconds(int r) const;
+  // The same in milliseconds, to the millisecond where the time came as
+  // one (binary time frames, a live session's clock).
+  std::optional<std::int64_t> RxMillis(int r) const;
   void DecodeValues(int r, std::array<double, kChannelCount>& values) const;
   const BeaconBytes& Bytes(int r) const;
 

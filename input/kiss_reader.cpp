@@ -218,7 +218,7 @@ void KissReader::AbandonFrame() {
 
 void KissReader::WritePendingTime() {
   if (!timePending_) return;
-  decoder_.SetCurrentTimeSeconds(static_cast<std::int64_t>(pendingMillis_ / 1000));
+  decoder_.SetCurrentTimeMillis(pendingMillis_);
   timePending_ = false;
 }
 

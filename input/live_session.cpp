@@ -55,7 +55,7 @@ void LiveSession::FrameBytes(std::span<const std::uint8_t> bytes) {
 WriteFailure LiveSession::EndFrame(std::uint64_t nowMillis) {
   const bool beacon = IsBeaconLength(reader_.OpenFrameLength());
   if (beacon && !timeSinceBeacon_) {
-    decoder_.CurrentTimestamp = FormatUnixMillisUtc(nowMillis);
+    decoder_.SetCurrentTimeMillis(nowMillis);
   }
   if (recording_ != nullptr) {
     std::vector<std::uint8_t> out;

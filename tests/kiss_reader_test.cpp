@@ -7,6 +7,7 @@
 #include <random>
 
 #include "decoding/reception_time.h"
+#include "input/live_session.h"
 #include "tests/reference_kiss.h"
 #include "tests/test_support.h"
 
@@ -392,6 +393,30 @@ TEST(ReadKissFile, ReadsALogWrittenByAnotherDecoder) {
   EXPECT_EQ(decoder.Record(1).RxTime, "2024-12-11 06:53:20");
   EXPECT_EQ(decoder.Record(2).RxTime, "2024-12-11 06:54:55");
   EXPECT_EQ(decoder.Record(3).RxTime, "2024-12-11 06:56:30");
+}
+
+TEST(ReadKissFile, KeepsTheMillisecondsOfBinaryTimesAndTheirTexts) {
+  // Binary times to the millisecond, a text time, and a binary time too
+  // large for any calendar.
+  const auto binary = [](std::uint64_t millis) { return TimeFrame(millis); };
+  const Bytes beacon = FrameBuilder(138).bytes();
+  const Bytes log = test::KissLog({binary(1733900000123), beacon, binary(1733900000999), beacon,
+                                   test::Concat({{0}, test::TextBytes("2024-12-11 06:53:21")}),
+                                   beacon, binary(~std::uint64_t{0}), beacon});
+  const test::TempDir dir;
+  test::WriteFile(dir / "ms.kss", log);
+  BeaconDecoder decoder;
+  ASSERT_FALSE(ReadKissFile((dir / "ms.kss").string(), decoder));
+  ASSERT_EQ(decoder.RecordCount(), 4);
+  EXPECT_EQ(decoder.RxMillis(1), 1733900000123);
+  EXPECT_EQ(decoder.RxMillis(2), 1733900000999);
+  EXPECT_EQ(decoder.RxMillis(3), 1733900001000);
+  EXPECT_EQ(decoder.RxSeconds(2), 1733900000);
+  for (int r = 1; r <= 2; ++r)
+    EXPECT_EQ(decoder.RxTime(r), "2024-12-11 06:53:20") << "texts as before";
+  EXPECT_EQ(decoder.RxTime(4),
+            FormatUnixSecondsUtc(static_cast<std::int64_t>(~std::uint64_t{0} / 1000)));
+  EXPECT_EQ(decoder.RxMillis(4), std::nullopt) << "no calendar time";
 }
 
 }  // namespace
