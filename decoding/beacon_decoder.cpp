@@ -154,6 +154,16 @@ void BeaconDecoder::DecodeBeacon() {
   Append(bytes, CurrentTimestamp);
 }
 
+void BeaconDecoder::AppendBeacon(const BeaconBytes& bytes, std::optional<std::int64_t> millis) {
+  if (TableFull()) {
+    ++dropped_;
+  } else if (millis && *millis > -kLargestMillis && *millis < kLargestMillis) {
+    new (&NextSlot()) Stored{bytes, *millis * 2};
+  } else {
+    Append(bytes, millis ? FormatUnixSecondsUtc(FloorDiv(*millis, 1000)) : std::string());
+  }
+}
+
 BeaconDecoder::Stored& BeaconDecoder::NextSlot() {
   const std::size_t block = count_ / kBlockRecords;
   if (block == blocks_.size()) {

@@ -87,6 +87,14 @@ class BeaconBytes {
     const std::span<const std::uint8_t> from = buf.Positions(kFirst, kLast);
     std::copy(from.begin(), from.end(), bytes_.begin());
   }
+  // Positions 22 to 138 as they are kept, and back; missing ones read 0.
+  std::span<const std::uint8_t> Raw() const { return bytes_; }
+  static BeaconBytes FromRaw(std::span<const std::uint8_t> raw) {
+    BeaconBytes bytes;
+    std::copy_n(raw.begin(), std::min(raw.size(), kSize), bytes.bytes_.begin());
+    return bytes;
+  }
+  friend bool operator==(const BeaconBytes&, const BeaconBytes&) = default;
 
  private:
   std::array<std::uint8_t, kSize> bytes_{};
@@ -125,6 +133,11 @@ class BeaconDecoder {
   // its reception time. A full table keeps what it has and counts the beacon
   // as dropped.
   void DecodeBeacon();
+
+  // A beacon that comes with its bytes and reception time (milliseconds
+  // since 1970 UTC; none: the empty text), as from the archive. A full table
+  // counts it as dropped.
+  void AppendBeacon(const BeaconBytes& bytes, std::optional<std::int64_t> millis);
 
   // The most records the table holds, 1 to kLargestTable; kMaxRecords unless set.
   int MaxRecords() const { return maxRecords_; }

@@ -1,0 +1,397 @@
+#include "archive/archive.h"
+
+#include <algorithm>
+#include <set>
+
+#include "archive/postgres_store.h"
+#include "archive/sqlite_store.h"
+#include "decoding/reception_time.h"
+
+namespace vormak {
+namespace {
+
+constexpr std::size_t kBatch = 16384;
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+std::int64_t LastTime(const StoredBeacon& beacon) {
+  std::int64_t last = kNoTime;
+  for (const StoredReception& r : beacon.receptions) last = std::max(last, r.millis);
+  return last;
+}
+
+bool Timed(const StoredBeacon& beacon) { return beacon.receptions.front().millis != kNoTime; }
+
+bool Heard(const StoredBeacon& beacon, int station) {
+  return std::any_of(beacon.receptions.begin(), beacon.receptions.end(),
+                     [station](const StoredReception& r) { return r.station == station; });
+}
+
+// Receptions earliest first; of the same time, the one already there first.
+void InsertInOrder(std::vector<StoredReception>& receptions, const StoredReception& r) {
+  const auto at = std::upper_bound(
+      receptions.begin(), receptions.end(), r,
+      [](const StoredReception& a, const StoredReception& b) { return a.millis < b.millis; });
+  receptions.insert(at, r);
+}
+
+std::string CleanField(std::string text) {
+  // A field holds no separator and no line end: the columns stay columns.
+  for (char& c : text) {
+    if (c == ';') c = ',';
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+std::int32_t BeaconDigest(const BeaconBytes& bytes) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const std::uint8_t b : bytes.Raw()) hash = (hash ^ b) * 1099511628211ull;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(hash ^ (hash >> 32)));
+}
+
+bool Archive::IsDatabaseUri(const std::string& name) {
+  return name.starts_with("postgresql://") || name.starts_with("postgres://");
+}
+
+std::optional<std::string> Archive::NameProblem(const std::string& name) {
+  if (name.empty()) return "an archive needs a name";
+  if (!IsDatabaseUri(name)) return std::nullopt;
+  // postgresql://user:password@host/...: a password stays out of command
+  // lines and settings; it comes from PGPASSWORD or ~/.pgpass.
+  const std::string rest = name.substr(name.find("://") + 3);
+  const std::size_t at = rest.find('@');
+  const std::size_t end = rest.find_first_of("/?");
+  if (at != std::string::npos && (end == std::string::npos || at < end) &&
+      rest.substr(0, at).find(':') != std::string::npos) {
+    return "the archive's URI holds a password: give it in PGPASSWORD or ~/.pgpass instead";
+  }
+  if (name.find("password=") != std::string::npos) {
+    return "the archive's URI holds a password: give it in PGPASSWORD or ~/.pgpass instead";
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<Archive> Archive::Open(const std::string& name, bool forWriting) {
+  if (const std::optional<std::string> problem = NameProblem(name)) throw ArchiveError(*problem);
+  std::unique_ptr<ArchiveStore> store;
+  if (IsDatabaseUri(name)) {
+    store = PostgresStore::Open(name);
+  } else {
+    store = SqliteStore::Open(name, forWriting);
+  }
+  // Made, or brought up to date, in one transaction.
+  store->BeginWrite();
+  try {
+    const int version = store->SchemaVersion();
+    if (version > kArchiveSchema) {
+      throw ArchiveError("made by a newer version (schema " + std::to_string(version) + ")");
+    }
+    if (version == 0 && !forWriting) throw ArchiveError("no archive: it holds nothing yet");
+    if (version < kArchiveSchema) store->UpgradeSchema(version, kArchiveSchema);
+    store->Commit();
+  } catch (...) {
+    store->Rollback();
+    throw;
+  }
+  return std::make_unique<Archive>(std::move(store));
+}
+
+Archive::Archive(std::unique_ptr<ArchiveStore> store) : store_(std::move(store)) {}
+
+// A beacon of the batch: as it was found or made, and what became of it.
+struct Archive::Writer::Candidate {
+  StoredBeacon beacon;
+  bool changed = false;
+  bool removed = false;
+  bool fresh = false;  // made in this batch
+};
+
+Archive::Writer::Writer(Archive& archive) : archive_(archive) {
+  archive_.store_->BeginWrite();
+  open_ = true;
+  try {
+    firstNewId_ = nextId_ = archive_.store_->NextBeaconId();
+  } catch (...) {
+    archive_.store_->Rollback();
+    open_ = false;
+    throw;
+  }
+}
+
+Archive::Writer::~Writer() {
+  if (open_) archive_.store_->Rollback();
+}
+
+int Archive::Writer::StationId(const std::string& name) {
+  const auto [it, added] = stations_.try_emplace(name, 0);
+  if (added) it->second = archive_.store_->StationId(name);
+  return it->second;
+}
+
+int Archive::Writer::SourceId(const std::string& name) {
+  const auto [it, added] = sources_.try_emplace(name, 0);
+  if (added) it->second = archive_.store_->SourceId(name);
+  return it->second;
+}
+
+void Archive::Writer::Add(const Reception& reception) {
+  pending_.push_back(reception);
+  if (pending_.size() >= kBatch) Flush();
+}
+
+void Archive::Writer::Flush() {
+  if (pending_.empty()) return;
+  ArchiveStore& store = *archive_.store_;
+  // The beacons these receptions may belong to, by digest.
+  std::vector<std::int32_t> digests;
+  digests.reserve(pending_.size());
+  for (const Reception& r : pending_) digests.push_back(BeaconDigest(r.bytes));
+  std::vector<std::int32_t> distinct = digests;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  std::unordered_map<std::int32_t, std::vector<std::size_t>> byDigest;
+  std::vector<Candidate> beacons;
+  for (StoredBeacon& found : store.BeaconsWithDigests(distinct)) {
+    byDigest[found.digest].push_back(beacons.size());
+    beacons.push_back({std::move(found), false, false, false});
+  }
+
+  ArchiveChanges changes;
+  struct StationTally {
+    std::int64_t beacons = 0;
+    std::int64_t first = kNoTime;
+    std::int64_t last = kNoTime;
+  };
+  std::unordered_map<int, StationTally> tally;
+  const auto heardAt = [&](int station, std::int64_t millis) {
+    StationTally& t = tally[station];
+    if (millis == kNoTime) return;
+    t.first = t.first == kNoTime ? millis : std::min(t.first, millis);
+    t.last = std::max(t.last, millis);
+  };
+
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    const Reception& in = pending_[i];
+    const StoredReception r{in.millis.value_or(kNoTime), StationId(in.station),
+                            SourceId(in.source)};
+    ++counts_.beacons;
+    std::vector<std::size_t>& same = byDigest[digests[i]];
+    // The beacons of these very bytes that this reception joins: without a
+    // time, the one from the same station and source without one; with a
+    // time, those within ten minutes of it (two when it bridges them).
+    std::vector<std::size_t> joins;
+    for (const std::size_t c : same) {
+      const Candidate& b = beacons[c];
+      if (b.removed || !(b.beacon.bytes == in.bytes)) continue;
+      if (r.millis == kNoTime) {
+        if (!Timed(b.beacon) && b.beacon.receptions.front() == r) joins.push_back(c);
+      } else if (Timed(b.beacon) &&
+                 r.millis >= b.beacon.receptions.front().millis - kSameBeaconMillis &&
+                 r.millis <= LastTime(b.beacon) + kSameBeaconMillis) {
+        joins.push_back(c);
+      }
+    }
+    if (joins.empty()) {
+      Candidate made;
+      made.beacon.id = nextId_++;
+      made.beacon.digest = digests[i];
+      made.beacon.bytes = in.bytes;
+      made.beacon.receptions.push_back(r);
+      made.fresh = true;
+      same.push_back(beacons.size());
+      beacons.push_back(std::move(made));
+      ++counts_.fresh;
+      ++changes.receptionsAdded;
+      tally[r.station].beacons += 1;
+      heardAt(r.station, r.millis);
+      continue;
+    }
+    ++counts_.heardBefore;
+    std::sort(joins.begin(), joins.end(), [&](std::size_t a, std::size_t b) {
+      return beacons[a].beacon.receptions.front().millis <
+             beacons[b].beacon.receptions.front().millis;
+    });
+    const bool there = std::any_of(joins.begin(), joins.end(), [&](std::size_t c) {
+      const auto& rs = beacons[c].beacon.receptions;
+      return std::find(rs.begin(), rs.end(), r) != rs.end();
+    });
+    if (there) continue;  // this very reception: nothing to add
+    Candidate& target = beacons[joins.front()];
+    if (!Heard(target.beacon, r.station)) tally[r.station].beacons += 1;
+    InsertInOrder(target.beacon.receptions, r);
+    target.changed = true;
+    ++changes.receptionsAdded;
+    heardAt(r.station, r.millis);
+    for (std::size_t k = 1; k < joins.size(); ++k) {
+      // Bridged: the later beacon becomes part of the earlier one.
+      Candidate& later = beacons[joins[k]];
+      std::set<int> both;
+      for (const StoredReception& x : later.beacon.receptions) {
+        if (Heard(target.beacon, x.station)) both.insert(x.station);
+      }
+      for (const int station : both) tally[station].beacons -= 1;
+      for (const StoredReception& x : later.beacon.receptions) {
+        InsertInOrder(target.beacon.receptions, x);
+      }
+      later.removed = true;
+      if (later.beacon.id >= firstNewId_) {
+        // Made by this addition: it was new, and now it is not.
+        --counts_.fresh;
+        ++counts_.heardBefore;
+      }
+    }
+  }
+
+  for (Candidate& c : beacons) {
+    if (c.removed) {
+      if (!c.fresh) changes.removed.push_back(c.beacon.id);
+    } else if (c.fresh) {
+      changes.added.push_back(std::move(c.beacon));
+    } else if (c.changed) {
+      changes.changed.push_back(std::move(c.beacon));
+    }
+  }
+  for (const auto& [station, t] : tally) {
+    changes.stations.push_back({station, t.beacons, t.first, t.last});
+  }
+  std::sort(changes.added.begin(), changes.added.end(),
+            [](const StoredBeacon& a, const StoredBeacon& b) { return a.id < b.id; });
+  store.Apply(changes);
+  pending_.clear();
+}
+
+AddCounts Archive::Writer::Commit() {
+  Flush();
+  archive_.store_->Commit();
+  open_ = false;
+  return counts_;
+}
+
+void Archive::ForEachBeacon(const ArchiveRange& range, bool withReceptions,
+                            const std::function<void(const ArchivedBeacon&)>& visit) {
+  ArchiveStore& store = *store_;
+  std::unordered_map<int, std::string> stations, sources;
+  const auto name = [&store](std::unordered_map<int, std::string>& names, int id, bool station) {
+    const auto [it, added] = names.try_emplace(id);
+    if (added) it->second = station ? store.StationName(id) : store.SourceName(id);
+    return it->second;
+  };
+  const auto time = [](std::int64_t millis) {
+    return millis == kNoTime ? std::nullopt : std::optional<std::int64_t>(millis);
+  };
+  store.BeginRead();
+  try {
+    store.ForEachBeacon(range, withReceptions, [&](const StoredBeacon& stored) {
+      ArchivedBeacon beacon;
+      beacon.bytes = stored.bytes;
+      beacon.millis = time(stored.receptions.front().millis);
+      if (withReceptions) {
+        for (const StoredReception& r : stored.receptions) {
+          beacon.receptions.push_back(
+              {time(r.millis), name(stations, r.station, true), name(sources, r.source, false)});
+        }
+      }
+      visit(beacon);
+    });
+    store.Commit();
+  } catch (...) {
+    store.Rollback();
+    throw;
+  }
+}
+
+void Archive::ReadInto(const ArchiveRange& range, BeaconDecoder& decoder) {
+  ForEachBeacon(range, false,
+                [&decoder](const ArchivedBeacon& b) { decoder.AppendBeacon(b.bytes, b.millis); });
+}
+
+ArchiveSummary Archive::Summary() {
+  store_->BeginRead();
+  try {
+    ArchiveSummary summary = store_->Summary();
+    store_->Commit();
+    return summary;
+  } catch (...) {
+    store_->Rollback();
+    throw;
+  }
+}
+
+RangeResult ArchiveRangeOf(const std::optional<std::string>& from,
+                           const std::optional<std::string>& to,
+                           const std::optional<std::string>& station) {
+  RangeResult result;
+  result.range.station = station;
+  for (const auto& [text, isFrom] : {std::pair{&from, true}, std::pair{&to, false}}) {
+    if (!*text) continue;
+    const std::optional<TimeRange> times = ParseTimePrefix(**text);
+    if (!times) {
+      result.error = std::string(isFrom ? "--from" : "--to") +
+                     " takes a UTC time, any beginning of "
+                     "YYYY-MM-DD HH:MM:SS, not \"" +
+                     **text + "\"";
+      return result;
+    }
+    if (isFrom) {
+      result.range.from = times->first * 1000;
+    } else {
+      result.range.to = times->last * 1000 + 999;
+    }
+  }
+  return result;
+}
+
+std::string MillisText(std::optional<std::int64_t> millis) {
+  if (!millis) return {};
+  const std::int64_t ms = *millis - FloorDiv(*millis, 1000) * 1000;
+  std::string text = FormatUnixSecondsUtc(FloorDiv(*millis, 1000));
+  text += '.';
+  text += static_cast<char>('0' + ms / 100);
+  text += static_cast<char>('0' + ms / 10 % 10);
+  text += static_cast<char>('0' + ms % 10);
+  return text;
+}
+
+void AppendReceptionsHeader(std::string& out) { out += "time;station;source;beacon time;\r\n"; }
+
+void AppendReceptionRows(std::string& out, const ArchivedBeacon& beacon) {
+  const std::string beaconTime = MillisText(beacon.millis);
+  for (const ArchivedReception& r : beacon.receptions) {
+    out += MillisText(r.millis);
+    out += ';';
+    out += CleanField(r.station);
+    out += ';';
+    out += CleanField(r.source);
+    out += ';';
+    out += beaconTime;
+    out += ";\r\n";
+  }
+}
+
+std::string ArchiveInfoText(const ArchiveSummary& s) {
+  const auto time = [](std::int64_t millis) {
+    return millis == kNoTime ? std::string("none") : MillisText(millis) + " UTC";
+  };
+  std::string text = "beacons: " + std::to_string(s.beacons) + "\n";
+  text += "receptions: " + std::to_string(s.receptions) + "\n";
+  text += "merged receptions: " + std::to_string(s.receptions - s.beacons) + "\n";
+  text += "first reception: " + time(s.first) + "\n";
+  text += "last reception: " + time(s.last) + "\n";
+  text += "stations: " + std::to_string(s.stations.size()) + "\n";
+  for (const StationSummary& station : s.stations) {
+    text += "  " + station.name + ": " + std::to_string(station.beacons) +
+            (station.beacons == 1 ? " beacon" : " beacons");
+    if (station.first != kNoTime) {
+      text += ", " + time(station.first) + " to " + time(station.last);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace vormak

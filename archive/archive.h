@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "archive/archive_store.h"
+
+namespace vormak {
+
+// A beacon as it was received, to be kept.
+struct Reception {
+  BeaconBytes bytes;
+  std::optional<std::int64_t> millis;  // UTC; none before any time was known
+  std::string station;
+  std::string source;  // the file's path, HOST:PORT or a SatNOGS observation
+};
+
+// What an addition did: beacons received, how many of them are new to the
+// archive, how many it had heard before (from another station or source,
+// or this very reception).
+struct AddCounts {
+  std::uint64_t beacons = 0;
+  std::uint64_t fresh = 0;
+  std::uint64_t heardBefore = 0;
+  AddCounts& operator+=(const AddCounts& other) {
+    beacons += other.beacons;
+    fresh += other.fresh;
+    heardBefore += other.heardBefore;
+    return *this;
+  }
+};
+
+// Receptions of identical bytes further apart than this are two beacons.
+inline constexpr std::int64_t kSameBeaconMillis = 10 * 60 * 1000;
+
+// A beacon read from the archive, names resolved.
+struct ArchivedReception {
+  std::optional<std::int64_t> millis;
+  std::string station;
+  std::string source;
+};
+struct ArchivedBeacon {
+  BeaconBytes bytes;
+  std::optional<std::int64_t> millis;         // its first reception
+  std::vector<ArchivedReception> receptions;  // when asked for, earliest first
+};
+
+// The mission archive: every beacon once, with every reception of it. A
+// SQLite file, or a PostgreSQL database named by a postgresql:// URI; the
+// same schema and rules on both.
+class Archive {
+ public:
+  // Why a name cannot name an archive (a URI with a password in it), if so.
+  static std::optional<std::string> NameProblem(const std::string& name);
+  static bool IsDatabaseUri(const std::string& name);
+
+  // Opens the archive, made when missing only `forWriting`, its schema
+  // brought up to date in one transaction; an archive of a newer schema is
+  // refused. Throws ArchiveError.
+  static std::unique_ptr<Archive> Open(const std::string& name, bool forWriting);
+  explicit Archive(std::unique_ptr<ArchiveStore> store);
+  ArchiveStore& Store() { return *store_; }
+
+  // Additions in one transaction: all or nothing. Writers wait for each
+  // other. Receptions are merged into beacons as they come, in batches.
+  class Writer {
+   public:
+    explicit Writer(Archive& archive);
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer();  // without Commit, nothing of it stays
+
+    void Add(const Reception& reception);
+    AddCounts Commit();
+
+   private:
+    struct Candidate;
+    void Flush();
+    int StationId(const std::string& name);
+    int SourceId(const std::string& name);
+
+    Archive& archive_;
+    std::vector<Reception> pending_;
+    std::unordered_map<std::string, int> stations_;
+    std::unordered_map<std::string, int> sources_;
+    std::int64_t firstNewId_ = 0;
+    std::int64_t nextId_ = 0;
+    AddCounts counts_;
+    bool open_ = false;
+  };
+
+  // The beacons of a range, oldest first; their receptions when asked.
+  void ForEachBeacon(const ArchiveRange& range, bool withReceptions,
+                     const std::function<void(const ArchivedBeacon&)>& visit);
+  // The beacons of a range into the table, as files holding them would put
+  // them there; beyond its limit they are counted as dropped.
+  void ReadInto(const ArchiveRange& range, BeaconDecoder& decoder);
+  ArchiveSummary Summary();
+
+ private:
+  std::unique_ptr<ArchiveStore> store_;
+};
+
+// The digest beacons are found by.
+std::int32_t BeaconDigest(const BeaconBytes& bytes);
+
+// "--from 2025-03-14 --to 2025-03-14": every time that begins with each end.
+// The range in milliseconds, or why an end is no time.
+struct RangeResult {
+  ArchiveRange range;
+  std::string error;
+};
+RangeResult ArchiveRangeOf(const std::optional<std::string>& from,
+                           const std::optional<std::string>& to,
+                           const std::optional<std::string>& station);
+
+// The receptions of beacons, one row each: "time;station;source;beacon time",
+// times "YYYY-MM-DD HH:MM:SS.mmm" UTC (empty: none); every field followed by
+// ";", lines by CR LF, as the CSV export.
+void AppendReceptionsHeader(std::string& out);
+void AppendReceptionRows(std::string& out, const ArchivedBeacon& beacon);
+
+// "ARCHIVE: 1200 beacons, 2400 receptions …" for --info.
+std::string ArchiveInfoText(const ArchiveSummary& summary);
+
+// "2025-03-14 10:19:21.123", or "" for none.
+std::string MillisText(std::optional<std::int64_t> millis);
+
+}  // namespace vormak

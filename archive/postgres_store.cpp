@@ -1,0 +1,375 @@
+#include "archive/postgres_store.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace vormak {
+namespace {
+
+const char* const kSchemaSteps[] = {
+    // 1: beacons with their first reception inline, the further ones apart.
+    "CREATE TABLE meta (key TEXT PRIMARY KEY, value BIGINT NOT NULL);"
+    "INSERT INTO meta VALUES ('schema', 1), ('beacons', 0), ('receptions', 0);"
+    "CREATE TABLE stations (id SERIAL PRIMARY KEY, name TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE sources (id SERIAL PRIMARY KEY, name TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE beacons (id BIGINT PRIMARY KEY, digest INTEGER NOT NULL, time_ms BIGINT,"
+    " station_id INTEGER NOT NULL, source_id INTEGER NOT NULL, bytes BYTEA NOT NULL);"
+    "CREATE INDEX beacons_digest ON beacons (digest);"
+    "CREATE INDEX beacons_time ON beacons (time_ms);"
+    "CREATE TABLE receptions (beacon_id BIGINT NOT NULL, station_id INTEGER NOT NULL,"
+    " source_id INTEGER NOT NULL, time_ms BIGINT NOT NULL,"
+    " PRIMARY KEY (beacon_id, station_id, source_id, time_ms));",
+    // 2: each station's beacons, first and last reception, kept as they change.
+    "ALTER TABLE stations ADD COLUMN beacons BIGINT NOT NULL DEFAULT 0;"
+    "ALTER TABLE stations ADD COLUMN first_ms BIGINT;"
+    "ALTER TABLE stations ADD COLUMN last_ms BIGINT;"
+    "CREATE TEMP TABLE heard AS SELECT station_id, id AS beacon_id, time_ms FROM beacons"
+    " UNION ALL SELECT station_id, beacon_id, time_ms FROM receptions;"
+    "UPDATE stations SET"
+    " beacons = (SELECT COUNT(DISTINCT beacon_id) FROM heard WHERE station_id = stations.id),"
+    " first_ms = (SELECT MIN(time_ms) FROM heard WHERE station_id = stations.id),"
+    " last_ms = (SELECT MAX(time_ms) FROM heard WHERE station_id = stations.id);"
+    "DROP TABLE heard;"
+    "UPDATE meta SET value = 2 WHERE key = 'schema';",
+};
+
+// Writers of one archive wait for each other on this lock.
+constexpr const char* kWriterLock = "SELECT pg_advisory_xact_lock(7452013)";
+constexpr int kFetchRows = 20000;
+
+std::string FirstLine(const char* message) {
+  std::string text = message != nullptr ? message : "";
+  const std::size_t end = text.find('\n');
+  if (end != std::string::npos) text.resize(end);
+  return text.empty() ? std::string("the database did not answer") : text;
+}
+
+std::int64_t BigEndian(const char* p, int size) {
+  std::uint64_t v = 0;
+  for (int i = 0; i < size; ++i) v = v << 8 | static_cast<std::uint8_t>(p[i]);
+  if (size == 4) return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+  return static_cast<std::int64_t>(v);
+}
+
+void AppendHexBytes(std::string& out, const BeaconBytes& bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += "\\\\x";  // "\x" in COPY's text form
+  for (const std::uint8_t b : bytes.Raw()) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+}
+
+std::string Time(std::int64_t millis) {
+  return millis == kNoTime ? std::string("\\N") : std::to_string(millis);
+}
+
+}  // namespace
+
+// A result, cleared when it goes; values read in binary form.
+class PostgresStore::Result {
+ public:
+  explicit Result(PGresult* result) : result_(result) {}
+  Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
+  ~Result() { PQclear(result_); }
+  int Rows() const { return PQntuples(result_); }
+  bool Null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+  std::int64_t Int(int row, int column) const {
+    return BigEndian(PQgetvalue(result_, row, column), PQgetlength(result_, row, column));
+  }
+  std::int64_t TimeAt(int row, int column) const {
+    return Null(row, column) ? kNoTime : Int(row, column);
+  }
+  std::string Text(int row, int column) const {
+    return {PQgetvalue(result_, row, column),
+            static_cast<std::size_t>(PQgetlength(result_, row, column))};
+  }
+  BeaconBytes Bytes(int row, int column) const {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(PQgetvalue(result_, row, column));
+    return BeaconBytes::FromRaw(
+        {data, static_cast<std::size_t>(PQgetlength(result_, row, column))});
+  }
+
+ private:
+  PGresult* result_;
+};
+
+std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& uri) {
+  // The URI's own settings, and a wait for the server that ends.
+  const char* keys[] = {"dbname", "connect_timeout", "application_name", nullptr};
+  const char* values[] = {uri.c_str(), "10", "vormak", nullptr};
+  PGconn* connection = PQconnectdbParams(keys, values, 1);
+  if (PQstatus(connection) != CONNECTION_OK) {
+    const std::string what = FirstLine(PQerrorMessage(connection));
+    PQfinish(connection);
+    throw ArchiveError(what);
+  }
+  auto store = std::unique_ptr<PostgresStore>(new PostgresStore(connection));
+  store->Run("SET client_min_messages = warning");
+  return store;
+}
+
+PostgresStore::~PostgresStore() { PQfinish(connection_); }
+
+void PostgresStore::Fail() const { throw ArchiveError(FirstLine(PQerrorMessage(connection_))); }
+
+PostgresStore::Result PostgresStore::Run(const std::string& sql,
+                                         const std::vector<std::string>& params) {
+  std::vector<const char*> values;
+  for (const std::string& p : params) values.push_back(p.c_str());
+  PGresult* result = params.empty() && sql.find(';') != std::string::npos
+                         ? PQexec(connection_, sql.c_str())  // several statements
+                         : PQexecParams(connection_, sql.c_str(), static_cast<int>(values.size()),
+                                        nullptr, values.data(), nullptr, nullptr, 1);
+  const ExecStatusType status = PQresultStatus(result);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    const std::string what = FirstLine(PQresultErrorMessage(result));
+    PQclear(result);
+    if (PQstatus(connection_) != CONNECTION_OK) Fail();
+    throw ArchiveError(what);
+  }
+  return Result(result);
+}
+
+void PostgresStore::Copy(const std::string& sql, const std::string& rows) {
+  if (rows.empty()) return;
+  PGresult* start = PQexec(connection_, sql.c_str());
+  const bool ready = PQresultStatus(start) == PGRES_COPY_IN;
+  PQclear(start);
+  if (!ready) Fail();
+  if (PQputCopyData(connection_, rows.data(), static_cast<int>(rows.size())) != 1 ||
+      PQputCopyEnd(connection_, nullptr) != 1) {
+    Fail();
+  }
+  PGresult* end = PQgetResult(connection_);
+  const bool done = PQresultStatus(end) == PGRES_COMMAND_OK;
+  const std::string what = done ? std::string() : FirstLine(PQresultErrorMessage(end));
+  PQclear(end);
+  while (PGresult* more = PQgetResult(connection_)) PQclear(more);
+  if (!done) throw ArchiveError(what);
+}
+
+int PostgresStore::SchemaVersion() {
+  if (Run("SELECT to_regclass('meta') IS NULL").Text(0, 0) == std::string(1, '\1')) {
+    const Result tables =
+        Run("SELECT COUNT(*)::bigint FROM pg_tables WHERE schemaname = current_schema()");
+    if (tables.Int(0, 0) != 0) throw ArchiveError("not an archive: a database of something else");
+    return 0;
+  }
+  const Result version = Run("SELECT value FROM meta WHERE key = 'schema'");
+  if (version.Rows() == 0) throw ArchiveError("not an archive: no schema version");
+  return static_cast<int>(version.Int(0, 0));
+}
+
+void PostgresStore::UpgradeSchema(int from, int to) {
+  for (int step = from; step < to; ++step) Run(kSchemaSteps[step]);
+}
+
+void PostgresStore::BeginWrite() {
+  Run("BEGIN");
+  Run(kWriterLock);
+}
+
+void PostgresStore::BeginRead() { Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
+void PostgresStore::Commit() { Run("COMMIT"); }
+void PostgresStore::Rollback() noexcept {
+  if (PQstatus(connection_) == CONNECTION_OK && PQtransactionStatus(connection_) != PQTRANS_IDLE) {
+    PQclear(PQexec(connection_, "ROLLBACK"));
+  }
+}
+
+int PostgresStore::NameId(const std::string& table, const std::string& name) {
+  const Result found = Run("SELECT id::bigint FROM " + table + " WHERE name = $1", {name});
+  if (found.Rows() > 0) return static_cast<int>(found.Int(0, 0));
+  return static_cast<int>(
+      Run("INSERT INTO " + table + " (name) VALUES ($1) RETURNING id::bigint", {name}).Int(0, 0));
+}
+
+int PostgresStore::StationId(const std::string& name) { return NameId("stations", name); }
+int PostgresStore::SourceId(const std::string& name) { return NameId("sources", name); }
+
+std::optional<int> PostgresStore::FindStation(const std::string& name) {
+  const Result found = Run("SELECT id::bigint FROM stations WHERE name = $1", {name});
+  if (found.Rows() == 0) return std::nullopt;
+  return static_cast<int>(found.Int(0, 0));
+}
+
+std::string PostgresStore::NameOf(const std::string& table, int id) {
+  const Result found = Run("SELECT name FROM " + table + " WHERE id = $1", {std::to_string(id)});
+  return found.Rows() > 0 ? found.Text(0, 0) : std::string();
+}
+
+std::string PostgresStore::StationName(int id) { return NameOf("stations", id); }
+std::string PostgresStore::SourceName(int id) { return NameOf("sources", id); }
+
+void PostgresStore::AddReceptions(std::vector<StoredBeacon>& beacons) {
+  if (beacons.empty()) return;
+  std::string ids = "{";
+  std::unordered_map<std::int64_t, std::size_t> at;
+  for (std::size_t i = 0; i < beacons.size(); ++i) {
+    ids += (i == 0 ? "" : ",") + std::to_string(beacons[i].id);
+    at[beacons[i].id] = i;
+  }
+  ids += "}";
+  const Result further =
+      Run("SELECT beacon_id, station_id, source_id, time_ms FROM receptions"
+          " WHERE beacon_id = ANY($1::bigint[]) ORDER BY beacon_id, time_ms",
+          {ids});
+  for (int row = 0; row < further.Rows(); ++row) {
+    beacons[at[further.Int(row, 0)]].receptions.push_back({further.Int(row, 3),
+                                                           static_cast<int>(further.Int(row, 1)),
+                                                           static_cast<int>(further.Int(row, 2))});
+  }
+}
+
+std::vector<StoredBeacon> PostgresStore::BeaconsWithDigests(std::span<const std::int32_t> digests) {
+  std::vector<StoredBeacon> found;
+  if (digests.empty()) return found;
+  std::string list = "{";
+  for (std::size_t i = 0; i < digests.size(); ++i) {
+    list += (i == 0 ? "" : ",") + std::to_string(digests[i]);
+  }
+  list += "}";
+  const Result rows =
+      Run("SELECT id, digest, time_ms, station_id, source_id, bytes FROM beacons"
+          " WHERE digest = ANY($1::integer[])",
+          {list});
+  for (int row = 0; row < rows.Rows(); ++row) {
+    StoredBeacon beacon;
+    beacon.id = rows.Int(row, 0);
+    beacon.digest = static_cast<std::int32_t>(rows.Int(row, 1));
+    beacon.receptions.push_back({rows.TimeAt(row, 2), static_cast<int>(rows.Int(row, 3)),
+                                 static_cast<int>(rows.Int(row, 4))});
+    beacon.bytes = rows.Bytes(row, 5);
+    found.push_back(std::move(beacon));
+  }
+  AddReceptions(found);
+  return found;
+}
+
+std::int64_t PostgresStore::NextBeaconId() {
+  return Run("SELECT COALESCE(MAX(id), 0) + 1 FROM beacons").Int(0, 0);
+}
+
+void PostgresStore::Apply(const ArchiveChanges& changes) {
+  if (!changes.removed.empty()) {
+    std::string ids = "{";
+    for (std::size_t i = 0; i < changes.removed.size(); ++i) {
+      ids += (i == 0 ? "" : ",") + std::to_string(changes.removed[i]);
+    }
+    ids += "}";
+    Run("DELETE FROM receptions WHERE beacon_id = ANY($1::bigint[])", {ids});
+    Run("DELETE FROM beacons WHERE id = ANY($1::bigint[])", {ids});
+  }
+  for (const StoredBeacon& beacon : changes.changed) {
+    const StoredReception& first = beacon.receptions.front();
+    Run("UPDATE beacons SET time_ms = NULLIF($1, '')::bigint, station_id = $2, source_id = $3"
+        " WHERE id = $4",
+        {first.millis == kNoTime ? std::string() : std::to_string(first.millis),
+         std::to_string(first.station), std::to_string(first.source), std::to_string(beacon.id)});
+    Run("DELETE FROM receptions WHERE beacon_id = $1", {std::to_string(beacon.id)});
+  }
+  std::string beacons, receptions;
+  beacons.reserve(changes.added.size() * 300);
+  for (const StoredBeacon& beacon : changes.added) {
+    const StoredReception& first = beacon.receptions.front();
+    beacons += std::to_string(beacon.id) + '\t' + std::to_string(beacon.digest) + '\t' +
+               Time(first.millis) + '\t' + std::to_string(first.station) + '\t' +
+               std::to_string(first.source) + '\t';
+    AppendHexBytes(beacons, beacon.bytes);
+    beacons += '\n';
+  }
+  for (const auto* list : {&changes.added, &changes.changed}) {
+    for (const StoredBeacon& beacon : *list) {
+      for (std::size_t i = 1; i < beacon.receptions.size(); ++i) {
+        const StoredReception& r = beacon.receptions[i];
+        receptions += std::to_string(beacon.id) + '\t' + std::to_string(r.station) + '\t' +
+                      std::to_string(r.source) + '\t' + std::to_string(r.millis) + '\n';
+      }
+    }
+  }
+  Copy("COPY beacons (id, digest, time_ms, station_id, source_id, bytes) FROM STDIN", beacons);
+  Copy("COPY receptions (beacon_id, station_id, source_id, time_ms) FROM STDIN", receptions);
+  const auto count = static_cast<std::int64_t>(changes.added.size()) -
+                     static_cast<std::int64_t>(changes.removed.size());
+  Run("UPDATE meta SET value = value + $1 WHERE key = 'beacons'", {std::to_string(count)});
+  Run("UPDATE meta SET value = value + $1 WHERE key = 'receptions'",
+      {std::to_string(changes.receptionsAdded)});
+  for (const ArchiveChanges::StationChange& s : changes.stations) {
+    const std::string first = s.first == kNoTime ? std::string() : std::to_string(s.first);
+    const std::string last = s.last == kNoTime ? std::string() : std::to_string(s.last);
+    Run("UPDATE stations SET beacons = beacons + $1,"
+        " first_ms = LEAST(first_ms, NULLIF($2, '')::bigint),"
+        " last_ms = GREATEST(last_ms, NULLIF($3, '')::bigint) WHERE id = $4",
+        {std::to_string(s.beacons), first, last, std::to_string(s.station)});
+  }
+}
+
+void PostgresStore::ForEachBeacon(const ArchiveRange& range, bool withReceptions,
+                                  const std::function<void(const StoredBeacon&)>& visit) {
+  std::optional<int> station;
+  if (range.station) {
+    station = FindStation(*range.station);
+    if (!station) return;
+  }
+  const std::string heard =
+      station ? " AND (station_id = " + std::to_string(*station) +
+                    " OR EXISTS (SELECT 1 FROM receptions r WHERE r.beacon_id = beacons.id"
+                    " AND r.station_id = " +
+                    std::to_string(*station) + "))"
+              : std::string();
+  const std::string select = "SELECT id, time_ms, station_id, source_id, bytes FROM beacons";
+  std::vector<std::string> queries = {
+      select + " WHERE time_ms BETWEEN " +
+      std::to_string(range.from.value_or(std::numeric_limits<std::int64_t>::min() + 1)) + " AND " +
+      std::to_string(range.to.value_or(std::numeric_limits<std::int64_t>::max())) + heard +
+      " ORDER BY time_ms, id"};
+  if (!range.from && !range.to) {
+    queries.push_back(select + " WHERE time_ms IS NULL" + heard + " ORDER BY id");
+  }
+  for (const std::string& query : queries) {
+    // A cursor: a whole mission is read a part at a time.
+    Run("DECLARE beacons_in_range NO SCROLL CURSOR FOR " + query);
+    for (;;) {
+      const Result rows =
+          Run("FETCH FORWARD " + std::to_string(kFetchRows) + " FROM beacons_in_range", {});
+      std::vector<StoredBeacon> part;
+      part.reserve(static_cast<std::size_t>(rows.Rows()));
+      for (int row = 0; row < rows.Rows(); ++row) {
+        StoredBeacon beacon;
+        beacon.id = rows.Int(row, 0);
+        beacon.receptions.push_back({rows.TimeAt(row, 1), static_cast<int>(rows.Int(row, 2)),
+                                     static_cast<int>(rows.Int(row, 3))});
+        beacon.bytes = rows.Bytes(row, 4);
+        part.push_back(std::move(beacon));
+      }
+      if (withReceptions) AddReceptions(part);
+      for (const StoredBeacon& beacon : part) visit(beacon);
+      if (rows.Rows() < kFetchRows) break;
+    }
+    Run("CLOSE beacons_in_range");
+  }
+}
+
+ArchiveSummary PostgresStore::Summary() {
+  ArchiveSummary summary;
+  const Result meta = Run("SELECT key, value FROM meta");
+  for (int row = 0; row < meta.Rows(); ++row) {
+    if (meta.Text(row, 0) == "beacons") summary.beacons = meta.Int(row, 1);
+    if (meta.Text(row, 0) == "receptions") summary.receptions = meta.Int(row, 1);
+  }
+  summary.first = Run("SELECT MIN(time_ms) FROM beacons").TimeAt(0, 0);
+  const Result stations =
+      Run("SELECT name, beacons, first_ms, last_ms FROM stations ORDER BY name COLLATE \"C\"");
+  for (int row = 0; row < stations.Rows(); ++row) {
+    summary.stations.push_back({stations.Text(row, 0), stations.Int(row, 1),
+                                stations.TimeAt(row, 2), stations.TimeAt(row, 3)});
+    if (!stations.Null(row, 3)) summary.last = std::max(summary.last, stations.Int(row, 3));
+  }
+  return summary;
+}
+
+}  // namespace vormak

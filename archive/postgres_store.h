@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "archive/archive_store.h"
+
+struct pg_conn;
+
+namespace vormak {
+
+// The archive in a PostgreSQL database, through libpq. The password comes
+// from PGPASSWORD or ~/.pgpass, as libpq takes it. Writers take one
+// transaction-wide lock, so two never merge the same beacon at once.
+class PostgresStore final : public ArchiveStore {
+ public:
+  static std::unique_ptr<PostgresStore> Open(const std::string& uri);
+  ~PostgresStore() override;
+
+  int SchemaVersion() override;
+  void UpgradeSchema(int from, int to) override;
+  void BeginWrite() override;
+  void BeginRead() override;
+  void Commit() override;
+  void Rollback() noexcept override;
+  int StationId(const std::string& name) override;
+  int SourceId(const std::string& name) override;
+  std::string StationName(int id) override;
+  std::string SourceName(int id) override;
+  std::optional<int> FindStation(const std::string& name) override;
+  std::vector<StoredBeacon> BeaconsWithDigests(std::span<const std::int32_t> digests) override;
+  std::int64_t NextBeaconId() override;
+  void Apply(const ArchiveChanges& changes) override;
+  void ForEachBeacon(const ArchiveRange& range, bool withReceptions,
+                     const std::function<void(const StoredBeacon&)>& visit) override;
+  ArchiveSummary Summary() override;
+
+ private:
+  class Result;
+  explicit PostgresStore(pg_conn* connection) : connection_(connection) {}
+  Result Run(const std::string& sql, const std::vector<std::string>& params = {});
+  void Copy(const std::string& sql, const std::string& rows);
+  int NameId(const std::string& table, const std::string& name);
+  std::string NameOf(const std::string& table, int id);
+  void AddReceptions(std::vector<StoredBeacon>& beacons);
+  [[noreturn]] void Fail() const;
+
+  pg_conn* connection_;
+};
+
+}  // namespace vormak

@@ -1,0 +1,417 @@
+#include "archive/sqlite_store.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+
+namespace vormak {
+namespace {
+
+const char* const kSchemaSteps[] = {
+    // 1: beacons with their first reception inline, the further ones apart.
+    "CREATE TABLE meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;"
+    "INSERT INTO meta VALUES ('schema', 1), ('beacons', 0), ('receptions', 0);"
+    "CREATE TABLE stations (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE sources (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);"
+    "CREATE TABLE beacons (id INTEGER PRIMARY KEY, digest INTEGER NOT NULL, time_ms INTEGER,"
+    " station_id INTEGER NOT NULL, source_id INTEGER NOT NULL, bytes BLOB NOT NULL);"
+    "CREATE INDEX beacons_digest ON beacons (digest);"
+    "CREATE INDEX beacons_time ON beacons (time_ms);"
+    "CREATE TABLE receptions (beacon_id INTEGER NOT NULL, station_id INTEGER NOT NULL,"
+    " source_id INTEGER NOT NULL, time_ms INTEGER NOT NULL,"
+    " PRIMARY KEY (beacon_id, station_id, source_id, time_ms)) WITHOUT ROWID;",
+    // 2: each station's beacons, first and last reception, kept as they change.
+    "ALTER TABLE stations ADD COLUMN beacons INTEGER NOT NULL DEFAULT 0;"
+    "ALTER TABLE stations ADD COLUMN first_ms INTEGER;"
+    "ALTER TABLE stations ADD COLUMN last_ms INTEGER;"
+    "CREATE TEMP TABLE heard AS SELECT station_id, id AS beacon_id, time_ms FROM beacons"
+    " UNION ALL SELECT station_id, beacon_id, time_ms FROM receptions;"
+    "UPDATE stations SET"
+    " beacons = (SELECT COUNT(DISTINCT beacon_id) FROM heard WHERE station_id = stations.id),"
+    " first_ms = (SELECT MIN(time_ms) FROM heard WHERE station_id = stations.id),"
+    " last_ms = (SELECT MAX(time_ms) FROM heard WHERE station_id = stations.id);"
+    "DROP TABLE heard;"
+    "UPDATE meta SET value = 2 WHERE key = 'schema';",
+};
+
+constexpr char kSqliteMagic[] = "SQLite format 3";  // and a NUL: 16 bytes
+
+}  // namespace
+
+// A prepared statement, reset after each use.
+class SqliteStore::Statement {
+ public:
+  Statement(SqliteStore& store, const char* sql) : store_(store) {
+    if (sqlite3_prepare_v3(store.db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) !=
+        SQLITE_OK) {
+      store.Fail("cannot prepare a statement");
+    }
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement& Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    next_ = 1;
+    return *this;
+  }
+  Statement& Bind(std::int64_t v) {
+    sqlite3_bind_int64(stmt_, next_++, v);
+    return *this;
+  }
+  Statement& BindTime(std::int64_t millis) {
+    if (millis == kNoTime) {
+      sqlite3_bind_null(stmt_, next_++);
+    } else {
+      sqlite3_bind_int64(stmt_, next_++, millis);
+    }
+    return *this;
+  }
+  Statement& Bind(const std::string& text) {
+    sqlite3_bind_text(stmt_, next_++, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    return *this;
+  }
+  Statement& Bind(const BeaconBytes& bytes) {
+    const std::span<const std::uint8_t> raw = bytes.Raw();
+    sqlite3_bind_blob(stmt_, next_++, raw.data(), static_cast<int>(raw.size()), SQLITE_STATIC);
+    return *this;
+  }
+  // True while rows come.
+  bool Step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    const std::string what = sqlite3_errmsg(store_.db_);
+    sqlite3_reset(stmt_);
+    throw ArchiveError(what);
+  }
+  void Run() {
+    Step();
+    sqlite3_reset(stmt_);
+  }
+  std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+  std::int64_t Time(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL ? kNoTime
+                                                             : sqlite3_column_int64(stmt_, column);
+  }
+  std::string Text(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return text != nullptr
+               ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+               : std::string();
+  }
+  BeaconBytes Bytes(int column) const {
+    const auto* blob = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, column));
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
+    return BeaconBytes::FromRaw({blob, blob == nullptr ? 0 : size});
+  }
+
+ private:
+  SqliteStore& store_;
+  sqlite3_stmt* stmt_ = nullptr;
+  int next_ = 1;
+};
+
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool create) {
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  if (!exists && !create) throw ArchiveError("no such archive");
+  if (exists && info.st_size > 0) {
+    // Anything else is not ours to touch, not even to try it as a database.
+    char head[16] = {};
+    std::ifstream file(path, std::ios::binary);
+    file.read(head, sizeof head);
+    if (!file) throw ArchiveError("cannot be read");
+    if (std::memcmp(head, kSqliteMagic, sizeof head) != 0) {
+      throw ArchiveError("not an archive: no SQLite database");
+    }
+  }
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) |
+                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    const std::string what = db != nullptr ? sqlite3_errmsg(db) : "cannot be opened";
+    sqlite3_close(db);
+    throw ArchiveError(what);
+  }
+  auto store = std::unique_ptr<SqliteStore>(new SqliteStore(db));
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 60000);
+  store->Exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536;");
+  // WAL: readers go on while one writer writes; set once, kept in the file.
+  bool wal = false;
+  {
+    Statement mode(*store, "PRAGMA journal_mode");
+    wal = mode.Step() && mode.Text(0) == "wal";
+  }
+  if (!wal) store->Exec("PRAGMA journal_mode = WAL");
+  return store;
+}
+
+SqliteStore::SqliteStore(sqlite3* db) : db_(db) {}
+
+SqliteStore::~SqliteStore() {
+  statements_.clear();
+  sqlite3_close(db_);
+}
+
+void SqliteStore::Fail(const std::string& what) const {
+  throw ArchiveError(what + ": " + sqlite3_errmsg(db_));
+}
+
+void SqliteStore::Exec(const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string what = error != nullptr ? error : sqlite3_errmsg(db_);
+    sqlite3_free(error);
+    throw ArchiveError(what);
+  }
+}
+
+SqliteStore::Statement& SqliteStore::Prepared(int which, const char* sql) {
+  if (statements_.size() <= static_cast<std::size_t>(which)) {
+    statements_.resize(static_cast<std::size_t>(which) + 1);
+  }
+  auto& slot = statements_[static_cast<std::size_t>(which)];
+  if (!slot) slot = std::make_unique<Statement>(*this, sql);
+  return slot->Reset();
+}
+
+int SqliteStore::SchemaVersion() {
+  Statement tables(*this, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'meta'");
+  tables.Step();
+  if (tables.Int(0) == 0) {
+    Statement any(*this, "SELECT COUNT(*) FROM sqlite_master");
+    any.Step();
+    if (any.Int(0) != 0) throw ArchiveError("not an archive: a database of something else");
+    return 0;
+  }
+  Statement version(*this, "SELECT value FROM meta WHERE key = 'schema'");
+  if (!version.Step()) throw ArchiveError("not an archive: no schema version");
+  return static_cast<int>(version.Int(0));
+}
+
+void SqliteStore::UpgradeSchema(int from, int to) {
+  for (int step = from; step < to; ++step) Exec(kSchemaSteps[step]);
+}
+
+void SqliteStore::BeginWrite() { Exec("BEGIN IMMEDIATE"); }
+void SqliteStore::BeginRead() { Exec("BEGIN"); }
+void SqliteStore::Commit() { Exec("COMMIT"); }
+void SqliteStore::Rollback() noexcept {
+  if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+int SqliteStore::NameId(const char* table, const std::string& name) {
+  const bool stations = std::strcmp(table, "stations") == 0;
+  Statement& find = Prepared(stations ? 0 : 1, stations ? "SELECT id FROM stations WHERE name = ?"
+                                                        : "SELECT id FROM sources WHERE name = ?");
+  find.Bind(name);
+  if (find.Step()) {
+    const auto id = static_cast<int>(find.Int(0));
+    find.Reset();
+    return id;
+  }
+  Statement& add = Prepared(stations ? 2 : 3, stations ? "INSERT INTO stations (name) VALUES (?)"
+                                                       : "INSERT INTO sources (name) VALUES (?)");
+  add.Bind(name).Run();
+  return static_cast<int>(sqlite3_last_insert_rowid(db_));
+}
+
+int SqliteStore::StationId(const std::string& name) { return NameId("stations", name); }
+int SqliteStore::SourceId(const std::string& name) { return NameId("sources", name); }
+
+std::optional<int> SqliteStore::FindStation(const std::string& name) {
+  Statement& find = Prepared(0, "SELECT id FROM stations WHERE name = ?");
+  find.Bind(name);
+  if (!find.Step()) return std::nullopt;
+  const auto id = static_cast<int>(find.Int(0));
+  find.Reset();
+  return id;
+}
+
+std::string SqliteStore::NameOf(const char* table, int id) {
+  const bool stations = std::strcmp(table, "stations") == 0;
+  Statement& find = Prepared(stations ? 4 : 5, stations ? "SELECT name FROM stations WHERE id = ?"
+                                                        : "SELECT name FROM sources WHERE id = ?");
+  find.Bind(id);
+  std::string name = find.Step() ? find.Text(0) : std::string();
+  find.Reset();
+  return name;
+}
+
+std::string SqliteStore::StationName(int id) { return NameOf("stations", id); }
+std::string SqliteStore::SourceName(int id) { return NameOf("sources", id); }
+
+void SqliteStore::ReadReceptions(StoredBeacon& beacon) {
+  Statement& further =
+      Prepared(6,
+               "SELECT station_id, source_id, time_ms FROM receptions WHERE beacon_id = ?"
+               " ORDER BY time_ms");
+  further.Bind(beacon.id);
+  while (further.Step()) {
+    beacon.receptions.push_back(
+        {further.Int(2), static_cast<int>(further.Int(0)), static_cast<int>(further.Int(1))});
+  }
+}
+
+std::vector<StoredBeacon> SqliteStore::BeaconsWithDigests(std::span<const std::int32_t> digests) {
+  std::vector<StoredBeacon> found;
+  for (const std::int32_t digest : digests) {
+    Statement& find = Prepared(
+        7, "SELECT id, time_ms, station_id, source_id, bytes FROM beacons WHERE digest = ?");
+    find.Bind(digest);
+    const std::size_t before = found.size();
+    while (find.Step()) {
+      StoredBeacon beacon;
+      beacon.id = find.Int(0);
+      beacon.digest = digest;
+      beacon.bytes = find.Bytes(4);
+      beacon.receptions.push_back(
+          {find.Time(1), static_cast<int>(find.Int(2)), static_cast<int>(find.Int(3))});
+      found.push_back(std::move(beacon));
+    }
+    for (std::size_t i = before; i < found.size(); ++i) ReadReceptions(found[i]);
+  }
+  return found;
+}
+
+std::int64_t SqliteStore::NextBeaconId() {
+  Statement& last = Prepared(8, "SELECT COALESCE(MAX(id), 0) FROM beacons");
+  last.Step();
+  const std::int64_t next = last.Int(0) + 1;
+  last.Reset();
+  return next;
+}
+
+void SqliteStore::Apply(const ArchiveChanges& changes) {
+  Statement& addBeacon =
+      Prepared(9,
+               "INSERT INTO beacons (id, digest, time_ms, station_id, source_id, bytes)"
+               " VALUES (?, ?, ?, ?, ?, ?)");
+  Statement& addReception = Prepared(
+      10, "INSERT INTO receptions (beacon_id, station_id, source_id, time_ms) VALUES (?, ?, ?, ?)");
+  Statement& setFirst =
+      Prepared(11, "UPDATE beacons SET time_ms = ?, station_id = ?, source_id = ? WHERE id = ?");
+  Statement& dropReceptions = Prepared(12, "DELETE FROM receptions WHERE beacon_id = ?");
+  Statement& dropBeacon = Prepared(13, "DELETE FROM beacons WHERE id = ?");
+  const auto further = [&](const StoredBeacon& beacon) {
+    for (std::size_t i = 1; i < beacon.receptions.size(); ++i) {
+      const StoredReception& r = beacon.receptions[i];
+      addReception.Reset().Bind(beacon.id).Bind(r.station).Bind(r.source).Bind(r.millis).Run();
+    }
+  };
+  for (const StoredBeacon& beacon : changes.added) {
+    const StoredReception& first = beacon.receptions.front();
+    addBeacon.Reset()
+        .Bind(beacon.id)
+        .Bind(beacon.digest)
+        .BindTime(first.millis)
+        .Bind(first.station)
+        .Bind(first.source)
+        .Bind(beacon.bytes)
+        .Run();
+    further(beacon);
+  }
+  for (const StoredBeacon& beacon : changes.changed) {
+    const StoredReception& first = beacon.receptions.front();
+    setFirst.Reset()
+        .BindTime(first.millis)
+        .Bind(first.station)
+        .Bind(first.source)
+        .Bind(beacon.id)
+        .Run();
+    dropReceptions.Reset().Bind(beacon.id).Run();
+    further(beacon);
+  }
+  for (const std::int64_t id : changes.removed) {
+    dropReceptions.Reset().Bind(id).Run();
+    dropBeacon.Reset().Bind(id).Run();
+  }
+  const auto beacons = static_cast<std::int64_t>(changes.added.size()) -
+                       static_cast<std::int64_t>(changes.removed.size());
+  Prepared(14, "UPDATE meta SET value = value + ? WHERE key = 'beacons'").Bind(beacons).Run();
+  Prepared(15, "UPDATE meta SET value = value + ? WHERE key = 'receptions'")
+      .Bind(changes.receptionsAdded)
+      .Run();
+  Statement& station = Prepared(
+      16,
+      "UPDATE stations SET beacons = beacons + ?,"
+      " first_ms = CASE WHEN ? IS NULL THEN first_ms ELSE min(coalesce(first_ms, ?), ?) END,"
+      " last_ms = CASE WHEN ? IS NULL THEN last_ms ELSE max(coalesce(last_ms, ?), ?) END"
+      " WHERE id = ?");
+  for (const ArchiveChanges::StationChange& s : changes.stations) {
+    station.Reset().Bind(s.beacons).BindTime(s.first).BindTime(s.first).BindTime(s.first);
+    station.BindTime(s.last).BindTime(s.last).BindTime(s.last).Bind(s.station).Run();
+  }
+}
+
+void SqliteStore::ForEachBeacon(const ArchiveRange& range, bool withReceptions,
+                                const std::function<void(const StoredBeacon&)>& visit) {
+  std::optional<int> station;
+  if (range.station) {
+    station = FindStation(*range.station);
+    if (!station) return;  // a station that heard nothing
+  }
+  const auto run = [&](Statement& query) {
+    while (query.Step()) {
+      StoredBeacon beacon;
+      beacon.id = query.Int(0);
+      beacon.receptions.push_back(
+          {query.Time(1), static_cast<int>(query.Int(2)), static_cast<int>(query.Int(3))});
+      beacon.bytes = query.Bytes(4);
+      if (withReceptions) ReadReceptions(beacon);
+      visit(beacon);
+    }
+  };
+  const char* const heard =
+      " AND (station_id = ?3 OR EXISTS (SELECT 1 FROM receptions r WHERE r.beacon_id = beacons.id"
+      " AND r.station_id = ?3))";
+  const std::string select = "SELECT id, time_ms, station_id, source_id, bytes FROM beacons";
+  Statement timed(*this, (select + " WHERE time_ms BETWEEN ?1 AND ?2" + (station ? heard : "") +
+                          " ORDER BY time_ms, id")
+                             .c_str());
+  timed.Bind(range.from.value_or(std::numeric_limits<std::int64_t>::min() + 1))
+      .Bind(range.to.value_or(std::numeric_limits<std::int64_t>::max()));
+  if (station) timed.Bind(*station);
+  run(timed);
+  if (range.from || range.to) return;
+  Statement untimed(
+      *this, (select + " WHERE time_ms IS NULL" + (station ? heard : "") + " ORDER BY id").c_str());
+  if (station) untimed.Bind(0).Bind(0).Bind(*station);  // the station is ?3
+  run(untimed);
+}
+
+ArchiveSummary SqliteStore::Summary() {
+  ArchiveSummary summary;
+  Statement meta(*this, "SELECT key, value FROM meta");
+  while (meta.Step()) {
+    if (meta.Text(0) == "beacons") summary.beacons = meta.Int(1);
+    if (meta.Text(0) == "receptions") summary.receptions = meta.Int(1);
+  }
+  Statement first(*this, "SELECT MIN(time_ms) FROM beacons");
+  if (first.Step()) summary.first = first.Time(0);
+  Statement stations(*this, "SELECT name, beacons, first_ms, last_ms FROM stations ORDER BY name");
+  while (stations.Step()) {
+    summary.stations.push_back(
+        {stations.Text(0), stations.Int(1), stations.Time(2), stations.Time(3)});
+    if (stations.Time(3) != kNoTime) summary.last = std::max(summary.last, stations.Time(3));
+  }
+  return summary;
+}
+
+std::string SqliteStore::IntegrityCheck() {
+  Statement check(*this, "PRAGMA integrity_check");
+  std::string result;
+  while (check.Step()) result += (result.empty() ? "" : "\n") + check.Text(0);
+  return result;
+}
+
+void SqliteStore::SetMaxPageCount(long long pages) {
+  Exec("PRAGMA max_page_count = " + std::to_string(pages));
+}
+
+void SqliteStore::Checkpoint() { Exec("PRAGMA wal_checkpoint(TRUNCATE)"); }
+
+}  // namespace vormak

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "archive/archive_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vormak {
+
+// The archive in a SQLite database file (WAL journal), through SQLite's C
+// API. Writers take the database's write lock for their whole transaction
+// and wait up to a minute for another writer.
+class SqliteStore final : public ArchiveStore {
+ public:
+  // A file that is there must be a SQLite database; a missing one is made
+  // only when `create`.
+  static std::unique_ptr<SqliteStore> Open(const std::string& path, bool create);
+  ~SqliteStore() override;
+
+  int SchemaVersion() override;
+  void UpgradeSchema(int from, int to) override;
+  void BeginWrite() override;
+  void BeginRead() override;
+  void Commit() override;
+  void Rollback() noexcept override;
+  int StationId(const std::string& name) override;
+  int SourceId(const std::string& name) override;
+  std::string StationName(int id) override;
+  std::string SourceName(int id) override;
+  std::optional<int> FindStation(const std::string& name) override;
+  std::vector<StoredBeacon> BeaconsWithDigests(std::span<const std::int32_t> digests) override;
+  std::int64_t NextBeaconId() override;
+  void Apply(const ArchiveChanges& changes) override;
+  void ForEachBeacon(const ArchiveRange& range, bool withReceptions,
+                     const std::function<void(const StoredBeacon&)>& visit) override;
+  ArchiveSummary Summary() override;
+
+  // For tests: "ok" or what SQLite's integrity check found; a page limit
+  // that stands in for a full disk.
+  std::string IntegrityCheck();
+  void SetMaxPageCount(long long pages);
+  // What the whole file holds, after a checkpoint: for measuring.
+  void Checkpoint();
+
+ private:
+  class Statement;
+  explicit SqliteStore(sqlite3* db);
+  void Exec(const std::string& sql);
+  Statement& Prepared(int which, const char* sql);
+  int NameId(const char* table, const std::string& name);
+  std::string NameOf(const char* table, int id);
+  void ReadReceptions(StoredBeacon& beacon);
+  [[noreturn]] void Fail(const std::string& what) const;
+
+  sqlite3* db_;
+  std::vector<std::unique_ptr<Statement>> statements_;
+};
+
+}  // namespace vormak
