@@ -107,6 +107,10 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& uri) {
     PQfinish(connection);
     throw ArchiveError(what);
   }
+  // The server's notices ("terminating connection …") are not ours to print:
+  // what fails reaches the user as the failure.
+  PQsetNoticeProcessor(
+      connection, [](void*, const char*) {}, nullptr);
   auto store = std::unique_ptr<PostgresStore>(new PostgresStore(connection));
   store->Run("SET client_min_messages = warning");
   return store;

@@ -121,9 +121,9 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool cre
     // Anything else is not ours to touch, not even to try it as a database.
     char head[16] = {};
     std::ifstream file(path, std::ios::binary);
-    file.read(head, sizeof head);
     if (!file) throw ArchiveError("cannot be read");
-    if (std::memcmp(head, kSqliteMagic, sizeof head) != 0) {
+    file.read(head, sizeof head);
+    if (file.gcount() != sizeof head || std::memcmp(head, kSqliteMagic, sizeof head) != 0) {
       throw ArchiveError("not an archive: no SQLite database");
     }
   }

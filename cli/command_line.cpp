@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "archive/archive.h"
+
 namespace vormak::cli {
 
 const char* const kUsage =
@@ -9,6 +11,12 @@ const char* const kUsage =
     "                  [--write-csv] [--write-tlm] [--max-records N] FILE...\n"
     "       vormak-cli --connect HOST:PORT [--once] [--record FILE] [--csv PATH]\n"
     "                  [--tlm PATH] [--write-csv] [--write-tlm] [--max-records N]\n"
+    "                  [--archive A [--station NAME]]\n"
+    "       vormak-cli --archive A [--station NAME] [--kiss | --satnogs] FILE...\n"
+    "       vormak-cli --archive A [--from T] [--to T] [--station S] [--max-records N]\n"
+    "                  [--record N] [--csv PATH] [--tlm PATH] [--write-csv] [--write-tlm]\n"
+    "                  [--receptions PATH]\n"
+    "       vormak-cli --archive A --info\n"
     "Decodes VORMAK-1 beacons from KISS logs and SatNOGS frame exports, or live\n"
     "from a KISS TCP server.\n"
     "\n"
@@ -28,6 +36,18 @@ const char* const kUsage =
     "                  a KISS log; --write-csv and --write-tlm go beside it\n"
     "  --max-records N the table holds at most N records, 1 to 10000000\n"
     "                  (default 5000); beacons past them are dropped\n"
+    "  --archive A     the mission archive: a SQLite file, or a PostgreSQL database\n"
+    "                  as postgresql://USER@HOST:PORT/DB (the password from\n"
+    "                  PGPASSWORD or ~/.pgpass); with FILEs or --connect the beacons\n"
+    "                  are added to it, each once; alone, a range is read from it\n"
+    "  --station NAME  the station that heard what is added (default: this\n"
+    "                  machine's name; a SatNOGS export names its own); when\n"
+    "                  reading, only the beacons station NAME heard\n"
+    "  --from T, --to T  read the beacons first received from T to T (UTC, any\n"
+    "                  beginning of YYYY-MM-DD HH:MM:SS, each end standing for all\n"
+    "                  the times that begin with it)\n"
+    "  --receptions PATH  write every reception of those beacons to PATH\n"
+    "  --info          what the archive holds, per station\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -67,7 +87,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       return std::nullopt;
     };
     const bool takesValue = arg == "--record" || arg == "--csv" || arg == "--tlm" ||
-                            arg == "--connect" || arg == "--max-records";
+                            arg == "--connect" || arg == "--max-records" || arg == "--archive" ||
+                            arg == "--station" || arg == "--from" || arg == "--to" ||
+                            arg == "--receptions";
     if (inlineValue && !takesValue) {
       result.error = "option " + arg + " takes no value";
       return result;
@@ -98,6 +120,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
           return result;
         }
         o.maxRecords = *limit;
+      } else if (arg == "--archive") {
+        if (const std::optional<std::string> problem = Archive::NameProblem(*v)) {
+          result.error = *problem;  // never repeating what it holds
+          return result;
+        }
+        o.archive = *v;
+      } else if (arg == "--station" || arg == "--from" || arg == "--to" || arg == "--receptions") {
+        (arg == "--station" ? o.station
+         : arg == "--from"  ? o.from
+         : arg == "--to"    ? o.to
+                            : o.receptionsPath) = *v;
       } else if (arg == "--connect") {
         ServerAddressResult server = ParseServerAddress(*v);
         if (!server.address) {
@@ -108,6 +141,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       } else {
         (arg == "--csv" ? o.csvPath : o.tlmPath) = *v;
       }
+    } else if (arg == "--info") {
+      o.info = true;
     } else if (arg == "--once") {
       o.once = true;
     } else if (arg == "--write-csv") {
@@ -124,6 +159,49 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (o.help || o.version) return result;
+  if (!o.archive && (o.station || o.from || o.to || o.receptionsPath || o.info)) {
+    result.error = "--station, --from, --to, --receptions and --info go with --archive";
+    return result;
+  }
+  if (o.archive && (o.from || o.to)) {
+    if (const RangeResult range = ArchiveRangeOf(o.from, o.to, std::nullopt);
+        !range.error.empty()) {
+      result.error = range.error;
+      return result;
+    }
+  }
+  const bool reading = o.archive && !o.connect && o.files.empty();
+  if (o.archive && !reading && (o.from || o.to || o.receptionsPath || o.info)) {
+    result.error =
+        "--from, --to, --receptions and --info read an archive: give no FILE or --connect";
+    return result;
+  }
+  if (o.archive && !o.connect && !o.files.empty() &&
+      (o.csvPath || o.tlmPath || o.writeCsvBeside || o.writeTlmBeside || recordValue)) {
+    result.error = "--archive with FILEs adds them; read them back with --archive alone";
+    return result;
+  }
+  if (reading) {
+    if (o.format) {
+      result.error = "--kiss and --satnogs are for input files";
+    } else if (o.once) {
+      result.error = "--once needs --connect";
+    } else if (o.info && (o.csvPath || o.tlmPath || o.writeCsvBeside || o.writeTlmBeside ||
+                          o.receptionsPath || recordValue || o.from || o.to || o.station)) {
+      result.error = "--info says what the archive holds, and nothing else";
+    } else if ((o.writeCsvBeside || o.writeTlmBeside) && Archive::IsDatabaseUri(*o.archive)) {
+      result.error =
+          "--write-csv and --write-tlm write beside a file: give --csv PATH or --tlm PATH";
+    } else if (recordValue) {
+      long long n = 0;
+      if (ParseRecordNumber(*recordValue, n)) {
+        o.record = n;
+      } else {
+        result.error = "--record needs a whole number, not \"" + *recordValue + "\"";
+      }
+    }
+    return result;
+  }
   if (o.connect) {
     // Live, --record names the recording, which is the current input.
     o.recordingPath = recordValue;

@@ -22,6 +22,14 @@ struct Options {
   std::optional<std::string> tlmPath;
   bool writeCsvBeside = false;
   bool writeTlmBeside = false;
+  // The mission archive: files added to it, a live session added to it, or
+  // a range read from it.
+  std::optional<std::string> archive;
+  std::optional<std::string> station;
+  std::optional<std::string> from;
+  std::optional<std::string> to;
+  std::optional<std::string> receptionsPath;
+  bool info = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> files;

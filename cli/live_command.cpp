@@ -5,6 +5,8 @@
 #include <iostream>
 #include <memory>
 
+#include "archive/live_archiving.h"
+#include "cli/archive_command.h"
 #include "cli/outputs.h"
 #include "cli/tcp_client.h"
 #include "decoding/record_view.h"
@@ -76,8 +78,8 @@ enum class Ending { Stopped, Closed, Broken, Failed };
 
 class Session {
  public:
-  Session(LiveSession& live, LiveOutput& output, const StopSignals& stop)
-      : live_(live), output_(output), stop_(stop) {}
+  Session(LiveSession& live, LiveOutput& output, const StopSignals& stop, LiveArchiving* archiving)
+      : live_(live), output_(output), stop_(stop), archiving_(archiving) {}
 
   // Reads one connection until it ends.
   Ending Read(TcpConnection& connection, std::string& reason) {
@@ -89,9 +91,11 @@ class Session {
         case TcpConnection::Event::Data:
           if (!Keep(live_.Feed({buffer.data(), received}, NowMillis()))) return Ending::Failed;
           if (output_.Failed()) return Ending::Failed;
+          Archive();
           break;
         case TcpConnection::Event::TimedOut:
           if (!Keep(live_.Tick(NowMillis()))) return Ending::Failed;
+          Archive();
           break;
         case TcpConnection::Event::Closed:
           reason = "closed by the server";
@@ -114,6 +118,7 @@ class Session {
       const std::optional<milliseconds> sync = UntilSync();
       if (!WaitUnlessStopped(sync ? std::min(left, *sync) : left, stop_)) return false;
       if (!Keep(live_.Tick(NowMillis()))) return false;
+      Archive();
     }
   }
 
@@ -122,11 +127,22 @@ class Session {
   }
 
  private:
+  // Until the recording is synced or the archive is written, whichever
+  // comes first.
   std::optional<milliseconds> UntilSync() const {
-    const std::optional<std::uint64_t> at = live_.NextSyncAt();
+    std::optional<std::uint64_t> at = live_.NextSyncAt();
+    if (archiving_ != nullptr) {
+      if (const std::optional<std::uint64_t> due = archiving_->NextDueAt()) {
+        at = at ? std::min(*at, *due) : *due;
+      }
+    }
     if (!at) return std::nullopt;
     const std::uint64_t now = NowMillis();
     return milliseconds(*at > now ? *at - now : 0);
+  }
+
+  void Archive() {
+    if (archiving_ != nullptr) archiving_->Tick(NowMillis());
   }
 
   bool Keep(const WriteFailure& failure) { return !failure; }
@@ -134,6 +150,7 @@ class Session {
   LiveSession& live_;
   LiveOutput& output_;
   const StopSignals& stop_;
+  LiveArchiving* archiving_;
 };
 
 }  // namespace
@@ -149,14 +166,28 @@ int RunLiveSession(const Options& options) {
       return kExitFailure;
     }
   }
+  std::unique_ptr<LiveArchiving> archiving;
+  if (options.archive) {
+    try {
+      archiving = std::make_unique<LiveArchiving>(
+          *options.archive, Archive::Open(*options.archive, true),
+          options.station.value_or(ThisStation()), server,
+          [](const std::string& text) { std::cerr << text << '\n'; });
+    } catch (const ArchiveError& error) {
+      std::cerr << *options.archive << ": " << error.what() << '\n';
+      return kExitFailure;
+    }
+  }
   const StopSignals stop;
   BeaconDecoder decoder;
   decoder.SetMaxRecords(options.maxRecords);
   RecordView view(SystemDecimalSeparator());
   view.ClearTexts();
   LiveOutput output(decoder, view, NoOutputNamed(options));
-  LiveSession live(decoder, recording.get(), output);
-  Session session(live, output, stop);
+  std::vector<BeaconSink*> sinks;
+  if (archiving) sinks.push_back(archiving.get());
+  LiveSession live(decoder, recording.get(), output, sinks);
+  Session session(live, output, stop, archiving.get());
   ReconnectBackoff backoff;
 
   bool ok = !output.Failed();
@@ -202,6 +233,7 @@ int RunLiveSession(const Options& options) {
     std::cerr << WriteFailureText(*options.recordingPath, *failure) << '\n';
     ok = false;
   }
+  if (archiving && !archiving->Finish()) ok = false;
   if (decoder.DroppedBeacons() > 0) {
     std::cerr << DroppedBeaconsText(decoder.DroppedBeacons(), decoder.MaxRecords(), kRaiseLimit)
               << '\n';

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/archive_command.h"
 #include "cli/command_line.h"
 #include "cli/live_command.h"
 #include "cli/outputs.h"
@@ -71,5 +72,9 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (parsed.options.connect) return RunLiveSession(parsed.options);
+  if (parsed.options.archive) {
+    return parsed.options.files.empty() ? ReadArchive(parsed.options)
+                                        : AddFilesToArchive(parsed.options);
+  }
   return ReadFiles(parsed.options);
 }

@@ -140,6 +140,14 @@ void BeaconDecoder::SetCurrentTimeMillis(std::uint64_t millis) {
   haveLastTime_ = true;
 }
 
+std::optional<std::int64_t> BeaconDecoder::CurrentMillis() const {
+  if (haveLastTime_ && CurrentTimestamp == lastTime_ && !IsText(lastCode_)) return lastCode_ / 2;
+  const std::optional<std::int64_t> seconds =
+      ParseUtcText(std::string_view(CurrentTimestamp).substr(0, 19));
+  if (!seconds) return std::nullopt;
+  return *seconds * 1000;
+}
+
 void BeaconDecoder::SetMaxRecords(int records) {
   maxRecords_ = std::clamp(records, 1, kLargestTable);
 }

@@ -128,6 +128,8 @@ class BeaconDecoder {
   // CurrentTimestamp from a binary time (milliseconds since 1970): the
   // table keeps its milliseconds, and need not read the text back.
   void SetCurrentTimeMillis(std::uint64_t millis);
+  // CurrentTimestamp in milliseconds, if it reads as a time.
+  std::optional<std::int64_t> CurrentMillis() const;
 
   // Appends the beacon in FrameBuf to the table, with CurrentTimestamp as
   // its reception time. A full table keeps what it has and counts the beacon

@@ -5,10 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace vormak {
+#include "input/file_source.h"  // WriteFailure
 
-// Why a file could not be written; nothing when it was.
-using WriteFailure = std::optional<std::string>;
+namespace vormak {
 
 // Writes `content` to a new file beside `path` and renames it over `path`,
 // so a failed write never leaves a truncated file or destroys an earlier

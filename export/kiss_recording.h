@@ -6,22 +6,9 @@
 #include <string>
 
 #include "export/atomic_write.h"
+#include "input/live_sinks.h"
 
 namespace vormak {
-
-// Where a live session keeps the frames it receives: a KISS log that grows.
-class FrameRecording {
- public:
-  virtual ~FrameRecording() = default;
-  // Appends `bytes` in one write, so a crash never loses a frame that was
-  // handed over.
-  virtual WriteFailure Append(std::span<const std::uint8_t> bytes) = 0;
-  // What was appended reaches the disk.
-  virtual WriteFailure Sync() = 0;
-  // Cuts off what was appended after `size` bytes: a frame that never ended.
-  virtual WriteFailure Truncate(std::uint64_t size) = 0;
-  virtual std::uint64_t Size() const = 0;
-};
 
 // A KISS log on disk, appended to. What it held stays; when it does not end
 // with a FEND it gets one first, so its last frame ends where it ended and

@@ -14,6 +14,8 @@ namespace vormak {
 
 // Why a file could not be read; nothing when it could.
 using ReadFailure = std::optional<std::string>;
+// Why a file could not be written; nothing when it was.
+using WriteFailure = std::optional<std::string>;
 
 // A read watched from elsewhere: how far it got, and a request to stop it,
 // which keeps what was read. `tick` is called after each block and now and

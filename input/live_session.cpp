@@ -7,8 +7,13 @@
 
 namespace vormak {
 
-LiveSession::LiveSession(BeaconDecoder& decoder, FrameRecording* recording, LiveListener& listener)
-    : decoder_(decoder), recording_(recording), listener_(listener), reader_(decoder) {}
+LiveSession::LiveSession(BeaconDecoder& decoder, FrameRecording* recording, LiveListener& listener,
+                         std::vector<BeaconSink*> beacons)
+    : decoder_(decoder),
+      recording_(recording),
+      listener_(listener),
+      beaconSinks_(std::move(beacons)),
+      reader_(decoder) {}
 
 WriteFailure LiveSession::Feed(std::span<const std::uint8_t> bytes, std::uint64_t nowMillis) {
   if (failure_) return failure_;
@@ -76,6 +81,12 @@ WriteFailure LiveSession::EndFrame(std::uint64_t nowMillis) {
   if (beacon) {
     ++beacons_;
     timeSinceBeacon_ = false;
+    if (!beaconSinks_.empty()) {
+      BeaconBytes bytes;
+      bytes.CopyFrom(decoder_.FrameBuf);
+      const std::optional<std::int64_t> millis = decoder_.CurrentMillis();
+      for (BeaconSink* sink : beaconSinks_) sink->BeaconReceived(bytes, millis, nowMillis);
+    }
     if (decoder_.RecordCount() > recordsBefore) {
       listener_.RecordAdded(decoder_.Record(decoder_.RecordCount()));
     } else {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "decoding/beacon_decoder.h"
-#include "export/kiss_recording.h"
 #include "input/kiss_reader.h"
+#include "input/live_sinks.h"
 
 namespace vormak {
 
@@ -34,8 +34,10 @@ class LiveListener {
 // the recording as a binary time frame just before the beacon.
 class LiveSession {
  public:
-  // `recording` may be null: decode only. Neither is owned.
-  LiveSession(BeaconDecoder& decoder, FrameRecording* recording, LiveListener& listener);
+  // `recording` may be null: decode only. `beacons` hear of every beacon.
+  // None of them is owned.
+  LiveSession(BeaconDecoder& decoder, FrameRecording* recording, LiveListener& listener,
+              std::vector<BeaconSink*> beacons = {});
 
   // Bytes received at `nowMillis` (milliseconds since 1970, UTC). A failure
   // to record ends the session: nothing more is read.
@@ -73,6 +75,7 @@ class LiveSession {
   BeaconDecoder& decoder_;
   FrameRecording* recording_;
   LiveListener& listener_;
+  std::vector<BeaconSink*> beaconSinks_;
   KissReader reader_;
 
   bool inFrame_ = false;        // a FEND was met on this connection

@@ -228,8 +228,8 @@ class BackwardLines {
 class LinesIntoTable {
  public:
   LinesIntoTable(BeaconDecoder& decoder, std::atomic<std::int64_t>& lines,
-                 const LineProgress* progress)
-      : decoder_(decoder), lines_(lines), progress_(progress) {}
+                 const LineProgress* progress, const BeaconOrigin* origin = nullptr)
+      : decoder_(decoder), lines_(lines), progress_(progress), origin_(origin) {}
 
   void operator()(const LineHead& line, bool first) {
     if (IsBeacon(line)) {
@@ -238,6 +238,7 @@ class LinesIntoTable {
       } else {
         TakeLine(line, decoder_);
         decoder_.DecodeBeacon();
+        if (origin_ != nullptr && *origin_) TellOrigin(line);
       }
     }
     if (first) {
@@ -249,6 +250,21 @@ class LinesIntoTable {
     if (progress_ != nullptr && *progress_ && handled % kProgressStride == 0) (*progress_)(handled);
   }
 
+  // The columns after the frame text: observation id, then station.
+  void TellOrigin(const LineHead& line) const {
+    std::string_view rest =
+        line.text.substr(std::min(line.text.size(), kFrameTextStart + line.hexLength));
+    std::string_view columns[2];
+    for (std::string_view& column : columns) {
+      if (rest.empty() || rest.front() != '|') break;
+      rest.remove_prefix(1);
+      const std::size_t bar = rest.find('|');
+      column = rest.substr(0, bar);
+      rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar);
+    }
+    (*origin_)(columns[0], columns[1]);
+  }
+
   // The state the first line leaves, on `decoder`.
   void TakeFirstLine(BeaconDecoder& decoder) const {
     if (hasFirst_) TakeLine(LineHead{firstText_, firstHexLength_}, decoder);
@@ -258,6 +274,7 @@ class LinesIntoTable {
   BeaconDecoder& decoder_;
   std::atomic<std::int64_t>& lines_;
   const LineProgress* progress_;
+  const BeaconOrigin* origin_;
   std::string firstText_;
   std::uint64_t firstHexLength_ = 0;
   bool hasFirst_ = false;
@@ -284,8 +301,8 @@ ReadFailure Process(const Source& source, std::uint64_t size, BeaconDecoder& dec
   const std::optional<std::uint64_t> cut =
       options.splitAt > 0 ? FindLineEnd(source, options.splitAt, size) : std::nullopt;
   ReadFailure failure;
-  if (!cut || *cut + 1 >= size) {
-    LinesIntoTable table(decoder, lines, &progress);
+  if (!cut || *cut + 1 >= size || options.origin) {
+    LinesIntoTable table(decoder, lines, &progress, &options.origin);
     failure = BackwardLines(source, 0, size, options).Run(std::ref(table));
     table.TakeFirstLine(decoder);
   } else {
@@ -312,7 +329,8 @@ ReadFailure Process(const Source& source, std::uint64_t size, BeaconDecoder& dec
 }  // namespace
 
 ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
-                           const LineProgress& progress, ReadWatch* watch) {
+                           const LineProgress& progress, ReadWatch* watch,
+                           const BeaconOrigin& origin) {
   InputFile file;
   if (ReadFailure failure = file.Open(path)) return failure;
   if (watch != nullptr) watch->size = file.Size();
@@ -328,11 +346,14 @@ ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
             watch)) {
       return failure;
     }
-    ProcessSatnogsText(text, decoder, progress);
+    SatnogsScanOptions whole;
+    whole.origin = origin;
+    Process(TextSource(text), text.size(), decoder, progress, whole);
     return std::nullopt;
   }
   SatnogsScanOptions options;
   options.watch = watch;
+  options.origin = origin;
   if (file.Size() >= kSplitThreshold && std::thread::hardware_concurrency() >= 2) {
     options.splitAt = file.Size() / 2;
   }

@@ -15,6 +15,11 @@ namespace vormak {
 // for every line, and once at the end.
 using LineProgress = std::function<void(std::int64_t lines)>;
 
+// Where a beacon of an export came from: its line's observation id and
+// station, the columns after the frame ("" where the export has none).
+// Told for each beacon the table takes, in table order.
+using BeaconOrigin = std::function<void(std::string_view observation, std::string_view station)>;
+
 // Handles the lines of a SatNOGS frame export from the last to the first
 // (exports are newest first, so the table comes out oldest first). A line
 // ends at LF or CR LF; the last one needs no line end. Characters 1 to 19
@@ -28,8 +33,10 @@ using LineProgress = std::function<void(std::int64_t lines)>;
 // by side, with the same result as one pass.
 // A watch, if any, counts the bytes read and stops the read when asked,
 // keeping the lines handled so far.
+// With an origin, the file is read in one part.
 ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
-                           const LineProgress& progress = {}, ReadWatch* watch = nullptr);
+                           const LineProgress& progress = {}, ReadWatch* watch = nullptr,
+                           const BeaconOrigin& origin = {});
 
 void ProcessSatnogsText(std::string_view text, BeaconDecoder& decoder,
                         const LineProgress& progress = {});
@@ -41,6 +48,7 @@ struct SatnogsScanOptions {
   std::size_t longLine = std::size_t{64} << 10;  // longer lines keep only their head
   std::uint64_t splitAt = 0;
   ReadWatch* watch = nullptr;
+  BeaconOrigin origin = nullptr;
 };
 ReadFailure ProcessSatnogsTextWith(std::string_view text, BeaconDecoder& decoder,
                                    const SatnogsScanOptions& options);

@@ -1,0 +1,157 @@
+#include "cli/archive_command.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "archive/archive.h"
+#include "cli/outputs.h"
+#include "decoding/record_view.h"
+#include "export/atomic_write.h"
+#include "input/kiss_reader.h"
+#include "input/open_files.h"
+#include "input/satnogs_reader.h"
+#include "platform/system_locale.h"
+
+namespace vormak::cli {
+namespace {
+
+// The same file is the same source from any folder.
+std::string SourceOf(const std::string& path) {
+  std::error_code ignored;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  return absolute.empty() ? path : absolute.lexically_normal().string();
+}
+
+std::string CountsText(const std::string& file, const AddCounts& counts) {
+  return file + ": " + std::to_string(counts.beacons) +
+         (counts.beacons == 1 ? " beacon, " : " beacons, ") + std::to_string(counts.fresh) +
+         " new, " + std::to_string(counts.heardBefore) + " heard before";
+}
+
+}  // namespace
+
+std::string ThisStation() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "this station";
+  return name;
+}
+
+int AddFilesToArchive(const Options& options) {
+  const std::string& name = *options.archive;
+  const std::string station = options.station.value_or(ThisStation());
+  std::unique_ptr<Archive> archive;
+  try {
+    archive = Archive::Open(name, true);
+  } catch (const ArchiveError& error) {
+    std::cerr << name << ": " << error.what() << '\n';
+    return kExitFailure;
+  }
+  bool allRead = true;
+  for (const std::string& file : options.files) {
+    // The whole file first: a file that cannot be read adds nothing.
+    BeaconDecoder decoder;
+    decoder.SetMaxRecords(kLargestTable);
+    const InputFormat format = options.format.value_or(FormatForPath(file));
+    std::vector<std::pair<std::string, std::string>> origins;  // observation, station
+    const ReadFailure failure =
+        format == InputFormat::KissLog
+            ? ReadKissFile(file, decoder)
+            : ReadSatnogsCsv(file, decoder, {}, nullptr,
+                             [&origins](std::string_view observation, std::string_view heardBy) {
+                               origins.emplace_back(observation, heardBy);
+                             });
+    if (failure) {
+      std::cerr << ReadFailureText({file, *failure}) << '\n';
+      allRead = false;
+      continue;
+    }
+    const std::string source = SourceOf(file);
+    try {
+      Archive::Writer writer(*archive);
+      for (int r = 1; r <= decoder.RecordCount(); ++r) {
+        Reception reception{decoder.Bytes(r), decoder.RxMillis(r), station, source};
+        if (static_cast<std::size_t>(r) <= origins.size()) {
+          const auto& [observation, heardBy] = origins[static_cast<std::size_t>(r - 1)];
+          if (!observation.empty()) reception.source = observation;
+          if (!heardBy.empty()) reception.station = heardBy;
+        }
+        writer.Add(reception);
+      }
+      std::cerr << CountsText(file, writer.Commit()) << '\n';
+    } catch (const ArchiveError& error) {
+      std::cerr << name << ": " << error.what() << "; " << file << " was not added\n";
+      return kExitFailure;
+    }
+    if (decoder.DroppedBeacons() > 0) {
+      std::cerr << file << ": " << decoder.DroppedBeacons() << " beacons past the first "
+                << kLargestTable << " of one file were not added\n";
+    }
+  }
+  return allRead ? kExitOk : kExitFailure;
+}
+
+int ReadArchive(const Options& options) {
+  const std::string& name = *options.archive;
+  try {
+    std::unique_ptr<Archive> archive = Archive::Open(name, false);
+    if (options.info) {
+      const std::string text = ArchiveInfoText(archive->Summary());
+      return WriteStandardOutput(text) ? kExitOk : kExitFailure;
+    }
+    const RangeResult range = ArchiveRangeOf(options.from, options.to, options.station);
+    BeaconDecoder decoder;
+    decoder.SetMaxRecords(options.maxRecords);
+    archive->ReadInto(range.range, decoder);
+    if (decoder.DroppedBeacons() > 0) {
+      std::cerr << DroppedBeaconsText(decoder.DroppedBeacons(), decoder.MaxRecords(), kRaiseLimit)
+                << '\n';
+    }
+    RecordView view(SystemDecimalSeparator());
+    view.ClearTexts();
+    view.ShowPosition(decoder);
+    if (options.record) {
+      const long long n = *options.record;
+      if (n < 1 || n > decoder.RecordCount()) {
+        return UsageError("record " + std::to_string(n) + " is outside 1 to " +
+                          std::to_string(decoder.RecordCount()));
+      }
+      view.MoveTo(static_cast<int>(n), decoder);
+    }
+    bool written = true;
+    if (options.receptionsPath) {
+      std::string out;
+      AppendReceptionsHeader(out);
+      const auto rows = [&](const std::function<void(std::string_view)>& sink) {
+        archive->ForEachBeacon(range.range, true, [&](const ArchivedBeacon& beacon) {
+          AppendReceptionRows(out, beacon);
+          if (out.size() >= (64 << 10)) {
+            sink(out);
+            out.clear();
+          }
+        });
+        if (!out.empty()) sink(out);
+      };
+      if (*options.receptionsPath == "-") {
+        rows([&written](std::string_view piece) {
+          written = written && WriteStandardOutput(piece);
+        });
+      } else if (const WriteFailure failure = WriteFileAtomically(
+                     *options.receptionsPath, [&](const PieceWriter& write) { rows(write); })) {
+        std::cerr << WriteFailureText(*options.receptionsPath, *failure) << '\n';
+        written = false;
+      }
+    }
+    // Beside a file archive, as beside the last file read.
+    const std::string beside = Archive::IsDatabaseUri(name) ? std::string() : name;
+    written = WriteOutputs(options, decoder, view, beside, !options.receptionsPath) && written;
+    return written ? kExitOk : kExitFailure;
+  } catch (const ArchiveError& error) {
+    std::cerr << name << ": " << error.what() << '\n';
+    return kExitFailure;
+  }
+}
+
+}  // namespace vormak::cli
