@@ -322,6 +322,19 @@ ArchiveSummary Archive::Summary() {
   }
 }
 
+std::optional<ArchiveRange> Archive::LastPass() {
+  const ArchiveSummary summary = Summary();
+  if (summary.last == kNoTime) return std::nullopt;
+  constexpr std::int64_t kLookBack = 2 * 24 * 3600 * 1000LL;
+  std::vector<std::int64_t> times;
+  ForEachBeacon({summary.last - kLookBack, summary.last, std::nullopt}, false,
+                [&times](const ArchivedBeacon& b) { times.push_back(*b.millis); });
+  if (times.empty()) return std::nullopt;
+  std::size_t first = times.size() - 1;
+  while (first > 0 && times[first] - times[first - 1] <= kSameBeaconMillis) --first;
+  return ArchiveRange{times[first], times.back(), std::nullopt};
+}
+
 RangeResult ArchiveRangeOf(const std::optional<std::string>& from,
                            const std::optional<std::string>& to,
                            const std::optional<std::string>& station) {

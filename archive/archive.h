@@ -101,6 +101,9 @@ class Archive {
   // them there; beyond its limit they are counted as dropped.
   void ReadInto(const ArchiveRange& range, BeaconDecoder& decoder);
   ArchiveSummary Summary();
+  // The last pass: back from the latest beacon for as long as neighbours
+  // lie at most ten minutes apart. Nothing for an archive without times.
+  std::optional<ArchiveRange> LastPass();
 
  private:
   std::unique_ptr<ArchiveStore> store_;

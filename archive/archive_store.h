@@ -74,6 +74,7 @@ struct ArchiveRange {
   std::optional<std::int64_t> from;
   std::optional<std::int64_t> to;
   std::optional<std::string> station;
+  friend bool operator==(const ArchiveRange&, const ArchiveRange&) = default;
 };
 
 // One engine's side of the archive: SQLite or PostgreSQL. The merging of

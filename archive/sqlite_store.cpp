@@ -354,33 +354,46 @@ void SqliteStore::ForEachBeacon(const ArchiveRange& range, bool withReceptions,
     station = FindStation(*range.station);
     if (!station) return;  // a station that heard nothing
   }
-  const auto run = [&](Statement& query) {
-    while (query.Step()) {
+  // The beacons in order, and their further receptions in the same order,
+  // read side by side.
+  const std::string heard =
+      station ? " AND (b.station_id = ?3 OR EXISTS (SELECT 1 FROM receptions h"
+                " WHERE h.beacon_id = b.id AND h.station_id = ?3))"
+              : "";
+  const auto run = [&](const std::string& where, const std::string& order, bool bounded) {
+    Statement beacons(*this, ("SELECT b.id, b.time_ms, b.station_id, b.source_id, b.bytes"
+                              " FROM beacons b WHERE " + where + heard + " ORDER BY " + order)
+                                 .c_str());
+    Statement further(*this, ("SELECT r.beacon_id, r.station_id, r.source_id, r.time_ms"
+                              " FROM beacons b JOIN receptions r ON r.beacon_id = b.id WHERE " +
+                              where + heard + " ORDER BY " + order + ", r.time_ms")
+                                 .c_str());
+    for (Statement* query : {&beacons, &further}) {
+      if (bounded) {
+        query->Bind(range.from.value_or(std::numeric_limits<std::int64_t>::min() + 1))
+            .Bind(range.to.value_or(std::numeric_limits<std::int64_t>::max()));
+      } else {
+        query->Bind(0).Bind(0);  // unused: the station is ?3
+      }
+      if (station) query->Bind(*station);
+    }
+    bool more = withReceptions && further.Step();
+    while (beacons.Step()) {
       StoredBeacon beacon;
-      beacon.id = query.Int(0);
+      beacon.id = beacons.Int(0);
       beacon.receptions.push_back(
-          {query.Time(1), static_cast<int>(query.Int(2)), static_cast<int>(query.Int(3))});
-      beacon.bytes = query.Bytes(4);
-      if (withReceptions) ReadReceptions(beacon);
+          {beacons.Time(1), static_cast<int>(beacons.Int(2)), static_cast<int>(beacons.Int(3))});
+      beacon.bytes = beacons.Bytes(4);
+      while (more && further.Int(0) == beacon.id) {
+        beacon.receptions.push_back({further.Int(3), static_cast<int>(further.Int(1)),
+                                     static_cast<int>(further.Int(2))});
+        more = further.Step();
+      }
       visit(beacon);
     }
   };
-  const char* const heard =
-      " AND (station_id = ?3 OR EXISTS (SELECT 1 FROM receptions r WHERE r.beacon_id = beacons.id"
-      " AND r.station_id = ?3))";
-  const std::string select = "SELECT id, time_ms, station_id, source_id, bytes FROM beacons";
-  Statement timed(*this, (select + " WHERE time_ms BETWEEN ?1 AND ?2" + (station ? heard : "") +
-                          " ORDER BY time_ms, id")
-                             .c_str());
-  timed.Bind(range.from.value_or(std::numeric_limits<std::int64_t>::min() + 1))
-      .Bind(range.to.value_or(std::numeric_limits<std::int64_t>::max()));
-  if (station) timed.Bind(*station);
-  run(timed);
-  if (range.from || range.to) return;
-  Statement untimed(
-      *this, (select + " WHERE time_ms IS NULL" + (station ? heard : "") + " ORDER BY id").c_str());
-  if (station) untimed.Bind(0).Bind(0).Bind(*station);  // the station is ?3
-  run(untimed);
+  run("b.time_ms BETWEEN ?1 AND ?2", "b.time_ms, b.id", true);
+  if (!range.from && !range.to) run("b.time_ms IS NULL AND ?1 = ?2", "b.id", false);
 }
 
 ArchiveSummary SqliteStore::Summary() {

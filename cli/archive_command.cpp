@@ -1,12 +1,11 @@
 #include "cli/archive_command.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
 
 #include "archive/archive.h"
+#include "archive/file_additions.h"
 #include "cli/outputs.h"
 #include "decoding/record_view.h"
 #include "export/atomic_write.h"
@@ -16,28 +15,7 @@
 #include "platform/system_locale.h"
 
 namespace vormak::cli {
-namespace {
-
-// The same file is the same source from any folder.
-std::string SourceOf(const std::string& path) {
-  std::error_code ignored;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
-  return absolute.empty() ? path : absolute.lexically_normal().string();
-}
-
-std::string CountsText(const std::string& file, const AddCounts& counts) {
-  return file + ": " + std::to_string(counts.beacons) +
-         (counts.beacons == 1 ? " beacon, " : " beacons, ") + std::to_string(counts.fresh) +
-         " new, " + std::to_string(counts.heardBefore) + " heard before";
-}
-
-}  // namespace
-
-std::string ThisStation() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "this station";
-  return name;
-}
+std::string ThisStation() { return DefaultStation(); }
 
 int AddFilesToArchive(const Options& options) {
   const std::string& name = *options.archive;
@@ -51,43 +29,22 @@ int AddFilesToArchive(const Options& options) {
   }
   bool allRead = true;
   for (const std::string& file : options.files) {
-    // The whole file first: a file that cannot be read adds nothing.
-    BeaconDecoder decoder;
-    decoder.SetMaxRecords(kLargestTable);
-    const InputFormat format = options.format.value_or(FormatForPath(file));
-    std::vector<std::pair<std::string, std::string>> origins;  // observation, station
-    const ReadFailure failure =
-        format == InputFormat::KissLog
-            ? ReadKissFile(file, decoder)
-            : ReadSatnogsCsv(file, decoder, {}, nullptr,
-                             [&origins](std::string_view observation, std::string_view heardBy) {
-                               origins.emplace_back(observation, heardBy);
-                             });
-    if (failure) {
-      std::cerr << ReadFailureText({file, *failure}) << '\n';
-      allRead = false;
-      continue;
-    }
-    const std::string source = SourceOf(file);
     try {
-      Archive::Writer writer(*archive);
-      for (int r = 1; r <= decoder.RecordCount(); ++r) {
-        Reception reception{decoder.Bytes(r), decoder.RxMillis(r), station, source};
-        if (static_cast<std::size_t>(r) <= origins.size()) {
-          const auto& [observation, heardBy] = origins[static_cast<std::size_t>(r - 1)];
-          if (!observation.empty()) reception.source = observation;
-          if (!heardBy.empty()) reception.station = heardBy;
-        }
-        writer.Add(reception);
+      const FileAddition added = AddFileToArchive(
+          *archive, file, options.format.value_or(FormatForPath(file)), station);
+      if (added.readFailure) {
+        std::cerr << ReadFailureText({file, *added.readFailure}) << '\n';
+        allRead = false;
+        continue;
       }
-      std::cerr << CountsText(file, writer.Commit()) << '\n';
+      std::cerr << AddedText(file, added.counts) << '\n';
+      if (added.beyondTable > 0) {
+        std::cerr << file << ": " << added.beyondTable << " beacons past the first "
+                  << kLargestTable << " of one file were not added\n";
+      }
     } catch (const ArchiveError& error) {
       std::cerr << name << ": " << error.what() << "; " << file << " was not added\n";
       return kExitFailure;
-    }
-    if (decoder.DroppedBeacons() > 0) {
-      std::cerr << file << ": " << decoder.DroppedBeacons() << " beacons past the first "
-                << kLargestTable << " of one file were not added\n";
     }
   }
   return allRead ? kExitOk : kExitFailure;

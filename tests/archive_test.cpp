@@ -267,6 +267,27 @@ TEST_P(ArchiveTest, ReadsARangeAsFilesHoldingThoseBeaconsWouldGiveIt) {
   EXPECT_EQ(nobody.RecordCount(), 0);
 }
 
+TEST_P(ArchiveTest, FindsTheLastPass) {
+  auto archive = NewArchive();
+  EXPECT_EQ(archive->LastPass(), std::nullopt) << "nothing yet";
+  const std::int64_t day1 = At("2025-03-14 10:19:21"), day2 = At("2025-03-15 08:41:00");
+  std::vector<Reception> receptions;
+  for (int i = 0; i < 6; ++i) receptions.push_back(Heard(i, day1 + i * kMinute));
+  for (int i = 0; i < 5; ++i) receptions.push_back(Heard(10 + i, day2 + i * 10 * kMinute));
+  receptions.push_back(Heard(20, day2 + 50 * kMinute + 1));  // more than ten minutes on
+  receptions.push_back(Heard(21, std::nullopt));
+  Add(*archive, receptions);
+  const std::optional<ArchiveRange> pass = archive->LastPass();
+  ASSERT_TRUE(pass);
+  EXPECT_EQ(pass->from, day2 + 50 * kMinute + 1);
+  EXPECT_EQ(pass->to, day2 + 50 * kMinute + 1);
+  Add(*archive, {Heard(22, day2 + 55 * kMinute)});
+  EXPECT_EQ(archive->LastPass()->from, day2 + 50 * kMinute + 1);
+  Add(*archive, {Heard(23, day2 + 45 * kMinute)});  // bridges the two
+  EXPECT_EQ(archive->LastPass()->from, day2);
+  EXPECT_EQ(archive->LastPass()->to, day2 + 55 * kMinute);
+}
+
 TEST_P(ArchiveTest, TwoWritersAtOnceBothFinishAndTheCountsAddUp) {
   const std::string name = NewArchiveName();
   Archive::Open(name, true);

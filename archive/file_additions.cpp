@@ -1,0 +1,66 @@
+#include "archive/file_additions.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "input/kiss_reader.h"
+#include "input/satnogs_reader.h"
+
+namespace vormak {
+namespace {
+
+// The same file is the same source from any folder.
+std::string SourceOf(const std::string& path) {
+  std::error_code ignored;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+  return absolute.empty() ? path : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+FileAddition AddFileToArchive(Archive& archive, const std::string& path, InputFormat format,
+                              const std::string& station) {
+  FileAddition result;
+  BeaconDecoder decoder;
+  decoder.SetMaxRecords(kLargestTable);
+  std::vector<std::pair<std::string, std::string>> origins;  // observation, station
+  result.readFailure =
+      format == InputFormat::KissLog
+          ? ReadKissFile(path, decoder)
+          : ReadSatnogsCsv(path, decoder, {}, nullptr,
+                           [&origins](std::string_view observation, std::string_view heardBy) {
+                             origins.emplace_back(observation, heardBy);
+                           });
+  if (result.readFailure) return result;
+  const std::string source = SourceOf(path);
+  Archive::Writer writer(archive);
+  for (int r = 1; r <= decoder.RecordCount(); ++r) {
+    Reception reception{decoder.Bytes(r), decoder.RxMillis(r), station, source};
+    if (static_cast<std::size_t>(r) <= origins.size()) {
+      const auto& [observation, heardBy] = origins[static_cast<std::size_t>(r - 1)];
+      if (!observation.empty()) reception.source = observation;
+      if (!heardBy.empty()) reception.station = heardBy;
+    }
+    writer.Add(reception);
+  }
+  result.counts = writer.Commit();
+  result.beyondTable = decoder.DroppedBeacons();
+  return result;
+}
+
+std::string AddedText(const std::string& file, const AddCounts& counts) {
+  return file + ": " + std::to_string(counts.beacons) +
+         (counts.beacons == 1 ? " beacon, " : " beacons, ") + std::to_string(counts.fresh) +
+         " new, " + std::to_string(counts.heardBefore) + " heard before";
+}
+
+std::string DefaultStation() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') return "this station";
+  return name;
+}
+
+}  // namespace vormak
