@@ -356,13 +356,14 @@ void SqliteStore::ForEachBeacon(const ArchiveRange& range, bool withReceptions,
   }
   // The beacons in order, and their further receptions in the same order,
   // read side by side.
-  const std::string heard =
-      station ? " AND (b.station_id = ?3 OR EXISTS (SELECT 1 FROM receptions h"
-                " WHERE h.beacon_id = b.id AND h.station_id = ?3))"
-              : "";
+  const std::string heard = station
+                                ? " AND (b.station_id = ?3 OR EXISTS (SELECT 1 FROM receptions h"
+                                  " WHERE h.beacon_id = b.id AND h.station_id = ?3))"
+                                : "";
   const auto run = [&](const std::string& where, const std::string& order, bool bounded) {
     Statement beacons(*this, ("SELECT b.id, b.time_ms, b.station_id, b.source_id, b.bytes"
-                              " FROM beacons b WHERE " + where + heard + " ORDER BY " + order)
+                              " FROM beacons b WHERE " +
+                              where + heard + " ORDER BY " + order)
                                  .c_str());
     Statement further(*this, ("SELECT r.beacon_id, r.station_id, r.source_id, r.time_ms"
                               " FROM beacons b JOIN receptions r ON r.beacon_id = b.id WHERE " +
@@ -385,8 +386,8 @@ void SqliteStore::ForEachBeacon(const ArchiveRange& range, bool withReceptions,
           {beacons.Time(1), static_cast<int>(beacons.Int(2)), static_cast<int>(beacons.Int(3))});
       beacon.bytes = beacons.Bytes(4);
       while (more && further.Int(0) == beacon.id) {
-        beacon.receptions.push_back({further.Int(3), static_cast<int>(further.Int(1)),
-                                     static_cast<int>(further.Int(2))});
+        beacon.receptions.push_back(
+            {further.Int(3), static_cast<int>(further.Int(1)), static_cast<int>(further.Int(2))});
         more = further.Step();
       }
       visit(beacon);

@@ -30,8 +30,8 @@ int AddFilesToArchive(const Options& options) {
   bool allRead = true;
   for (const std::string& file : options.files) {
     try {
-      const FileAddition added = AddFileToArchive(
-          *archive, file, options.format.value_or(FormatForPath(file)), station);
+      const FileAddition added =
+          AddFileToArchive(*archive, file, options.format.value_or(FormatForPath(file)), station);
       if (added.readFailure) {
         std::cerr << ReadFailureText({file, *added.readFailure}) << '\n';
         allRead = false;

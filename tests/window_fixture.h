@@ -95,6 +95,16 @@ class StandInConnections : public ConnectionChooser {
   std::optional<ConnectRequest> answer;
 };
 
+class StandInArchives : public ArchiveChooser {
+ public:
+  std::optional<ArchiveRequest> ChooseArchive(QWidget*, const ArchiveRequest& offered) override {
+    proposed.push_back(offered);
+    return answer;
+  }
+  std::vector<ArchiveRequest> proposed;
+  std::optional<ArchiveRequest> answer;
+};
+
 class StandInStarter : public ProgramStarter {
  public:
   void Start(const QString& program, const QStringList& arguments, QObject*,
@@ -144,6 +154,7 @@ class WindowTest : public testing::Test {
       environment.settingsFolder = Q(settingsFolder_.path());
       environment.documentsFolder = Q(documents_.path());
       environment.picturesFolder = Q(pictures_.path() / "Pictures");
+      environment.archiveChooser = &archives_;
       window_ = std::make_unique<MainWindow>(environment);
     }
     return *window_;
@@ -181,6 +192,7 @@ class WindowTest : public testing::Test {
   StandInMessages messages_;
   StandInStarter starter_;
   StandInConnections connections_;
+  StandInArchives archives_;
   test::TempDir settingsFolder_;
   test::TempDir documents_;
   test::TempDir pictures_;

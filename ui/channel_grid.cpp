@@ -151,6 +151,8 @@ void ChannelGrid::CheckOption(int channel) {
   option1_[static_cast<std::size_t>(channel)]->setChecked(true);
 }
 
+void ChannelGrid::SetReceptionsNote(const QString& note) { label5_->setToolTip(note); }
+
 QString ChannelGrid::Caption(int channel) const {
   return option1_[static_cast<std::size_t>(channel)]->text();
 }

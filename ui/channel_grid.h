@@ -42,6 +42,8 @@ class ChannelGrid : public QObject {
   // The chosen channel's box highlighted, its option button checked.
   void Highlight(int channel);
   void CheckOption(int channel);
+  // Who heard the shown record, as the reception time's tool tip.
+  void SetReceptionsNote(const QString& note);
 
   QString Caption(int channel) const;
   QString Unit(int channel) const;

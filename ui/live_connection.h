@@ -18,7 +18,8 @@ class LiveConnection : public QObject {
 
  public:
   LiveConnection(ServerAddress server, std::unique_ptr<FrameRecording> recording,
-                 BeaconDecoder& decoder, LiveListener& listener, QObject* parent = nullptr);
+                 BeaconDecoder& decoder, LiveListener& listener,
+                 std::vector<BeaconSink*> beacons = {}, QObject* parent = nullptr);
   ~LiveConnection() override;
 
   void Start();

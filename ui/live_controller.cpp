@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 
+#include "archive/live_archiving.h"
 #include "export/kiss_recording.h"
 #include "input/open_files.h"
 #include "input/server_address.h"
@@ -16,6 +17,11 @@ namespace vormak {
 namespace {
 
 constexpr int kRefreshMs = 100;
+constexpr int kArchiveTickMs = 200;  // beacons reach the archive within a second
+
+std::uint64_t NowMillis() {
+  return static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
+}
 const char* const kDefaultServer = "localhost:8001";
 
 }  // namespace
@@ -33,7 +39,13 @@ LiveController::LiveController(BeaconDecoder& decoder, RecordView& view, BottomR
   refresh_.setSingleShot(true);
   refresh_.setInterval(kRefreshMs);
   connect(&refresh_, &QTimer::timeout, this, &LiveController::Refresh);
+  archiveTick_.setInterval(kArchiveTickMs);
+  connect(&archiveTick_, &QTimer::timeout, this, [this] {
+    if (archiving_) archiving_->Tick(NowMillis());
+  });
 }
+
+LiveController::~LiveController() = default;
 
 QString LiveController::ProposedRecording() const {
   QString folder = FromPath(settings_.Get().recordingFolder);
@@ -83,8 +95,24 @@ void LiveController::Connect(const ConnectRequest& request) {
   lastBeaconTime_.clear();
   hooks_.startTable(request.recording);
 
+  std::vector<BeaconSink*> sinks;
+  archiveProblem_.clear();
+  if (hooks_.archiveSink) {
+    try {
+      archiving_ = hooks_.archiveSink(server.address->text, [this](const std::string& text) {
+        archiveProblem_ = text.find("written again") == std::string::npos ? text : std::string();
+        ShowStatus();
+      });
+    } catch (const ArchiveError& error) {
+      archiveProblem_ = error.what();
+    }
+    if (archiving_) {
+      sinks.push_back(archiving_.get());
+      archiveTick_.start();
+    }
+  }
   live_ = std::make_unique<LiveConnection>(*server.address, std::move(recording), decoder_,
-                                           static_cast<LiveListener&>(*this));
+                                           static_cast<LiveListener&>(*this), sinks);
   connect(live_.get(), &LiveConnection::StateChanged, this, &LiveController::ShowStatus);
   connect(live_.get(), &LiveConnection::Failed, this, [this](const QString& reason) {
     const QString path = recording_;
@@ -109,6 +137,9 @@ bool LiveController::End() {
   const WriteFailure failure = live_->Stop();
   live_->disconnect(this);
   live_.reset();
+  archiveTick_.stop();
+  if (archiving_) archiving_->Finish();
+  archiving_.reset();
   hooks_.running(false);
   refresh_.stop();
   Refresh();
@@ -148,6 +179,7 @@ void LiveController::ShowStatus() {
     status +=
         "; " + DroppedBeaconsText(decoder_.DroppedBeacons(), decoder_.MaxRecords(), kRaiseLimit);
   }
+  if (!archiveProblem_.empty()) status += "; " + archiveProblem_;
   row_.SetStatus(FromBytes(status));
 }
 

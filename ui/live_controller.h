@@ -14,6 +14,7 @@
 namespace vormak {
 
 class BottomRow;
+class LiveArchiving;
 class LiveConnection;
 class UserSettings;
 
@@ -31,9 +32,14 @@ class LiveController : public QObject, private LiveListener {
     std::function<void()> showTable;
     // A session began or ended.
     std::function<void(bool running)> running;
+    // What adds the session's beacons to the open archive; none without one.
+    std::function<std::unique_ptr<LiveArchiving>(const std::string& server,
+                                                 std::function<void(const std::string&)> say)>
+        archiveSink;
   };
   LiveController(BeaconDecoder& decoder, RecordView& view, BottomRow& row, UserSettings& settings,
                  QString documentsFolder, Hooks hooks, QObject* parent = nullptr);
+  ~LiveController() override;
 
   // "Connect to KISS Server…": asks for a server and a recording.
   void ChooseAndConnect(ConnectionChooser& chooser, QWidget* parent);
@@ -61,7 +67,10 @@ class LiveController : public QObject, private LiveListener {
   UserSettings& settings_;
   QString documentsFolder_;
   Hooks hooks_;
+  std::unique_ptr<LiveArchiving> archiving_;
   std::unique_ptr<LiveConnection> live_;
+  QTimer archiveTick_;
+  std::string archiveProblem_;
   QString recording_;
   QTimer refresh_;
   std::string lastBeaconTime_;

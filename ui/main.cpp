@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
   vormak::QtMessageBoxes messageBoxes;
   vormak::QtProgramStarter programStarter;
   vormak::QtConnectionChooser connectionChooser;
+  vormak::QtArchiveChooser archiveChooser;
   vormak::WindowEnvironment environment;
   environment.programFolder = QCoreApplication::applicationDirPath();
   environment.fileChooser = &fileChooser;
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
   environment.messageBoxes = &messageBoxes;
   environment.programStarter = &programStarter;
   environment.connectionChooser = &connectionChooser;
+  environment.archiveChooser = &archiveChooser;
   environment.settingsFolder = settingsFolder;
   environment.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   environment.picturesFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
@@ -76,6 +78,11 @@ int main(int argc, char** argv) {
   QStringList files;
   for (const std::string& file : arguments.files) files << QFile::decodeName(file.c_str());
   if (!files.isEmpty()) QTimer::singleShot(0, &window, [&] { window.OpenFiles(files); });
+  if (arguments.archive) {
+    QTimer::singleShot(0, &window, [&] {
+      window.OpenArchive({QFile::decodeName(arguments.archive->c_str()), {}, {}});
+    });
+  }
   if (arguments.connect) {
     // Without --record, a new recording as the dialog proposes it.
     QTimer::singleShot(0, &window, [&] {

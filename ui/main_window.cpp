@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "archive/file_additions.h"
+#include "archive/live_archiving.h"
 #include "platform/system_locale.h"
 #include "ui/bottom_row.h"
 #include "ui/channel_grid.h"
@@ -28,6 +30,7 @@
 #include "ui/table_exports.h"
 #include "ui/trend_chart.h"
 #include "ui/user_settings.h"
+#include "ui/window_archive.h"
 #include "ui/window_menus.h"
 
 // The icons live in a static library, whose resources register only when asked.
@@ -40,6 +43,8 @@ const char* const kWindowCaption = "VORMAK-1 Telemetry Decoder (QX9ZZ)   ";
 const char* const kKissFilter =
     "Log Files (*.kss)|*.kss|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 const char* const kCsvFilter = "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*";
+const char* const kAnyInputFilter =
+    "Logs and SatNOGS Exports (*.kss *.csv)|*.kss;*.csv|All Files (*.*)|*.*";
 constexpr int kChannelAfterLoad = 5;
 // The smallest the form gets: its text still 6 pt.
 constexpr double kSmallestScale = 6 / kDesignPoints;
@@ -51,7 +56,8 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
       environment_(environment),
       view_(SystemDecimalSeparator()),
       settings_(std::make_unique<UserSettings>(
-          environment.programFolder, environment.settingsFolder, environment.picturesFolder)) {
+          environment.programFolder, environment.settingsFolder, environment.picturesFolder)),
+      archive_(std::make_unique<WindowArchive>()) {
   InitWindowResources();
   setObjectName("Form1");
   setWindowTitle(kWindowCaption);
@@ -79,7 +85,9 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
                                        .zoomIn = [this] { Chart()->ZoomSteps(1); },
                                        .zoomOut = [this] { Chart()->ZoomSteps(-1); },
                                        .showAll = [this] { Chart()->ShowAll(); },
-                                       .goTo = [this] { GoTo(); }});
+                                       .goTo = [this] { GoTo(); },
+                                       .openArchive = [this] { OpenArchive({}); },
+                                       .addToArchive = [this] { AddFilesToArchive(); }});
   recent_ = new RecentMenu(
       menus_->OpenRecent(), *settings_, environment_.documentsFolder,
       [this](const QStringList& paths, std::optional<InputFormat> reader) { Load(paths, reader); });
@@ -88,6 +96,7 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
       {.startTable =
            [this](const QString& recording) {
              EmptyTable();
+             archive_->ForgetRecords();
              list3_.clear();
              currentInput_ = recording;
              grid_->CheckOption(kChannelAfterLoad);
@@ -98,7 +107,11 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
              ShowPosition();
              DrawChart(selectedChannel_);
            },
-       .running = [this](bool running) { menus_->Disconnect()->setEnabled(running); }},
+       .running = [this](bool running) { menus_->Disconnect()->setEnabled(running); },
+       .archiveSink =
+           [this](const std::string& server, std::function<void(const std::string&)> say) {
+             return archive_->LiveSink(Station(), server, std::move(say));
+           }},
       this);
   exports_ = std::make_unique<TableExports>(decoder_, view_, *grid_, currentInput_, *row_);
   screenshot_ = new Screenshot({form_, chartFrame_->StyleBox(), row_, environment_.programStarter,
@@ -129,7 +142,9 @@ void MainWindow::BuildForm() {
   connect(grid_, &ChannelGrid::ChannelClicked, this, &MainWindow::SelectChannel);
   chartFrame_ = new ChartFrame(form_);
   Chart()->SetDescriber([this](int record) {
-    return chartFrame_->DescribeRecord(decoder_, record, view_.DecimalSeparator());
+    const QString heard = archive_->Heard(record);
+    return chartFrame_->DescribeRecord(decoder_, record, view_.DecimalSeparator()) +
+           (heard.isEmpty() ? QString() : "\n" + heard);
   });
   connect(Chart(), &TrendChart::RecordClicked, this, &MainWindow::MoveSelector);
   connect(chartFrame_, &ChartFrame::StyleClicked, this, [this] { DrawChart(selectedChannel_); });
@@ -209,6 +224,7 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
   loading_ = true;
   SetCommandsEnabled(false);
   EmptyTable();
+  archive_->ForgetRecords();
 
   std::vector<std::string> files;
   for (const QString& path : paths) files.push_back(ToPath(path));
@@ -234,6 +250,70 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
   loading_ = false;
   SetCommandsEnabled(true);
   if (closeAfterLoad_) close();
+}
+
+void MainWindow::OpenArchive(const ArchiveRequest& proposed) {
+  if (loading_ || environment_.archiveChooser == nullptr) return;
+  ArchiveRequest offered = proposed;
+  if (offered.archive.isEmpty()) offered.archive = FromPath(settings_->Get().archive);
+  if (const std::optional<ArchiveRequest> request =
+          environment_.archiveChooser->ChooseArchive(this, offered)) {
+    LoadArchive(*request);
+  }
+}
+
+void MainWindow::LoadArchive(const ArchiveRequest& request) {
+  if (loading_) return;
+  live_->End();
+  loading_ = true;
+  SetCommandsEnabled(false);
+  EmptyTable();
+  list3_.clear();
+  environment_.busyPointer->Show();
+  QString status;
+  try {
+    archive_->Load(request, decoder_);
+    status = archive_->LoadedText();
+    const std::string name = archive_->Name();
+    settings_->Edit().archive = name;
+    settings_->Remember({{"ARCHIVE", name}});
+    // Exports go beside an archive file, as beside a file read.
+    currentInput_ = ::vormak::Archive::IsDatabaseUri(name) ? QString() : FromPath(name);
+  } catch (const ArchiveError& error) {
+    status = request.archive + ": " + FromBytes(error.what());
+    currentInput_.clear();
+  }
+  environment_.busyPointer->Restore();
+  if (decoder_.DroppedBeacons() > 0) {
+    status += "; " + FromBytes(DroppedBeaconsText(decoder_.DroppedBeacons(), decoder_.MaxRecords(),
+                                                  kRaiseLimit));
+  }
+  ShowTableAfterLoad();
+  row_->SetStatus(status);
+  loading_ = false;
+  SetCommandsEnabled(true);
+}
+
+void MainWindow::AddFilesToArchive() {
+  if (loading_) return;
+  if (!archive_->IsOpen()) {
+    row_->SetStatus("Open a mission archive first: File > Open Mission Archive…");
+    return;
+  }
+  const std::optional<QStringList> chosen =
+      environment_.fileChooser->ChooseFiles(this, kAnyInputFilter, recent_->DialogFolder());
+  if (!chosen || chosen->isEmpty()) return;
+  environment_.busyPointer->Show();
+  const QStringList said = archive_->AddFiles(*chosen, std::nullopt, Station());
+  environment_.busyPointer->Restore();
+  // The range again, with what was added.
+  LoadArchive(archive_->Request());
+  row_->SetStatus(said.join("; ") + "; " + row_->Status());
+}
+
+std::string MainWindow::Station() const {
+  const std::string& named = settings_->Get().station;
+  return named.empty() ? DefaultStation() : named;
 }
 
 void MainWindow::ShowTableAfterLoad() {
@@ -281,6 +361,8 @@ void MainWindow::ShowPosition() {
   Chart()->MarkRecord(decoder_.RecordCount() > 0 ? selector.Position() : 0);
   view_.ShowRecord(view_.CurrentRecord(decoder_));
   grid_->ShowView();
+  grid_->SetReceptionsNote(decoder_.RecordCount() > 0 ? archive_->Heard(selector.Position())
+                                                      : QString());
 }
 
 void MainWindow::MoveSelector(int position) {

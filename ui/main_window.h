@@ -26,6 +26,7 @@ class Screenshot;
 class TableExports;
 class TrendChart;
 class UserSettings;
+class WindowArchive;
 class WindowMenus;
 
 // What the window needs from the platform; the services are not owned.
@@ -41,6 +42,7 @@ struct WindowEnvironment {
   QString settingsFolder;
   QString documentsFolder;  // the first recording goes here
   QString picturesFolder;   // pictures go here without IMAGE_PATH
+  ArchiveChooser* archiveChooser = nullptr;
 };
 
 // The main window: the channel grid with the record labels, the trend chart,
@@ -78,6 +80,13 @@ class MainWindow : public QMainWindow {
   // one, else in the documents folder.
   QString ProposedRecording() const;
 
+  // "Open Mission Archive…": asks for an archive and a range, `proposed`
+  // filled in, and loads the range into the table.
+  void OpenArchive(const ArchiveRequest& proposed);
+  void LoadArchive(const ArchiveRequest& request);
+  void AddFilesToArchive();  // "Add Files to Archive…"
+  const WindowArchive& Archive() const { return *archive_; }
+
   void WriteCsvFile();    // "Write CSV File"
   void WriteTlmFile();    // "Write TLM File"
   void TakeScreenshot();  // the "S" button
@@ -113,6 +122,7 @@ class MainWindow : public QMainWindow {
   void Load(const QStringList& paths, std::optional<InputFormat> reader);
   void SetCommandsEnabled(bool enabled);
   void ShowTableAfterLoad();
+  std::string Station() const;
   void MoveSelector(int position);
   void ChooseAxis(bool time);  // View > Records or Reception Time
   void GoTo();                 // View > Go to…
@@ -139,6 +149,7 @@ class MainWindow : public QMainWindow {
   Screenshot* screenshot_ = nullptr;
   std::unique_ptr<TableExports> exports_;
   std::unique_ptr<ChartSaving> chartSaving_;
+  std::unique_ptr<WindowArchive> archive_;
   QPointer<QDialog> info_;
 };
 

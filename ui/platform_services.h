@@ -74,6 +74,21 @@ class ConnectionChooser {
                                                          const ConnectRequest& proposed) = 0;
 };
 
+// "Open Mission Archive…": the archive (a SQLite file or a postgresql://
+// URI) and the reception times to load, each any beginning of
+// "YYYY-MM-DD HH:MM:SS" UTC or empty for no bound. Nothing when cancelled.
+struct ArchiveRequest {
+  QString archive;
+  QString from;
+  QString to;
+};
+class ArchiveChooser {
+ public:
+  virtual ~ArchiveChooser() = default;
+  virtual std::optional<ArchiveRequest> ChooseArchive(QWidget* parent,
+                                                      const ArchiveRequest& proposed) = 0;
+};
+
 // Turns the filter text of the menu commands into the dialog's own form.
 QStringList DialogNameFilters(const QString& filter);
 

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "ui/archive_dialog.h"
 #include "ui/connect_dialog.h"
 
 namespace vormak {
@@ -75,6 +76,13 @@ std::optional<QString> QtMessageBoxes::AskText(QWidget* parent, const QString& t
 std::optional<ConnectRequest> QtConnectionChooser::ChooseConnection(
     QWidget* parent, const ConnectRequest& proposed) {
   ConnectDialog dialog(proposed, parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Request();
+}
+
+std::optional<ArchiveRequest> QtArchiveChooser::ChooseArchive(QWidget* parent,
+                                                              const ArchiveRequest& proposed) {
+  ArchiveDialog dialog(proposed, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Request();
 }

@@ -33,6 +33,12 @@ class QtConnectionChooser : public ConnectionChooser {
                                                  const ConnectRequest& proposed) override;
 };
 
+class QtArchiveChooser : public ArchiveChooser {
+ public:
+  std::optional<ArchiveRequest> ChooseArchive(QWidget* parent,
+                                              const ArchiveRequest& proposed) override;
+};
+
 class QtProgramStarter : public ProgramStarter {
  public:
   void Start(const QString& program, const QStringList& arguments, QObject* context,

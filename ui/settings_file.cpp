@@ -50,6 +50,10 @@ WindowSettings ParseSettings(std::string_view text, WindowSettings settings) {
       settings.maxRecords = value;
     } else if (EqualsIgnoringCase(key, "CHART_AXIS")) {
       settings.timeAxis = EqualsIgnoringCase(value, "TIME");
+    } else if (EqualsIgnoringCase(key, "ARCHIVE")) {
+      settings.archive = value;
+    } else if (EqualsIgnoringCase(key, "STATION")) {
+      settings.station = value;
     } else if (EqualsIgnoringCase(key, "LAST_FOLDER")) {
       settings.lastFolder = value;
     } else if (key.size() == 8 && EqualsIgnoringCase(key.substr(0, 7), "RECENT_") &&

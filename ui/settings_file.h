@@ -16,6 +16,8 @@ struct WindowSettings {
   std::string lastFolder;           // LAST_FOLDER: the folder of the last file opened
   std::string maxRecords;           // MAX_RECORDS as written; empty: not set
   bool timeAxis = false;            // CHART_AXIS: "TIME" for reception times, else records
+  std::string archive;              // ARCHIVE: the last mission archive opened
+  std::string station;              // STATION: who hears what this window adds to it
   std::vector<std::string> recent;  // RECENT_1 ... RECENT_8, as written
 };
 

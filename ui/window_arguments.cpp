@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "archive/archive.h"
+
 namespace vormak {
 namespace {
 
@@ -47,6 +49,7 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
                                          : arg == "--save-chart" ? &savePath
                                          : arg == "--channel"    ? &channel
                                          : arg == "--size"       ? &size
+                                         : arg == "--archive"    ? &result.archive
                                                                  : nullptr;
     if (arg == "--") {
       optionsEnded = true;
@@ -72,8 +75,15 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
     result.error = "--record needs --connect";
   } else if (result.connect && !result.files.empty()) {
     result.error = "--connect opens no files";
+  } else if (result.archive && (result.connect || !result.files.empty() || savePath)) {
+    result.error = "--archive opens the archive alone";
   } else if (!savePath && (channel || size || timeAxis || line)) {
     result.error = "--channel, --time-axis, --line and --size go with --save-chart";
+  }
+  if (result.error.empty() && result.archive) {
+    if (const std::optional<std::string> problem = Archive::NameProblem(*result.archive)) {
+      result.error = *problem;
+    }
   }
   if (!result.error.empty() || !savePath) return result;
 

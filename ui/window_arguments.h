@@ -24,6 +24,7 @@ struct WindowArguments {
   std::optional<std::string> connect;    // HOST:PORT
   std::optional<std::string> recording;  // with connect; none: a new one
   std::optional<ChartRequest> chart;
+  std::optional<std::string> archive;  // asks for a range of it at start
   bool help = false;
   bool version = false;
   std::string error;  // empty when usable
@@ -34,6 +35,7 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args);
 inline constexpr const char* kWindowUsage =
     "Usage: vormak-decoder [FILE...]\n"
     "       vormak-decoder --connect HOST:PORT [--record FILE]\n"
+    "       vormak-decoder --archive ARCHIVE\n"
     "       vormak-decoder --save-chart PATH [--channel N] [--time-axis] [--line]\n"
     "                      [--size WxH] FILE...\n"
     "Shows VORMAK-1 beacons from KISS logs and SatNOGS frame exports, or live from\n"
@@ -41,6 +43,9 @@ inline constexpr const char* kWindowUsage =
     "\n"
     "  --connect HOST:PORT  decode live from a KISS TCP server\n"
     "  --record FILE        with --connect: record every frame received to FILE\n"
+    "  --archive ARCHIVE    open a range of a mission archive: a SQLite file or\n"
+    "                       postgresql://USER@HOST:PORT/DATABASE (the password from\n"
+    "                       PGPASSWORD or ~/.pgpass)\n"
     "  --save-chart PATH    draw a channel of FILEs into PATH (.png, .svg or .pdf)\n"
     "                       and end, showing no window (no display needed)\n"
     "  --channel N          with --save-chart: channel N, 0 to 42 (default 5)\n"

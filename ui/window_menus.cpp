@@ -22,6 +22,9 @@ WindowMenus::WindowMenus(QMenuBar* bar, const Commands& c) : QObject(bar) {
   openCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   openRecent_ = file->addMenu("Open &Recent");
   openRecent_->setObjectName("MnuOpenRecent");
+  QAction* openArchive = Add(file, "Open Mission &Archive\u2026", "MnuOpenArchive", c.openArchive);
+  QAction* addToArchive =
+      Add(file, "Add &Files to Archive\u2026", "MnuAddToArchive", c.addToArchive);
   QAction* saveChart = Add(file, "Save C&hart As\u2026", "MnuSaveChart", c.saveChart);
   QAction* connect = Add(file, "&Connect to KISS Server\u2026", "MnuConnect", c.connect);
   disconnect_ = Add(file, "&Disconnect", "MnuDisconnect", c.disconnect);
@@ -63,7 +66,8 @@ WindowMenus::WindowMenus(QMenuBar* bar, const Commands& c) : QObject(bar) {
   QAction* info = bar->addAction("&Info", this, c.info);
   info->setObjectName("MnuInfo");
 
-  disabledWhileReading_ = {open, openCsv, saveChart, connect, exit, writeCsv, writeTlm};
+  disabledWhileReading_ = {open,    openCsv, openArchive, addToArchive, saveChart,
+                           connect, exit,    writeCsv,    writeTlm};
 }
 
 void WindowMenus::ShowAxis(bool time) {

@@ -21,6 +21,7 @@ class WindowMenus : public QObject {
     Command writeCsv, writeTlm, info;
     std::function<void(bool time)> chooseAxis;
     Command zoomIn, zoomOut, showAll, goTo;
+    Command openArchive, addToArchive;
   };
   WindowMenus(QMenuBar* bar, const Commands& commands);
 

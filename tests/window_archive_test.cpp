@@ -1,0 +1,171 @@
+// The mission archive in the window: a range loaded, who heard each record,
+// files added, a live session adding to it, and the range dialog.
+
+#include "ui/window_archive.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolTip>
+
+#include "archive/archive.h"
+#include "decoding/reception_time.h"
+#include "input/live_session.h"
+#include "tests/test_kiss_server.h"
+#include "tests/window_fixture.h"
+#include "ui/archive_dialog.h"
+#include "ui/trend_chart.h"
+
+namespace vormak {
+namespace {
+
+constexpr std::uint64_t kStart = 1741947561000;  // 2025-03-14 10:19:21 UTC
+
+BeaconBytes BeaconOf(int uptime) {
+  FrameBuffer buffer;
+  buffer.StoreFrame(1, test::FrameBuilder(138)
+                           .Set(56, {0, 0, static_cast<std::uint8_t>(uptime >> 8),
+                                     static_cast<std::uint8_t>(uptime)})
+                           .bytes());
+  BeaconBytes bytes;
+  bytes.CopyFrom(buffer);
+  return bytes;
+}
+
+class WindowArchiveTest : public WindowTest {
+ protected:
+  // An archive of ten beacons a second apart, each heard by A and the even
+  // ones by B a little later.
+  std::string MakeArchive() {
+    const std::string name = (data_ / "mission.sqlite").string();
+    auto archive = Archive::Open(name, true);
+    Archive::Writer writer(*archive);
+    for (int i = 1; i <= 10; ++i) {
+      const auto t = static_cast<std::int64_t>(kStart) + (i - 1) * 1000;
+      writer.Add({BeaconOf(i), t, "A", "a.kss"});
+      if (i % 2 == 0) writer.Add({BeaconOf(i), t + 250, "B", "obs 7"});
+    }
+    writer.Commit();
+    return name;
+  }
+  static std::int64_t Count(const std::string& name) {
+    return Archive::Open(name, false)->Summary().beacons;
+  }
+};
+
+TEST_F(WindowArchiveTest, LoadsARangeAndSaysWhoHeardEachRecord) {
+  const std::string name = MakeArchive();
+  MainWindow& w = Window();
+  archives_.answer = ArchiveRequest{Q(name), "2025-03-14 10:19:22", "2025-03-14 10:19:25"};
+  Action("MnuOpenArchive")->trigger();
+  EXPECT_EQ(w.Decoder().RecordCount(), 4);
+  EXPECT_EQ(Status(), Q(name) +
+                          ": 4 beacons from 2025-03-14 10:19:22 to 2025-03-14 10:19:25, "
+                          "2 stations");
+  EXPECT_EQ(Uptime(), "2");
+  EXPECT_EQ(Find<QLabel>("Label5")->toolTip(),
+            "heard by A at 2025-03-14 10:19:22.000, B at 2025-03-14 10:19:22.250");
+  MoveSelectorTo(2);
+  EXPECT_EQ(Find<QLabel>("Label5")->toolTip(), "heard by A at 2025-03-14 10:19:23.000");
+  // The chart's tool tip says it too.
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  TrendChart* chart = w.Chart();
+  const QPoint first(static_cast<int>(chart->xAxis->coordToPixel(1)),
+                     chart->axisRect()->center().y());
+  QHelpEvent rest(QEvent::ToolTip, first, chart->mapToGlobal(first));
+  QApplication::sendEvent(chart, &rest);
+  EXPECT_TRUE(QToolTip::text().endsWith(
+      "\nheard by A at 2025-03-14 10:19:22.000, B at 2025-03-14 10:19:22.250"))
+      << QToolTip::text().toStdString();
+  // Kept for the next start, and offered again.
+  window_.reset();
+  archives_.answer.reset();
+  Action("MnuOpenArchive")->trigger();
+  ASSERT_EQ(archives_.proposed.size(), 2u);
+  EXPECT_EQ(archives_.proposed[1].archive, Q(name));
+  // An archive that cannot be opened: said, and the table empty.
+  test::WriteFile(data_ / "notes.txt", std::string("notes"));
+  archives_.answer = ArchiveRequest{Q(data_ / "notes.txt"), "", ""};
+  Action("MnuOpenArchive")->trigger();
+  EXPECT_EQ(Status(), Q(data_ / "notes.txt") + ": not an archive: no SQLite database");
+  EXPECT_EQ(Window().Decoder().RecordCount(), 0);
+}
+
+TEST_F(WindowArchiveTest, AddsFilesToTheOpenArchiveAndShowsThemInTheRange) {
+  test::WriteFile(programFolder_ / "conf.ini", std::string("STATION=QX9ZZ\n"));
+  Action("MnuAddToArchive")->trigger();
+  EXPECT_EQ(Status(), "Open a mission archive first: File > Open Mission Archive\u2026");
+  const std::string name = MakeArchive();
+  archives_.answer = ArchiveRequest{Q(name), "", ""};
+  Action("MnuOpenArchive")->trigger();
+  ASSERT_EQ(Window().Decoder().RecordCount(), 10);
+  const QString log = WriteLog("more.kss", KissLogOf(3, 1000));
+  chooser_.answers.push_back(QStringList{log});
+  Action("MnuAddToArchive")->trigger();
+  EXPECT_TRUE(
+      Status().startsWith(log + ": 3 beacons, 3 new, 0 heard before; " + Q(name) + ": 13 beacons"))
+      << Status().toStdString();
+  EXPECT_EQ(Window().Decoder().RecordCount(), 13);
+  EXPECT_EQ(Archive::Open(name, false)->Summary().stations.back().name, "QX9ZZ");
+}
+
+TEST_F(WindowArchiveTest, ALiveSessionAddsToTheOpenArchive) {
+  const std::string name = MakeArchive();
+  archives_.answer = ArchiveRequest{Q(name), "", ""};
+  Action("MnuOpenArchive")->trigger();
+  test::TestKissServer server;
+  Window().Connect({QString("127.0.0.1:%1").arg(server.Port()), ""});
+  std::optional<test::ServerClient> client = server.Accept();
+  ASSERT_TRUE(client);
+  for (int i = 100; i < 105; ++i) {
+    client->Send(test::KissLog(
+        {TimeFrame(kStart + 3600000 + static_cast<std::uint64_t>(i)),
+         test::FrameBuilder(138).Set(56, {0, 0, 0, static_cast<std::uint8_t>(i)}).bytes()}));
+  }
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Count(name) == 15; }, 10000))
+      << "within a second of arriving: " << Count(name);
+  Window().Disconnect();
+  EXPECT_EQ(Window().Decoder().RecordCount(), 5);
+}
+
+TEST(ArchiveDialog, OffersQuickRangesAndTakesOnlyUsableOnes) {
+  const test::TempDir dir;
+  const std::string name = (dir / "mission.sqlite").string();
+  {
+    auto archive = Archive::Open(name, true);
+    Archive::Writer writer(*archive);
+    writer.Add({BeaconOf(1), static_cast<std::int64_t>(kStart), "A", "a"});
+    writer.Add({BeaconOf(2), static_cast<std::int64_t>(kStart) + 86400000, "A", "a"});
+    writer.Add({BeaconOf(3), static_cast<std::int64_t>(kStart) + 86400000 + 300000, "A", "a"});
+    writer.Commit();
+  }
+  ArchiveDialog dialog({QString::fromStdString(name), "2025", ""});
+  dialog.LastPass();
+  EXPECT_EQ(dialog.Request().from, "2025-03-15 10:19:21");
+  EXPECT_EQ(dialog.Request().to, "2025-03-15 10:24:21");
+  dialog.Everything();
+  EXPECT_EQ(dialog.Request().from, "");
+  dialog.LastHours(24);
+  EXPECT_EQ(ParseUtcText(dialog.Request().to.toStdString()).value() -
+                ParseUtcText(dialog.Request().from.toStdString()).value(),
+            86400);
+  const auto* problem = dialog.findChild<QLabel*>("Problem");
+  dialog.findChild<QLineEdit*>("From")->setText("2025-13");
+  dialog.accept();
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(problem->text().startsWith("From takes a UTC time")) << problem->text().toStdString();
+  dialog.findChild<QLineEdit*>("From")->setText("2025-03");
+  dialog.findChild<QLineEdit*>("Archive")->setText("postgresql://op:secret@db/mission");
+  dialog.accept();
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_FALSE(problem->text().contains("secret"));
+  dialog.findChild<QLineEdit*>("Archive")->setText(QString::fromStdString(name));
+  dialog.accept();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace vormak
