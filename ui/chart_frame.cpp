@@ -74,6 +74,14 @@ QString ChartFrame::UntimedNote() const {
                             .arg(untimed);
 }
 
+bool ChartFrame::SwitchAxis(bool time, const BeaconDecoder& decoder, int channel) {
+  const ChartData::Axis axis = time ? ChartData::Axis::Time : ChartData::Axis::Records;
+  if (axis_ == axis) return false;
+  axis_ = axis;
+  Draw(decoder, channel);
+  return true;
+}
+
 QString ChartFrame::Description() const {
   const long long count = chart_->RecordsInView().count;
   return QString("%1 against %2, %3, %4")

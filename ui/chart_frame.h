@@ -42,6 +42,8 @@ class ChartFrame : public QObject {
   // chosen axis.
   void Draw(const BeaconDecoder& decoder, int channel);
   void SetAxis(ChartData::Axis axis) { axis_ = axis; }
+  // Along reception times or the records, drawn again; false when it was so.
+  bool SwitchAxis(bool time, const BeaconDecoder& decoder, int channel);
   ChartData::Axis Axis() const { return axis_; }
   // The table's records in time order, worked out once for a table.
   std::shared_ptr<const TimeOrder> Order(const BeaconDecoder& decoder);

@@ -2,14 +2,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
-#include <QGroupBox>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
 
-#include "archive/file_additions.h"
 #include "archive/live_archiving.h"
 #include "platform/system_locale.h"
 #include "ui/bottom_row.h"
@@ -43,8 +40,6 @@ const char* const kWindowCaption = "VORMAK-1 Telemetry Decoder (QX9ZZ)   ";
 const char* const kKissFilter =
     "Log Files (*.kss)|*.kss|Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 const char* const kCsvFilter = "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*";
-const char* const kAnyInputFilter =
-    "Logs and SatNOGS Exports (*.kss *.csv)|*.kss;*.csv|All Files (*.*)|*.*";
 constexpr int kChannelAfterLoad = 5;
 // The smallest the form gets: its text still 6 pt.
 constexpr double kSmallestScale = 6 / kDesignPoints;
@@ -56,8 +51,7 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
       environment_(environment),
       view_(SystemDecimalSeparator()),
       settings_(std::make_unique<UserSettings>(
-          environment.programFolder, environment.settingsFolder, environment.picturesFolder)),
-      archive_(std::make_unique<WindowArchive>()) {
+          environment.programFolder, environment.settingsFolder, environment.picturesFolder)) {
   InitWindowResources();
   setObjectName("Form1");
   setWindowTitle(kWindowCaption);
@@ -67,27 +61,11 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
                  Qt::WindowCloseButtonHint);
   setAcceptDrops(true);
   BuildForm();
+  archive_ = std::make_unique<WindowArchive>(
+      WindowArchive::Services{environment_.archiveChooser, environment_.fileChooser,
+                              environment_.busyPointer, row_, settings_.get(), this, this});
 
-  menus_ = new WindowMenus(menuBar(), {.openKiss = [this] { OpenKissFiles(); },
-                                       .openSatnogs = [this] { OpenSatnogsFiles(); },
-                                       .saveChart = [this] { SaveChartAs(); },
-                                       .connect = [this] { ConnectToServer(); },
-                                       .disconnect = [this] { Disconnect(); },
-                                       .exit =
-                                           [] {
-                                             QApplication::closeAllWindows();
-                                             QCoreApplication::quit();
-                                           },
-                                       .writeCsv = [this] { WriteCsvFile(); },
-                                       .writeTlm = [this] { WriteTlmFile(); },
-                                       .info = [this] { ShowInfo(); },
-                                       .chooseAxis = [this](bool time) { ChooseAxis(time); },
-                                       .zoomIn = [this] { Chart()->ZoomSteps(1); },
-                                       .zoomOut = [this] { Chart()->ZoomSteps(-1); },
-                                       .showAll = [this] { Chart()->ShowAll(); },
-                                       .goTo = [this] { GoTo(); },
-                                       .openArchive = [this] { OpenArchive({}); },
-                                       .addToArchive = [this] { AddFilesToArchive(); }});
+  menus_ = new WindowMenus(menuBar(), *this);
   recent_ = new RecentMenu(
       menus_->OpenRecent(), *settings_, environment_.documentsFolder,
       [this](const QStringList& paths, std::optional<InputFormat> reader) { Load(paths, reader); });
@@ -110,7 +88,7 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
        .running = [this](bool running) { menus_->Disconnect()->setEnabled(running); },
        .archiveSink =
            [this](const std::string& server, std::function<void(const std::string&)> say) {
-             return archive_->LiveSink(Station(), server, std::move(say));
+             return archive_->LiveSink(settings_->Station(), server, std::move(say));
            }},
       this);
   exports_ = std::make_unique<TableExports>(decoder_, view_, *grid_, currentInput_, *row_);
@@ -219,16 +197,9 @@ void MainWindow::OpenInputFiles(const QString& filter, InputFormat reader) {
 void MainWindow::OpenFiles(const QStringList& paths) { Load(paths, std::nullopt); }
 
 void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reader) {
-  if (loading_ || paths.isEmpty()) return;
-  live_->End();
-  loading_ = true;
-  SetCommandsEnabled(false);
-  EmptyTable();
-  archive_->ForgetRecords();
-
+  if (paths.isEmpty() || !BeginLoad()) return;
   std::vector<std::string> files;
   for (const QString& path : paths) files.push_back(ToPath(path));
-  list3_.clear();
   for (const std::string& path : SortedInputPaths(files)) list3_ << FromPath(path);
 
   recent_->Remember(paths, reader);
@@ -246,74 +217,41 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
   if (const QString untimed = chartFrame_->UntimedNote(); !untimed.isEmpty()) {
     row_->SetStatus(row_->Status() + "; " + untimed);
   }
+  EndLoad();
+}
 
+void MainWindow::OpenArchive(const ArchiveRequest& proposed) {
+  if (!loading_) archive_->Open(proposed, decoder_);
+}
+
+void MainWindow::LoadArchive(const ArchiveRequest& request) {
+  archive_->LoadRange(request, decoder_);
+}
+
+void MainWindow::AddFilesToArchive() {
+  if (!loading_) archive_->AddFilesChosen(recent_->DialogFolder(), decoder_);
+}
+
+bool MainWindow::BeginLoad() {
+  if (loading_) return false;
+  live_->End();
+  loading_ = true;
+  SetCommandsEnabled(false);
+  EmptyTable();
+  archive_->ForgetRecords();
+  list3_.clear();
+  return true;
+}
+
+void MainWindow::EndLoad() {
   loading_ = false;
   SetCommandsEnabled(true);
   if (closeAfterLoad_) close();
 }
 
-void MainWindow::OpenArchive(const ArchiveRequest& proposed) {
-  if (loading_ || environment_.archiveChooser == nullptr) return;
-  ArchiveRequest offered = proposed;
-  if (offered.archive.isEmpty()) offered.archive = FromPath(settings_->Get().archive);
-  if (const std::optional<ArchiveRequest> request =
-          environment_.archiveChooser->ChooseArchive(this, offered)) {
-    LoadArchive(*request);
-  }
-}
-
-void MainWindow::LoadArchive(const ArchiveRequest& request) {
-  if (loading_) return;
-  live_->End();
-  loading_ = true;
-  SetCommandsEnabled(false);
-  EmptyTable();
-  list3_.clear();
-  environment_.busyPointer->Show();
-  QString status;
-  try {
-    archive_->Load(request, decoder_);
-    status = archive_->LoadedText();
-    const std::string name = archive_->Name();
-    settings_->Edit().archive = name;
-    settings_->Remember({{"ARCHIVE", name}});
-    // Exports go beside an archive file, as beside a file read.
-    currentInput_ = ::vormak::Archive::IsDatabaseUri(name) ? QString() : FromPath(name);
-  } catch (const ArchiveError& error) {
-    status = request.archive + ": " + FromBytes(error.what());
-    currentInput_.clear();
-  }
-  environment_.busyPointer->Restore();
-  if (decoder_.DroppedBeacons() > 0) {
-    status += "; " + FromBytes(DroppedBeaconsText(decoder_.DroppedBeacons(), decoder_.MaxRecords(),
-                                                  kRaiseLimit));
-  }
+void MainWindow::ShowLoadedTable(const QString& currentInput) {
+  currentInput_ = currentInput;
   ShowTableAfterLoad();
-  row_->SetStatus(status);
-  loading_ = false;
-  SetCommandsEnabled(true);
-}
-
-void MainWindow::AddFilesToArchive() {
-  if (loading_) return;
-  if (!archive_->IsOpen()) {
-    row_->SetStatus("Open a mission archive first: File > Open Mission Archive…");
-    return;
-  }
-  const std::optional<QStringList> chosen =
-      environment_.fileChooser->ChooseFiles(this, kAnyInputFilter, recent_->DialogFolder());
-  if (!chosen || chosen->isEmpty()) return;
-  environment_.busyPointer->Show();
-  const QStringList said = archive_->AddFiles(*chosen, std::nullopt, Station());
-  environment_.busyPointer->Restore();
-  // The range again, with what was added.
-  LoadArchive(archive_->Request());
-  row_->SetStatus(said.join("; ") + "; " + row_->Status());
-}
-
-std::string MainWindow::Station() const {
-  const std::string& named = settings_->Get().station;
-  return named.empty() ? DefaultStation() : named;
 }
 
 void MainWindow::ShowTableAfterLoad() {
@@ -340,6 +278,13 @@ void MainWindow::Connect(const ConnectRequest& request) {
 }
 
 void MainWindow::Disconnect() { live_->Disconnect(); }
+
+void MainWindow::Exit() {
+  QApplication::closeAllWindows();
+  QCoreApplication::quit();
+}
+
+void MainWindow::ZoomChart(int steps) { Chart()->ZoomSteps(steps); }
 
 const LiveConnection* MainWindow::Live() const { return live_->Connection(); }
 
@@ -377,13 +322,10 @@ void MainWindow::DrawChart(int channel) {
 TrendChart* MainWindow::Chart() const { return chartFrame_->Chart(); }
 
 void MainWindow::ChooseAxis(bool time) {
-  const ChartData::Axis axis = time ? ChartData::Axis::Time : ChartData::Axis::Records;
   menus_->ShowAxis(time);
-  if (chartFrame_->Axis() == axis) return;
-  chartFrame_->SetAxis(axis);
+  if (!chartFrame_->SwitchAxis(time, decoder_, selectedChannel_)) return;
   settings_->Edit().timeAxis = time;
   settings_->Remember({{"CHART_AXIS", time ? "TIME" : "RECORDS"}});
-  DrawChart(selectedChannel_);
   if (const QString untimed = chartFrame_->UntimedNote(); !untimed.isEmpty()) {
     row_->SetStatus(untimed);
   }

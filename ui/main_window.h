@@ -11,6 +11,8 @@
 #include "decoding/record_view.h"
 #include "input/open_files.h"
 #include "ui/platform_services.h"
+#include "ui/window_archive.h"
+#include "ui/window_menus.h"
 
 namespace vormak {
 
@@ -26,8 +28,6 @@ class Screenshot;
 class TableExports;
 class TrendChart;
 class UserSettings;
-class WindowArchive;
-class WindowMenus;
 
 // What the window needs from the platform; the services are not owned.
 struct WindowEnvironment {
@@ -49,7 +49,7 @@ struct WindowEnvironment {
 // the status line and record selector, and the menus. It owns the record
 // table and the view and wires the parts that show and use them; each part
 // is a class of its own.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   Q_OBJECT
 
  public:
@@ -62,19 +62,19 @@ class MainWindow : public QMainWindow {
   const FormScaler& Scaler() const { return *scaler_; }
 
   // The menu commands.
-  void OpenKissFiles();     // "Open Kissfile"
-  void OpenSatnogsFiles();  // "Open SatNOGS CSV"
+  void OpenKissFiles() override;     // "Open Kissfile"
+  void OpenSatnogsFiles() override;  // "Open SatNOGS CSV"
   // Files named on the command line or dropped on the window: a name ending
   // in ".csv" is a SatNOGS export, any other a KISS log.
   void OpenFiles(const QStringList& paths);
 
   // "Connect to KISS Server…": asks for a server and a recording, then
   // connects as Connect does.
-  void ConnectToServer();
+  void ConnectToServer() override;
   // Ends any session, empties the table as an open command does and decodes
   // live from the server; the recording (if any) becomes the current input.
   void Connect(const ConnectRequest& request);
-  void Disconnect();  // "Disconnect"
+  void Disconnect() override;  // "Disconnect"
   const LiveConnection* Live() const;
   // A new recording, vormak-YYYYMMDD-HHMMSS.kss, in the folder of the last
   // one, else in the documents folder.
@@ -84,14 +84,19 @@ class MainWindow : public QMainWindow {
   // filled in, and loads the range into the table.
   void OpenArchive(const ArchiveRequest& proposed);
   void LoadArchive(const ArchiveRequest& request);
-  void AddFilesToArchive();  // "Add Files to Archive…"
+  void OpenMissionArchive() override { OpenArchive({}); }
+  void AddFilesToArchive() override;  // "Add Files to Archive…"
   const WindowArchive& Archive() const { return *archive_; }
 
-  void WriteCsvFile();    // "Write CSV File"
-  void WriteTlmFile();    // "Write TLM File"
-  void TakeScreenshot();  // the "S" button
-  void SaveChartAs();     // "Save Chart As…"
-  void ShowInfo();        // "Info"
+  void WriteCsvFile() override;         // "Write CSV File"
+  void WriteTlmFile() override;         // "Write TLM File"
+  void TakeScreenshot();                // the "S" button
+  void SaveChartAs() override;          // "Save Chart As…"
+  void ShowInfo() override;             // "Info"
+  void ChooseAxis(bool time) override;  // View > Records or Reception Time
+  void ZoomChart(int steps) override;
+  void GoTo() override;  // View > Go to…
+  void Exit() override;
 
   void SelectChannel(int index);
   void ShowPosition();
@@ -122,10 +127,12 @@ class MainWindow : public QMainWindow {
   void Load(const QStringList& paths, std::optional<InputFormat> reader);
   void SetCommandsEnabled(bool enabled);
   void ShowTableAfterLoad();
-  std::string Station() const;
+  // Around every load: false while one runs; the table emptied, a live
+  // session ended, the commands disabled and enabled again.
+  bool BeginLoad() override;
+  void ShowLoadedTable(const QString& currentInput) override;
+  void EndLoad() override;
   void MoveSelector(int position);
-  void ChooseAxis(bool time);  // View > Records or Reception Time
-  void GoTo();                 // View > Go to…
 
   WindowEnvironment environment_;
   BeaconDecoder decoder_;

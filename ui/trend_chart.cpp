@@ -154,6 +154,10 @@ void TrendChart::Reveal(int record) {
 }
 
 void TrendChart::ZoomSteps(int steps) {
+  if (steps == 0) {
+    ShowAll();
+    return;
+  }
   const QCPRange range = xAxis->range();
   double centre = range.center();
   if (const std::optional<double> at = PlaceOf(marked_); at && range.contains(*at)) centre = *at;

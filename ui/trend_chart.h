@@ -44,7 +44,7 @@ class TrendChart : public QCustomPlot {
   // The view moved, its size kept, so that the record is in it.
   void Reveal(int record);
   // Zooms by a factor of 2 per step (in for steps > 0) around the marked
-  // record when it is in view, else around the middle.
+  // record when it is in view, else around the middle; 0 shows all.
   void ZoomSteps(int steps);
   // The x range shown, of all there is to show.
   QCPRange ShownRange() const { return xAxis->range(); }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "archive/file_additions.h"
 #include "export/atomic_write.h"
 #include "ui/qt_text.h"
 
@@ -27,6 +28,10 @@ void UserSettings::Read() {
       settings = ParseSettings(conf.readAll().toStdString(), settings);
   }
   settings_ = settings;
+}
+
+std::string UserSettings::Station() const {
+  return settings_.station.empty() ? DefaultStation() : settings_.station;
 }
 
 void UserSettings::Remember(const std::vector<std::pair<std::string, std::string>>& values) const {

@@ -24,6 +24,9 @@ class UserSettings {
   const WindowSettings& Get() const { return settings_; }
   WindowSettings& Edit() { return settings_; }
 
+  // Who hears what this window adds to an archive: STATION, else this machine.
+  std::string Station() const;
+
   // Writes keys into the user's conf.ini: only their lines change.
   void Remember(const std::vector<std::pair<std::string, std::string>>& values) const;
 

@@ -5,10 +5,15 @@
 #include "archive/file_additions.h"
 #include "archive/live_archiving.h"
 #include "decoding/reception_time.h"
+#include "ui/bottom_row.h"
 #include "ui/qt_text.h"
+#include "ui/user_settings.h"
 
 namespace vormak {
 namespace {
+
+const char* const kAnyInputFilter =
+    "Logs and SatNOGS Exports (*.kss *.csv)|*.kss;*.csv|All Files (*.*)|*.*";
 
 std::optional<std::string> Bound(const QString& text) {
   if (text.trimmed().isEmpty()) return std::nullopt;
@@ -50,6 +55,56 @@ void WindowArchive::Load(const ArchiveRequest& request, BeaconDecoder& decoder) 
   name_ = name;
   request_ = request;
   archive_ = std::move(archive);
+}
+
+void WindowArchive::Open(const ArchiveRequest& proposed, BeaconDecoder& decoder) {
+  if (services_.chooser == nullptr) return;
+  ArchiveRequest offered = proposed;
+  if (offered.archive.isEmpty()) offered.archive = FromPath(services_.settings->Get().archive);
+  if (const std::optional<ArchiveRequest> request =
+          services_.chooser->ChooseArchive(services_.parent, offered)) {
+    LoadRange(*request, decoder);
+  }
+}
+
+void WindowArchive::LoadRange(const ArchiveRequest& request, BeaconDecoder& decoder) {
+  if (!services_.loads->BeginLoad()) return;
+  services_.busy->Show();
+  QString status, currentInput;
+  try {
+    Load(request, decoder);
+    status = LoadedText();
+    services_.settings->Edit().archive = name_;
+    services_.settings->Remember({{"ARCHIVE", name_}});
+    // Exports go beside an archive file, as beside a file read.
+    if (!Archive::IsDatabaseUri(name_)) currentInput = FromPath(name_);
+  } catch (const ArchiveError& error) {
+    status = request.archive + ": " + FromBytes(error.what());
+  }
+  services_.busy->Restore();
+  if (decoder.DroppedBeacons() > 0) {
+    status += "; " + FromBytes(DroppedBeaconsText(decoder.DroppedBeacons(), decoder.MaxRecords(),
+                                                  kRaiseLimit));
+  }
+  services_.loads->ShowLoadedTable(currentInput);
+  services_.row->SetStatus(status);
+  services_.loads->EndLoad();
+}
+
+void WindowArchive::AddFilesChosen(const QString& dialogFolder, BeaconDecoder& decoder) {
+  if (!IsOpen()) {
+    services_.row->SetStatus("Open a mission archive first: File > Open Mission Archive\u2026");
+    return;
+  }
+  const std::optional<QStringList> chosen =
+      services_.files->ChooseFiles(services_.parent, kAnyInputFilter, dialogFolder);
+  if (!chosen || chosen->isEmpty()) return;
+  services_.busy->Show();
+  const QStringList said = AddFiles(*chosen, std::nullopt, services_.settings->Station());
+  services_.busy->Restore();
+  // The range again, with what was added.
+  LoadRange(request_, decoder);
+  services_.row->SetStatus(said.join("; ") + "; " + services_.row->Status());
 }
 
 void WindowArchive::ForgetRecords() {

@@ -15,16 +15,49 @@
 
 namespace vormak {
 
+class BottomRow;
 class LiveArchiving;
+class UserSettings;
+
+// What a load does around it, in the window.
+class TableLoads {
+ public:
+  virtual ~TableLoads() = default;
+  // False while another load runs; else the table is empty and the window
+  // waits for the load.
+  virtual bool BeginLoad() = 0;
+  // The loaded table shown, with `currentInput` as the input exports go beside.
+  virtual void ShowLoadedTable(const QString& currentInput) = 0;
+  virtual void EndLoad() = 0;
+};
 
 // The mission archive in the window: a range of it loaded into the table,
 // who heard each of those records and when, files added to it, and live
 // beacons added while it is open. A new file name makes a new archive.
 class WindowArchive {
  public:
+  struct Services {
+    ArchiveChooser* chooser;
+    FileChooser* files;
+    BusyPointer* busy;
+    BottomRow* row;
+    UserSettings* settings;
+    TableLoads* loads;
+    QWidget* parent;
+  };
+  explicit WindowArchive(Services services) : services_(services) {}
+
+  // "Open Mission Archive…": asks for the archive and range, `proposed` (or
+  // the last archive) filled in, and loads it.
+  void Open(const ArchiveRequest& proposed, BeaconDecoder& decoder);
+  void LoadRange(const ArchiveRequest& request, BeaconDecoder& decoder);
+  // "Add Files to Archive…": into the open archive, then its range again.
+  void AddFilesChosen(const QString& dialogFolder, BeaconDecoder& decoder);
+
   // Loads the range into the (empty) table; the archive stays open. Throws
   // ArchiveError.
   void Load(const ArchiveRequest& request, BeaconDecoder& decoder);
+
   // "ARCHIVE: 120 beacons from 2025-03-14 10:19:21 to 2025-03-15 08:45:02, 3 stations"
   QString LoadedText() const;
   // The table holds other records now: who heard them is not known here.
@@ -51,6 +84,7 @@ class WindowArchive {
     std::uint32_t station;
     std::int64_t millis;  // kNoTime: none
   };
+  Services services_;
   std::string name_;
   ArchiveRequest request_;
   std::unique_ptr<Archive> archive_;

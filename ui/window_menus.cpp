@@ -12,58 +12,60 @@ QAction* WindowMenus::Add(QMenu* menu, const char* text, const char* name, const
   return action;
 }
 
-WindowMenus::WindowMenus(QMenuBar* bar, const Commands& c) : QObject(bar) {
+WindowMenus::WindowMenus(QMenuBar* bar, MenuCommands& c) : QObject(bar) {
   // Access keys and the usual shortcuts; the captions read as before.
   QMenu* file = bar->addMenu("&File");
   file->setObjectName("MnuFile");
-  QAction* open = Add(file, "&Open Kissfile", "MenuFileOpen", c.openKiss);
+  QAction* open = Add(file, "&Open Kissfile", "MenuFileOpen", [&c] { c.OpenKissFiles(); });
   open->setShortcut(QKeySequence::Open);
-  QAction* openCsv = Add(file, "Open &SatNOGS CSV", "MnuOpenCSV", c.openSatnogs);
+  QAction* openCsv = Add(file, "Open &SatNOGS CSV", "MnuOpenCSV", [&c] { c.OpenSatnogsFiles(); });
   openCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
   openRecent_ = file->addMenu("Open &Recent");
   openRecent_->setObjectName("MnuOpenRecent");
-  QAction* openArchive = Add(file, "Open Mission &Archive\u2026", "MnuOpenArchive", c.openArchive);
+  QAction* openArchive =
+      Add(file, "Open Mission &Archive\u2026", "MnuOpenArchive", [&c] { c.OpenMissionArchive(); });
   QAction* addToArchive =
-      Add(file, "Add &Files to Archive\u2026", "MnuAddToArchive", c.addToArchive);
-  QAction* saveChart = Add(file, "Save C&hart As\u2026", "MnuSaveChart", c.saveChart);
-  QAction* connect = Add(file, "&Connect to KISS Server\u2026", "MnuConnect", c.connect);
-  disconnect_ = Add(file, "&Disconnect", "MnuDisconnect", c.disconnect);
+      Add(file, "Add &Files to Archive\u2026", "MnuAddToArchive", [&c] { c.AddFilesToArchive(); });
+  QAction* saveChart = Add(file, "Save C&hart As\u2026", "MnuSaveChart", [&c] { c.SaveChartAs(); });
+  QAction* connect =
+      Add(file, "&Connect to KISS Server\u2026", "MnuConnect", [&c] { c.ConnectToServer(); });
+  disconnect_ = Add(file, "&Disconnect", "MnuDisconnect", [&c] { c.Disconnect(); });
   disconnect_->setEnabled(false);
-  QAction* exit = Add(file, "E&xit", "MenuFileExit", c.exit);
+  QAction* exit = Add(file, "E&xit", "MenuFileExit", [&c] { c.Exit(); });
   exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
 
   QMenu* tlm = bar->addMenu("&TLM File");
   tlm->setObjectName("MnuSettings");
-  QAction* writeCsv = Add(tlm, "Write &CSV File", "WriteCSVFile", c.writeCsv);
-  QAction* writeTlm = Add(tlm, "Write &TLM File", "WriteTLMFile", c.writeTlm);
+  QAction* writeCsv = Add(tlm, "Write &CSV File", "WriteCSVFile", [&c] { c.WriteCsvFile(); });
+  QAction* writeTlm = Add(tlm, "Write &TLM File", "WriteTLMFile", [&c] { c.WriteTlmFile(); });
 
   // The chart's axis: Ctrl+T switches between the two.
   QMenu* view = bar->addMenu("&View");
   view->setObjectName("MnuView");
-  records_ = Add(view, "&Records", "MnuRecordAxis", [this, c] {
+  records_ = Add(view, "&Records", "MnuRecordAxis", [this, &c] {
     ShowAxis(false);
-    c.chooseAxis(false);
+    c.ChooseAxis(false);
   });
-  times_ = Add(view, "Reception &Time", "MnuTimeAxis", [this, c] {
+  times_ = Add(view, "Reception &Time", "MnuTimeAxis", [this, &c] {
     const bool time = !times_->property("time").toBool();  // Ctrl+T switches
     ShowAxis(time);
-    c.chooseAxis(time);
+    c.ChooseAxis(time);
   });
   records_->setCheckable(true);
   times_->setCheckable(true);
   times_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
   ShowAxis(false);
   view->addSeparator();
-  QAction* zoomIn = Add(view, "Zoom &In", "MnuZoomIn", c.zoomIn);
+  QAction* zoomIn = Add(view, "Zoom &In", "MnuZoomIn", [&c] { c.ZoomChart(1); });
   zoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
-  QAction* zoomOut = Add(view, "Zoom &Out", "MnuZoomOut", c.zoomOut);
+  QAction* zoomOut = Add(view, "Zoom &Out", "MnuZoomOut", [&c] { c.ZoomChart(-1); });
   zoomOut->setShortcut(QKeySequence(Qt::Key_Minus));
-  Add(view, "Show &All", "MnuShowAll", c.showAll);
+  Add(view, "Show &All", "MnuShowAll", [&c] { c.ZoomChart(0); });
   view->addSeparator();
-  QAction* goTo = Add(view, "&Go to\u2026", "MnuGoTo", c.goTo);
+  QAction* goTo = Add(view, "&Go to\u2026", "MnuGoTo", [&c] { c.GoTo(); });
   goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
 
-  QAction* info = bar->addAction("&Info", this, c.info);
+  QAction* info = bar->addAction("&Info", this, [&c] { c.ShowInfo(); });
   info->setObjectName("MnuInfo");
 
   disabledWhileReading_ = {open,    openCsv, openArchive, addToArchive, saveChart,

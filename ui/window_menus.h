@@ -9,6 +9,26 @@ class QMenuBar;
 
 namespace vormak {
 
+// What the menus' items do: the window's commands.
+class MenuCommands {
+ public:
+  virtual ~MenuCommands() = default;
+  virtual void OpenKissFiles() = 0;
+  virtual void OpenSatnogsFiles() = 0;
+  virtual void OpenMissionArchive() = 0;
+  virtual void AddFilesToArchive() = 0;
+  virtual void SaveChartAs() = 0;
+  virtual void ConnectToServer() = 0;
+  virtual void Disconnect() = 0;
+  virtual void Exit() = 0;
+  virtual void WriteCsvFile() = 0;
+  virtual void WriteTlmFile() = 0;
+  virtual void ChooseAxis(bool time) = 0;
+  virtual void ZoomChart(int steps) = 0;  // 1 in, -1 out, 0 all
+  virtual void GoTo() = 0;
+  virtual void ShowInfo() = 0;
+};
+
 // The menu bar: what each item does is the window's; the menus hold the
 // items, their access keys and shortcuts.
 class WindowMenus : public QObject {
@@ -16,14 +36,7 @@ class WindowMenus : public QObject {
 
  public:
   using Command = std::function<void()>;
-  struct Commands {
-    Command openKiss, openSatnogs, saveChart, connect, disconnect, exit;
-    Command writeCsv, writeTlm, info;
-    std::function<void(bool time)> chooseAxis;
-    Command zoomIn, zoomOut, showAll, goTo;
-    Command openArchive, addToArchive;
-  };
-  WindowMenus(QMenuBar* bar, const Commands& commands);
+  WindowMenus(QMenuBar* bar, MenuCommands& commands);
 
   QMenu* OpenRecent() const { return openRecent_; }
   QAction* Disconnect() const { return disconnect_; }
