@@ -106,7 +106,8 @@ Archive::Archive(std::unique_ptr<ArchiveStore> store) : store_(std::move(store))
 // A beacon of the batch: as it was found or made, and what became of it.
 struct Archive::Writer::Candidate {
   StoredBeacon beacon;
-  bool changed = false;
+  StoredReception storedFirst;           // its first reception as the archive holds it
+  std::vector<StoredReception> arrived;  // receptions the archive holds not under it yet
   bool removed = false;
   bool fresh = false;  // made in this batch
 };
@@ -127,16 +128,18 @@ Archive::Writer::~Writer() {
   if (open_) archive_.store_->Rollback();
 }
 
-int Archive::Writer::StationId(const std::string& name) {
-  const auto [it, added] = stations_.try_emplace(name, 0);
-  if (added) it->second = archive_.store_->StationId(name);
-  return it->second;
-}
-
-int Archive::Writer::SourceId(const std::string& name) {
-  const auto [it, added] = sources_.try_emplace(name, 0);
-  if (added) it->second = archive_.store_->SourceId(name);
-  return it->second;
+void Archive::Writer::LearnNames() {
+  for (const bool stations : {true, false}) {
+    std::unordered_map<std::string, int>& known = stations ? stations_ : sources_;
+    std::vector<std::string> unknown;
+    for (const Reception& r : pending_) {
+      const std::string& name = stations ? r.station : r.source;
+      if (known.try_emplace(name, -1).second) unknown.push_back(name);
+    }
+    const std::vector<int> ids =
+        stations ? archive_.store_->StationIds(unknown) : archive_.store_->SourceIds(unknown);
+    for (std::size_t i = 0; i < unknown.size(); ++i) known[unknown[i]] = ids[i];
+  }
 }
 
 void Archive::Writer::Add(const Reception& reception) {
@@ -147,6 +150,7 @@ void Archive::Writer::Add(const Reception& reception) {
 void Archive::Writer::Flush() {
   if (pending_.empty()) return;
   ArchiveStore& store = *archive_.store_;
+  LearnNames();
   // The beacons these receptions may belong to, by digest.
   std::vector<std::int32_t> digests;
   digests.reserve(pending_.size());
@@ -158,7 +162,8 @@ void Archive::Writer::Flush() {
   std::vector<Candidate> beacons;
   for (StoredBeacon& found : store.BeaconsWithDigests(distinct)) {
     byDigest[found.digest].push_back(beacons.size());
-    beacons.push_back({std::move(found), false, false, false});
+    const StoredReception first = found.receptions.front();
+    beacons.push_back({std::move(found), first, {}, false, false});
   }
 
   ArchiveChanges changes;
@@ -177,8 +182,8 @@ void Archive::Writer::Flush() {
 
   for (std::size_t i = 0; i < pending_.size(); ++i) {
     const Reception& in = pending_[i];
-    const StoredReception r{in.millis.value_or(kNoTime), StationId(in.station),
-                            SourceId(in.source)};
+    const StoredReception r{in.millis.value_or(kNoTime), stations_.at(in.station),
+                            sources_.at(in.source)};
     ++counts_.beacons;
     std::vector<std::size_t>& same = byDigest[digests[i]];
     // The beacons of these very bytes that this reception joins: without a
@@ -224,7 +229,7 @@ void Archive::Writer::Flush() {
     Candidate& target = beacons[joins.front()];
     if (!Heard(target.beacon, r.station)) tally[r.station].beacons += 1;
     InsertInOrder(target.beacon.receptions, r);
-    target.changed = true;
+    target.arrived.push_back(r);
     ++changes.receptionsAdded;
     heardAt(r.station, r.millis);
     for (std::size_t k = 1; k < joins.size(); ++k) {
@@ -237,6 +242,7 @@ void Archive::Writer::Flush() {
       for (const int station : both) tally[station].beacons -= 1;
       for (const StoredReception& x : later.beacon.receptions) {
         InsertInOrder(target.beacon.receptions, x);
+        target.arrived.push_back(x);  // its rows go with the later beacon
       }
       later.removed = true;
       if (later.beacon.id >= firstNewId_) {
@@ -252,8 +258,23 @@ void Archive::Writer::Flush() {
       if (!c.fresh) changes.removed.push_back(c.beacon.id);
     } else if (c.fresh) {
       changes.added.push_back(std::move(c.beacon));
-    } else if (c.changed) {
-      changes.changed.push_back(std::move(c.beacon));
+    } else if (!c.arrived.empty()) {
+      // A kept beacon: receptions only appended, its first one moved when
+      // an earlier one came.
+      const StoredReception& first = c.beacon.receptions.front();
+      const std::int64_t id = c.beacon.id;
+      bool firstArrived = false;
+      for (const StoredReception& x : c.arrived) {
+        if (!firstArrived && x == first) {
+          firstArrived = true;
+        } else {
+          changes.further.push_back({id, x});
+        }
+      }
+      if (!(first == c.storedFirst)) {
+        changes.firstChanged.push_back({id, first});
+        changes.further.push_back({id, c.storedFirst});
+      }
     }
   }
   for (const auto& [station, t] : tally) {

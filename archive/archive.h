@@ -81,8 +81,8 @@ class Archive {
    private:
     struct Candidate;
     void Flush();
-    int StationId(const std::string& name);
-    int SourceId(const std::string& name);
+    // The ids of the batch's stations and sources, those not yet known asked for.
+    void LearnNames();
 
     Archive& archive_;
     std::vector<Reception> pending_;

@@ -38,9 +38,16 @@ struct StoredBeacon {
 
 // What one batch of additions changes.
 struct ArchiveChanges {
-  std::vector<StoredBeacon> added;    // new beacons, with all their receptions
-  std::vector<StoredBeacon> changed;  // beacons with receptions added or merged in
-  std::vector<std::int64_t> removed;  // beacons merged into another
+  std::vector<StoredBeacon> added;  // new beacons, with all their receptions
+  // Beacons kept: a first reception that changed (an earlier one came),
+  // and receptions to add as their further ones.
+  struct Reception {
+    std::int64_t beacon;
+    StoredReception reception;
+  };
+  std::vector<Reception> firstChanged;
+  std::vector<Reception> further;
+  std::vector<std::int64_t> removed;  // beacons merged into another, with their receptions
   std::int64_t receptionsAdded = 0;
   struct StationChange {
     int station;
@@ -96,9 +103,9 @@ class ArchiveStore {
   virtual void Commit() = 0;
   virtual void Rollback() noexcept = 0;
 
-  // The id of a station's or source's name, added when new.
-  virtual int StationId(const std::string& name) = 0;
-  virtual int SourceId(const std::string& name) = 0;
+  // The ids of stations' or sources' names, those new added.
+  virtual std::vector<int> StationIds(const std::vector<std::string>& names) = 0;
+  virtual std::vector<int> SourceIds(const std::vector<std::string>& names) = 0;
   virtual std::string StationName(int id) = 0;
   virtual std::string SourceName(int id) = 0;
   virtual std::optional<int> FindStation(const std::string& name) = 0;

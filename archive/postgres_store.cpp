@@ -112,7 +112,9 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& uri) {
   PQsetNoticeProcessor(
       connection, [](void*, const char*) {}, nullptr);
   auto store = std::unique_ptr<PostgresStore>(new PostgresStore(connection));
-  store->Run("SET client_min_messages = warning");
+  // Statements with thousands of digests in one array are planned once, for
+  // any array: planning each for its values weighs every value on its own.
+  store->Run("SET client_min_messages = warning; SET plan_cache_mode = force_generic_plan");
   return store;
 }
 
@@ -130,6 +132,29 @@ PostgresStore::Result PostgresStore::Run(const std::string& sql,
                                         nullptr, values.data(), nullptr, nullptr, 1);
   const ExecStatusType status = PQresultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+    const std::string what = FirstLine(PQresultErrorMessage(result));
+    PQclear(result);
+    if (PQstatus(connection_) != CONNECTION_OK) Fail();
+    throw ArchiveError(what);
+  }
+  return Result(result);
+}
+
+PostgresStore::Result PostgresStore::RunPrepared(const char* name, const char* sql,
+                                                 const std::string& param) {
+  if (prepared_.insert(name).second) {
+    PGresult* made = PQprepare(connection_, name, sql, 1, nullptr);
+    const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
+    const std::string what = ok ? std::string() : FirstLine(PQresultErrorMessage(made));
+    PQclear(made);
+    if (!ok) {
+      prepared_.erase(name);
+      throw ArchiveError(what);
+    }
+  }
+  const char* values[] = {param.c_str()};
+  PGresult* result = PQexecPrepared(connection_, name, 1, values, nullptr, nullptr, 1);
+  if (PQresultStatus(result) != PGRES_TUPLES_OK) {
     const std::string what = FirstLine(PQresultErrorMessage(result));
     PQclear(result);
     if (PQstatus(connection_) != CONNECTION_OK) Fail();
@@ -185,15 +210,40 @@ void PostgresStore::Rollback() noexcept {
   }
 }
 
-int PostgresStore::NameId(const std::string& table, const std::string& name) {
-  const Result found = Run("SELECT id::bigint FROM " + table + " WHERE name = $1", {name});
-  if (found.Rows() > 0) return static_cast<int>(found.Int(0, 0));
-  return static_cast<int>(
-      Run("INSERT INTO " + table + " (name) VALUES ($1) RETURNING id::bigint", {name}).Int(0, 0));
+std::vector<int> PostgresStore::NameIds(const std::string& table,
+                                        const std::vector<std::string>& names) {
+  // All at once: a file of observations names thousands of sources.
+  if (names.empty()) return {};
+  std::string list = "{";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    list += i == 0 ? "\"" : ",\"";
+    for (const char c : names[i]) {
+      if (c == '"' || c == '\\') list += '\\';
+      list += c;
+    }
+    list += '"';
+  }
+  list += "}";
+  Run("INSERT INTO " + table + " (name) SELECT unnest($1::text[]) ON CONFLICT (name) DO NOTHING",
+      {list});
+  const Result rows =
+      Run("SELECT id::bigint, name FROM " + table + " WHERE name = ANY($1::text[])", {list});
+  std::unordered_map<std::string, int> ids;
+  for (int row = 0; row < rows.Rows(); ++row) {
+    ids[rows.Text(row, 1)] = static_cast<int>(rows.Int(row, 0));
+  }
+  std::vector<int> out;
+  for (const std::string& name : names) out.push_back(ids.at(name));
+  return out;
 }
 
-int PostgresStore::StationId(const std::string& name) { return NameId("stations", name); }
-int PostgresStore::SourceId(const std::string& name) { return NameId("sources", name); }
+std::vector<int> PostgresStore::StationIds(const std::vector<std::string>& names) {
+  return NameIds("stations", names);
+}
+
+std::vector<int> PostgresStore::SourceIds(const std::vector<std::string>& names) {
+  return NameIds("sources", names);
+}
 
 std::optional<int> PostgresStore::FindStation(const std::string& name) {
   const Result found = Run("SELECT id::bigint FROM stations WHERE name = $1", {name});
@@ -218,10 +268,11 @@ void PostgresStore::AddReceptions(std::vector<StoredBeacon>& beacons) {
     at[beacons[i].id] = i;
   }
   ids += "}";
-  const Result further =
-      Run("SELECT beacon_id, station_id, source_id, time_ms FROM receptions"
-          " WHERE beacon_id = ANY($1::bigint[]) ORDER BY beacon_id, time_ms",
-          {ids});
+  const Result further = RunPrepared("receptions_of",
+                                     "SELECT beacon_id, station_id, source_id, time_ms"
+                                     " FROM receptions WHERE beacon_id = ANY($1::bigint[])"
+                                     " ORDER BY beacon_id, time_ms",
+                                     ids);
   for (int row = 0; row < further.Rows(); ++row) {
     beacons[at[further.Int(row, 0)]].receptions.push_back({further.Int(row, 3),
                                                            static_cast<int>(further.Int(row, 1)),
@@ -237,10 +288,10 @@ std::vector<StoredBeacon> PostgresStore::BeaconsWithDigests(std::span<const std:
     list += (i == 0 ? "" : ",") + std::to_string(digests[i]);
   }
   list += "}";
-  const Result rows =
-      Run("SELECT id, digest, time_ms, station_id, source_id, bytes FROM beacons"
-          " WHERE digest = ANY($1::integer[])",
-          {list});
+  const Result rows = RunPrepared("beacons_with_digests",
+                                  "SELECT id, digest, time_ms, station_id, source_id, bytes"
+                                  " FROM beacons WHERE digest = ANY($1::integer[])",
+                                  list);
   for (int row = 0; row < rows.Rows(); ++row) {
     StoredBeacon beacon;
     beacon.id = rows.Int(row, 0);
@@ -268,13 +319,11 @@ void PostgresStore::Apply(const ArchiveChanges& changes) {
     Run("DELETE FROM receptions WHERE beacon_id = ANY($1::bigint[])", {ids});
     Run("DELETE FROM beacons WHERE id = ANY($1::bigint[])", {ids});
   }
-  for (const StoredBeacon& beacon : changes.changed) {
-    const StoredReception& first = beacon.receptions.front();
-    Run("UPDATE beacons SET time_ms = NULLIF($1, '')::bigint, station_id = $2, source_id = $3"
-        " WHERE id = $4",
-        {first.millis == kNoTime ? std::string() : std::to_string(first.millis),
-         std::to_string(first.station), std::to_string(first.source), std::to_string(beacon.id)});
-    Run("DELETE FROM receptions WHERE beacon_id = $1", {std::to_string(beacon.id)});
+  for (const ArchiveChanges::Reception& f : changes.firstChanged) {
+    const StoredReception& r = f.reception;
+    Run("UPDATE beacons SET time_ms = $1, station_id = $2, source_id = $3 WHERE id = $4",
+        {std::to_string(r.millis), std::to_string(r.station), std::to_string(r.source),
+         std::to_string(f.beacon)});
   }
   std::string beacons, receptions;
   beacons.reserve(changes.added.size() * 300);
@@ -286,15 +335,15 @@ void PostgresStore::Apply(const ArchiveChanges& changes) {
     AppendHexBytes(beacons, beacon.bytes);
     beacons += '\n';
   }
-  for (const auto* list : {&changes.added, &changes.changed}) {
-    for (const StoredBeacon& beacon : *list) {
-      for (std::size_t i = 1; i < beacon.receptions.size(); ++i) {
-        const StoredReception& r = beacon.receptions[i];
-        receptions += std::to_string(beacon.id) + '\t' + std::to_string(r.station) + '\t' +
-                      std::to_string(r.source) + '\t' + std::to_string(r.millis) + '\n';
-      }
-    }
+  const auto further = [&receptions](std::int64_t beacon, const StoredReception& r) {
+    receptions += std::to_string(beacon) + '\t' + std::to_string(r.station) + '\t' +
+                  std::to_string(r.source) + '\t' + std::to_string(r.millis) + '\n';
+  };
+  for (const StoredBeacon& beacon : changes.added) {
+    for (std::size_t i = 1; i < beacon.receptions.size(); ++i)
+      further(beacon.id, beacon.receptions[i]);
   }
+  for (const ArchiveChanges::Reception& f : changes.further) further(f.beacon, f.reception);
   Copy("COPY beacons (id, digest, time_ms, station_id, source_id, bytes) FROM STDIN", beacons);
   Copy("COPY receptions (beacon_id, station_id, source_id, time_ms) FROM STDIN", receptions);
   const auto count = static_cast<std::int64_t>(changes.added.size()) -

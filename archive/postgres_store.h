@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "archive/archive_store.h"
@@ -23,8 +24,8 @@ class PostgresStore final : public ArchiveStore {
   void BeginRead() override;
   void Commit() override;
   void Rollback() noexcept override;
-  int StationId(const std::string& name) override;
-  int SourceId(const std::string& name) override;
+  std::vector<int> StationIds(const std::vector<std::string>& names) override;
+  std::vector<int> SourceIds(const std::vector<std::string>& names) override;
   std::string StationName(int id) override;
   std::string SourceName(int id) override;
   std::optional<int> FindStation(const std::string& name) override;
@@ -39,13 +40,16 @@ class PostgresStore final : public ArchiveStore {
   class Result;
   explicit PostgresStore(pg_conn* connection) : connection_(connection) {}
   Result Run(const std::string& sql, const std::vector<std::string>& params = {});
+  // A statement of one parameter, prepared on first use.
+  Result RunPrepared(const char* name, const char* sql, const std::string& param);
   void Copy(const std::string& sql, const std::string& rows);
-  int NameId(const std::string& table, const std::string& name);
+  std::vector<int> NameIds(const std::string& table, const std::vector<std::string>& names);
   std::string NameOf(const std::string& table, int id);
   void AddReceptions(std::vector<StoredBeacon>& beacons);
   [[noreturn]] void Fail() const;
 
   pg_conn* connection_;
+  std::set<std::string> prepared_;
 };
 
 }  // namespace vormak

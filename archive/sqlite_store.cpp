@@ -37,6 +37,14 @@ const char* const kSchemaSteps[] = {
 };
 
 constexpr char kSqliteMagic[] = "SQLite format 3";  // and a NUL: 16 bytes
+constexpr std::size_t kDigestsAtOnce = 64;
+
+// "?,?,?"
+std::string Params(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) text += i == 0 ? "?" : ",?";
+  return text;
+}
 
 }  // namespace
 
@@ -138,7 +146,9 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool cre
   auto store = std::unique_ptr<SqliteStore>(new SqliteStore(db));
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 60000);
-  store->Exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -65536;");
+  // Large pages for a new archive: its B-trees take rows faster.
+  if (!exists || info.st_size == 0) store->Exec("PRAGMA page_size = 16384");
+  store->Exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -131072");
   // WAL: readers go on while one writer writes; set once, kept in the file.
   bool wal = false;
   {
@@ -219,8 +229,17 @@ int SqliteStore::NameId(const char* table, const std::string& name) {
   return static_cast<int>(sqlite3_last_insert_rowid(db_));
 }
 
-int SqliteStore::StationId(const std::string& name) { return NameId("stations", name); }
-int SqliteStore::SourceId(const std::string& name) { return NameId("sources", name); }
+std::vector<int> SqliteStore::StationIds(const std::vector<std::string>& names) {
+  std::vector<int> ids;
+  for (const std::string& name : names) ids.push_back(NameId("stations", name));
+  return ids;
+}
+
+std::vector<int> SqliteStore::SourceIds(const std::vector<std::string>& names) {
+  std::vector<int> ids;
+  for (const std::string& name : names) ids.push_back(NameId("sources", name));
+  return ids;
+}
 
 std::optional<int> SqliteStore::FindStation(const std::string& name) {
   Statement& find = Prepared(0, "SELECT id FROM stations WHERE name = ?");
@@ -257,23 +276,29 @@ void SqliteStore::ReadReceptions(StoredBeacon& beacon) {
 }
 
 std::vector<StoredBeacon> SqliteStore::BeaconsWithDigests(std::span<const std::int32_t> digests) {
+  // Many digests a statement: most of a large addition finds nothing, and
+  // a statement each would cost more than the lookups.
+  static const std::string kMany =
+      "SELECT id, digest, time_ms, station_id, source_id, bytes FROM beacons WHERE digest IN (" +
+      Params(kDigestsAtOnce) + ")";
   std::vector<StoredBeacon> found;
-  for (const std::int32_t digest : digests) {
-    Statement& find = Prepared(
-        7, "SELECT id, time_ms, station_id, source_id, bytes FROM beacons WHERE digest = ?");
-    find.Bind(digest);
-    const std::size_t before = found.size();
+  for (std::size_t from = 0; from < digests.size(); from += kDigestsAtOnce) {
+    Statement& find = Prepared(7, kMany.c_str());
+    for (std::size_t i = 0; i < kDigestsAtOnce; ++i) {
+      // The last chunk repeats its last digest to fill the list.
+      find.Bind(digests[std::min(from + i, digests.size() - 1)]);
+    }
     while (find.Step()) {
       StoredBeacon beacon;
       beacon.id = find.Int(0);
-      beacon.digest = digest;
-      beacon.bytes = find.Bytes(4);
+      beacon.digest = static_cast<std::int32_t>(find.Int(1));
       beacon.receptions.push_back(
-          {find.Time(1), static_cast<int>(find.Int(2)), static_cast<int>(find.Int(3))});
+          {find.Time(2), static_cast<int>(find.Int(3)), static_cast<int>(find.Int(4))});
+      beacon.bytes = find.Bytes(5);
       found.push_back(std::move(beacon));
     }
-    for (std::size_t i = before; i < found.size(); ++i) ReadReceptions(found[i]);
   }
+  for (StoredBeacon& beacon : found) ReadReceptions(beacon);
   return found;
 }
 
@@ -296,11 +321,12 @@ void SqliteStore::Apply(const ArchiveChanges& changes) {
       Prepared(11, "UPDATE beacons SET time_ms = ?, station_id = ?, source_id = ? WHERE id = ?");
   Statement& dropReceptions = Prepared(12, "DELETE FROM receptions WHERE beacon_id = ?");
   Statement& dropBeacon = Prepared(13, "DELETE FROM beacons WHERE id = ?");
-  const auto further = [&](const StoredBeacon& beacon) {
-    for (std::size_t i = 1; i < beacon.receptions.size(); ++i) {
-      const StoredReception& r = beacon.receptions[i];
-      addReception.Reset().Bind(beacon.id).Bind(r.station).Bind(r.source).Bind(r.millis).Run();
-    }
+  for (const std::int64_t id : changes.removed) {
+    dropReceptions.Reset().Bind(id).Run();
+    dropBeacon.Reset().Bind(id).Run();
+  }
+  const auto add = [&](std::int64_t beacon, const StoredReception& r) {
+    addReception.Reset().Bind(beacon).Bind(r.station).Bind(r.source).Bind(r.millis).Run();
   };
   for (const StoredBeacon& beacon : changes.added) {
     const StoredReception& first = beacon.receptions.front();
@@ -312,23 +338,13 @@ void SqliteStore::Apply(const ArchiveChanges& changes) {
         .Bind(first.source)
         .Bind(beacon.bytes)
         .Run();
-    further(beacon);
+    for (std::size_t i = 1; i < beacon.receptions.size(); ++i) add(beacon.id, beacon.receptions[i]);
   }
-  for (const StoredBeacon& beacon : changes.changed) {
-    const StoredReception& first = beacon.receptions.front();
-    setFirst.Reset()
-        .BindTime(first.millis)
-        .Bind(first.station)
-        .Bind(first.source)
-        .Bind(beacon.id)
-        .Run();
-    dropReceptions.Reset().Bind(beacon.id).Run();
-    further(beacon);
+  for (const ArchiveChanges::Reception& f : changes.firstChanged) {
+    const StoredReception& r = f.reception;
+    setFirst.Reset().BindTime(r.millis).Bind(r.station).Bind(r.source).Bind(f.beacon).Run();
   }
-  for (const std::int64_t id : changes.removed) {
-    dropReceptions.Reset().Bind(id).Run();
-    dropBeacon.Reset().Bind(id).Run();
-  }
+  for (const ArchiveChanges::Reception& f : changes.further) add(f.beacon, f.reception);
   const auto beacons = static_cast<std::int64_t>(changes.added.size()) -
                        static_cast<std::int64_t>(changes.removed.size());
   Prepared(14, "UPDATE meta SET value = value + ? WHERE key = 'beacons'").Bind(beacons).Run();

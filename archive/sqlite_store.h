@@ -26,8 +26,8 @@ class SqliteStore final : public ArchiveStore {
   void BeginRead() override;
   void Commit() override;
   void Rollback() noexcept override;
-  int StationId(const std::string& name) override;
-  int SourceId(const std::string& name) override;
+  std::vector<int> StationIds(const std::vector<std::string>& names) override;
+  std::vector<int> SourceIds(const std::vector<std::string>& names) override;
   std::string StationName(int id) override;
   std::string SourceName(int id) override;
   std::optional<int> FindStation(const std::string& name) override;

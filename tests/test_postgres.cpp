@@ -35,7 +35,7 @@ void TestPostgres::Run(const std::vector<std::string>& command) const {
   }
 }
 
-TestPostgres::TestPostgres() : bin_(PostgresBin()), port_(FreePort()) {
+TestPostgres::TestPostgres(int sharedBuffersMb) : bin_(PostgresBin()), port_(FreePort()) {
   const std::filesystem::path data = dir_ / "data";
   WriteFile(dir_ / "password", password_ + "\n");
   if (::geteuid() == 0) {
@@ -49,7 +49,8 @@ TestPostgres::TestPostgres() : bin_(PostgresBin()), port_(FreePort()) {
   WriteFile(data / "postgresql.auto.conf",
             "port = " + std::to_string(port_) + "\nunix_socket_directories = '" +
                 dir_.path().string() + "'\nlisten_addresses = 'localhost'\nfsync = off\n" +
-                "max_connections = 40\nshared_buffers = 64MB\n");
+                "max_connections = 40\nshared_buffers = " + std::to_string(sharedBuffersMb) +
+                "MB\n");
   if (::geteuid() == 0) {
     ChildProcess chown(
         {"/bin/chown", "postgres:postgres", (data / "postgresql.auto.conf").string()});

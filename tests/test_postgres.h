@@ -12,7 +12,8 @@ namespace vormak::test {
 // Run as the "postgres" user when the test runs as root, as initdb wants.
 class TestPostgres {
  public:
-  TestPostgres();
+  // `sharedBuffersMb`: the server's buffer cache; benchmarks want more.
+  explicit TestPostgres(int sharedBuffersMb = 64);
   TestPostgres(const TestPostgres&) = delete;
   TestPostgres& operator=(const TestPostgres&) = delete;
   ~TestPostgres();  // stops it
