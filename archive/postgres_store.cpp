@@ -1,6 +1,6 @@
 #include "archive/postgres_store.h"
 
-#include <libpq-fe.h>
+#include "archive/libpq.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,23 +74,23 @@ class PostgresStore::Result {
  public:
   explicit Result(PGresult* result) : result_(result) {}
   Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
-  ~Result() { PQclear(result_); }
-  int Rows() const { return PQntuples(result_); }
-  bool Null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+  ~Result() { Pq().clear(result_); }
+  int Rows() const { return Pq().ntuples(result_); }
+  bool Null(int row, int column) const { return Pq().getisnull(result_, row, column) != 0; }
   std::int64_t Int(int row, int column) const {
-    return BigEndian(PQgetvalue(result_, row, column), PQgetlength(result_, row, column));
+    return BigEndian(Pq().getvalue(result_, row, column), Pq().getlength(result_, row, column));
   }
   std::int64_t TimeAt(int row, int column) const {
     return Null(row, column) ? kNoTime : Int(row, column);
   }
   std::string Text(int row, int column) const {
-    return {PQgetvalue(result_, row, column),
-            static_cast<std::size_t>(PQgetlength(result_, row, column))};
+    return {Pq().getvalue(result_, row, column),
+            static_cast<std::size_t>(Pq().getlength(result_, row, column))};
   }
   BeaconBytes Bytes(int row, int column) const {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(PQgetvalue(result_, row, column));
+    const auto* data = reinterpret_cast<const std::uint8_t*>(Pq().getvalue(result_, row, column));
     return BeaconBytes::FromRaw(
-        {data, static_cast<std::size_t>(PQgetlength(result_, row, column))});
+        {data, static_cast<std::size_t>(Pq().getlength(result_, row, column))});
   }
 
  private:
@@ -101,15 +101,15 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& uri) {
   // The URI's own settings, and a wait for the server that ends.
   const char* keys[] = {"dbname", "connect_timeout", "application_name", nullptr};
   const char* values[] = {uri.c_str(), "10", "vormak", nullptr};
-  PGconn* connection = PQconnectdbParams(keys, values, 1);
-  if (PQstatus(connection) != CONNECTION_OK) {
-    const std::string what = FirstLine(PQerrorMessage(connection));
-    PQfinish(connection);
+  PGconn* connection = Pq().connectdbParams(keys, values, 1);
+  if (Pq().status(connection) != CONNECTION_OK) {
+    const std::string what = FirstLine(Pq().errorMessage(connection));
+    Pq().finish(connection);
     throw ArchiveError(what);
   }
   // The server's notices ("terminating connection …") are not ours to print:
   // what fails reaches the user as the failure.
-  PQsetNoticeProcessor(
+  Pq().setNoticeProcessor(
       connection, [](void*, const char*) {}, nullptr);
   auto store = std::unique_ptr<PostgresStore>(new PostgresStore(connection));
   // Statements with thousands of digests in one array are planned once, for
@@ -118,23 +118,23 @@ std::unique_ptr<PostgresStore> PostgresStore::Open(const std::string& uri) {
   return store;
 }
 
-PostgresStore::~PostgresStore() { PQfinish(connection_); }
+PostgresStore::~PostgresStore() { Pq().finish(connection_); }
 
-void PostgresStore::Fail() const { throw ArchiveError(FirstLine(PQerrorMessage(connection_))); }
+void PostgresStore::Fail() const { throw ArchiveError(FirstLine(Pq().errorMessage(connection_))); }
 
 PostgresStore::Result PostgresStore::Run(const std::string& sql,
                                          const std::vector<std::string>& params) {
   std::vector<const char*> values;
   for (const std::string& p : params) values.push_back(p.c_str());
   PGresult* result = params.empty() && sql.find(';') != std::string::npos
-                         ? PQexec(connection_, sql.c_str())  // several statements
-                         : PQexecParams(connection_, sql.c_str(), static_cast<int>(values.size()),
+                         ? Pq().exec(connection_, sql.c_str())  // several statements
+                         : Pq().execParams(connection_, sql.c_str(), static_cast<int>(values.size()),
                                         nullptr, values.data(), nullptr, nullptr, 1);
-  const ExecStatusType status = PQresultStatus(result);
+  const ExecStatusType status = Pq().resultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    const std::string what = FirstLine(PQresultErrorMessage(result));
-    PQclear(result);
-    if (PQstatus(connection_) != CONNECTION_OK) Fail();
+    const std::string what = FirstLine(Pq().resultErrorMessage(result));
+    Pq().clear(result);
+    if (Pq().status(connection_) != CONNECTION_OK) Fail();
     throw ArchiveError(what);
   }
   return Result(result);
@@ -143,21 +143,21 @@ PostgresStore::Result PostgresStore::Run(const std::string& sql,
 PostgresStore::Result PostgresStore::RunPrepared(const char* name, const char* sql,
                                                  const std::string& param) {
   if (prepared_.insert(name).second) {
-    PGresult* made = PQprepare(connection_, name, sql, 1, nullptr);
-    const bool ok = PQresultStatus(made) == PGRES_COMMAND_OK;
-    const std::string what = ok ? std::string() : FirstLine(PQresultErrorMessage(made));
-    PQclear(made);
+    PGresult* made = Pq().prepare(connection_, name, sql, 1, nullptr);
+    const bool ok = Pq().resultStatus(made) == PGRES_COMMAND_OK;
+    const std::string what = ok ? std::string() : FirstLine(Pq().resultErrorMessage(made));
+    Pq().clear(made);
     if (!ok) {
       prepared_.erase(name);
       throw ArchiveError(what);
     }
   }
   const char* values[] = {param.c_str()};
-  PGresult* result = PQexecPrepared(connection_, name, 1, values, nullptr, nullptr, 1);
-  if (PQresultStatus(result) != PGRES_TUPLES_OK) {
-    const std::string what = FirstLine(PQresultErrorMessage(result));
-    PQclear(result);
-    if (PQstatus(connection_) != CONNECTION_OK) Fail();
+  PGresult* result = Pq().execPrepared(connection_, name, 1, values, nullptr, nullptr, 1);
+  if (Pq().resultStatus(result) != PGRES_TUPLES_OK) {
+    const std::string what = FirstLine(Pq().resultErrorMessage(result));
+    Pq().clear(result);
+    if (Pq().status(connection_) != CONNECTION_OK) Fail();
     throw ArchiveError(what);
   }
   return Result(result);
@@ -165,19 +165,19 @@ PostgresStore::Result PostgresStore::RunPrepared(const char* name, const char* s
 
 void PostgresStore::Copy(const std::string& sql, const std::string& rows) {
   if (rows.empty()) return;
-  PGresult* start = PQexec(connection_, sql.c_str());
-  const bool ready = PQresultStatus(start) == PGRES_COPY_IN;
-  PQclear(start);
+  PGresult* start = Pq().exec(connection_, sql.c_str());
+  const bool ready = Pq().resultStatus(start) == PGRES_COPY_IN;
+  Pq().clear(start);
   if (!ready) Fail();
-  if (PQputCopyData(connection_, rows.data(), static_cast<int>(rows.size())) != 1 ||
-      PQputCopyEnd(connection_, nullptr) != 1) {
+  if (Pq().putCopyData(connection_, rows.data(), static_cast<int>(rows.size())) != 1 ||
+      Pq().putCopyEnd(connection_, nullptr) != 1) {
     Fail();
   }
-  PGresult* end = PQgetResult(connection_);
-  const bool done = PQresultStatus(end) == PGRES_COMMAND_OK;
-  const std::string what = done ? std::string() : FirstLine(PQresultErrorMessage(end));
-  PQclear(end);
-  while (PGresult* more = PQgetResult(connection_)) PQclear(more);
+  PGresult* end = Pq().getResult(connection_);
+  const bool done = Pq().resultStatus(end) == PGRES_COMMAND_OK;
+  const std::string what = done ? std::string() : FirstLine(Pq().resultErrorMessage(end));
+  Pq().clear(end);
+  while (PGresult* more = Pq().getResult(connection_)) Pq().clear(more);
   if (!done) throw ArchiveError(what);
 }
 
@@ -205,8 +205,8 @@ void PostgresStore::BeginWrite() {
 void PostgresStore::BeginRead() { Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
 void PostgresStore::Commit() { Run("COMMIT"); }
 void PostgresStore::Rollback() noexcept {
-  if (PQstatus(connection_) == CONNECTION_OK && PQtransactionStatus(connection_) != PQTRANS_IDLE) {
-    PQclear(PQexec(connection_, "ROLLBACK"));
+  if (Pq().status(connection_) == CONNECTION_OK && Pq().transactionStatus(connection_) != PQTRANS_IDLE) {
+    Pq().clear(Pq().exec(connection_, "ROLLBACK"));
   }
 }
 
