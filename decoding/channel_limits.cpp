@@ -1,0 +1,278 @@
+#include "decoding/channel_limits.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "decoding/number_format.h"
+
+namespace vormak {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::optional<double> Number(std::string_view text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// "LOW..HIGH", either end left empty; why not, if it is no band.
+std::optional<LimitBand> Band(std::string_view text, std::string& why) {
+  const std::size_t dots = text.find("..");
+  if (dots == std::string_view::npos) {
+    why = "a band is LOW..HIGH, not \"" + std::string(text) + "\"";
+    return std::nullopt;
+  }
+  LimitBand band;
+  band.lowText = std::string(Trim(text.substr(0, dots)));
+  band.highText = std::string(Trim(text.substr(dots + 2)));
+  for (const auto& [end, value] :
+       {std::pair{&band.lowText, &band.low}, {&band.highText, &band.high}}) {
+    if (end->empty()) continue;
+    *value = Number(*end);
+    if (!*value) {
+      why = "\"" + *end + "\" is no number";
+      return std::nullopt;
+    }
+  }
+  if (band.low && band.high && *band.low > *band.high) {
+    why = "the band's low " + band.lowText + " lies above its high " + band.highText;
+    return std::nullopt;
+  }
+  return band;
+}
+
+// One line's limits; why not, if it cannot be read.
+std::optional<std::pair<int, ChannelLimits>> Line(std::string_view line, std::string& why) {
+  const std::size_t eq = line.find('=');
+  if (eq == std::string_view::npos) {
+    why = "no \"=\"";
+    return std::nullopt;
+  }
+  const std::string_view channelText = Trim(line.substr(0, eq));
+  int channel = -1;
+  const auto [ptr, error] =
+      std::from_chars(channelText.data(), channelText.data() + channelText.size(), channel);
+  if (error != std::errc() || ptr != channelText.data() + channelText.size() || channel < 0 ||
+      channel >= kChannelCount) {
+    why = "no channel \"" + std::string(channelText) + "\": channels are 0 to 42";
+    return std::nullopt;
+  }
+  ChannelLimits limits;
+  std::string_view rest = line.substr(eq + 1);
+  bool after = false;
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view part = Trim(rest.substr(0, comma));
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    if (part.empty()) continue;
+    const std::size_t space = part.find_first_of(" \t");
+    const std::string_view word = part.substr(0, space);
+    const std::string_view value =
+        space == std::string_view::npos ? std::string_view() : Trim(part.substr(space));
+    if (word == "warning" || word == "critical") {
+      std::optional<LimitBand>& band = word == "warning" ? limits.warning : limits.critical;
+      if (band) {
+        why = std::string(word) + " twice";
+        return std::nullopt;
+      }
+      band = Band(value, why);
+      if (!band) return std::nullopt;
+    } else if (word == "after") {
+      const auto [end, bad] =
+          std::from_chars(value.data(), value.data() + value.size(), limits.after);
+      if (after || bad != std::errc() || end != value.data() + value.size() || limits.after < 1) {
+        why = "after takes a whole number from 1, not \"" + std::string(value) + "\"";
+        return std::nullopt;
+      }
+      after = true;
+    } else {
+      why = "\"" + std::string(word) + "\" is neither warning, critical nor after";
+      return std::nullopt;
+    }
+  }
+  return std::pair{channel, limits};
+}
+
+std::string BandText(const LimitBand& band) { return band.lowText + ".." + band.highText; }
+
+}  // namespace
+
+bool LimitSet::Any() const {
+  for (const auto& c : channels) {
+    if (c) return true;
+  }
+  return false;
+}
+
+LimitSet ParseLimits(std::string_view text, std::string_view name) {
+  LimitSet set;
+  int number = 0;
+  while (!text.empty() || number == 0) {
+    ++number;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (const std::size_t hash = line.find('#'); hash != std::string_view::npos) {
+      line = line.substr(0, hash);
+    }
+    line = Trim(line);
+    if (line.empty()) {
+      if (text.empty()) break;
+      continue;
+    }
+    std::string why;
+    if (const auto read = Line(line, why)) {
+      set.channels[static_cast<std::size_t>(read->first)] = read->second;
+    } else {
+      set.problems.push_back(std::string(name) + " line " + std::to_string(number) + ": " + why);
+    }
+    if (text.empty()) break;
+  }
+  return set;
+}
+
+LimitSet WithUserLimits(LimitSet base, const LimitSet& user) {
+  for (std::size_t ch = 0; ch < base.channels.size(); ++ch) {
+    if (user.channels[ch]) base.channels[ch] = user.channels[ch];
+  }
+  base.problems.insert(base.problems.end(), user.problems.begin(), user.problems.end());
+  return base;
+}
+
+std::string LimitLine(int channel, const ChannelLimits& limits) {
+  std::string line = std::to_string(channel) + " =";
+  const char* separator = " ";
+  if (limits.warning) {
+    line += separator + std::string("warning ") + BandText(*limits.warning);
+    separator = ", ";
+  }
+  if (limits.critical) {
+    line += separator + std::string("critical ") + BandText(*limits.critical);
+    separator = ", ";
+  }
+  if (limits.after != 1) line += separator + std::string("after ") + std::to_string(limits.after);
+  return line;
+}
+
+double CsvNumber(double value) {
+  // Away from a half of a hundredth the rounding of the value and that of
+  // its text agree; near one the text decides.
+  const double scaled = value * 100;
+  const double fraction = scaled - std::floor(scaled);
+  if (std::fabs(scaled) < 1e13 && std::fabs(fraction - 0.5) > 1e-6) {
+    const double rounded = std::round(scaled) / 100;
+    return rounded == 0 ? 0 : rounded;
+  }
+  const std::string text = FormatTwoDecimals(value, '.');
+  double parsed = 0;
+  std::from_chars(text.data(), text.data() + text.size(), parsed);
+  return parsed;
+}
+
+LimitCheck CheckLimits(const ChannelLimits& limits, double value) {
+  const double v = CsvNumber(value);
+  const auto outside = [v](const LimitBand& band) {
+    if (band.low && v < *band.low) return LimitSide::Low;
+    if (band.high && v > *band.high) return LimitSide::High;
+    return LimitSide::None;
+  };
+  if (limits.critical) {
+    if (const LimitSide side = outside(*limits.critical); side != LimitSide::None) {
+      return {LimitLevel::Critical, side, &*limits.critical};
+    }
+  }
+  if (limits.warning) {
+    if (const LimitSide side = outside(*limits.warning); side != LimitSide::None) {
+      return {LimitLevel::Warning, side, &*limits.warning};
+    }
+  }
+  return {};
+}
+
+const char* LevelName(LimitLevel level) {
+  return level == LimitLevel::Critical ? "critical" : level == LimitLevel::Warning ? "warning" : "";
+}
+
+const char* SideName(LimitSide side) {
+  return side == LimitSide::Low ? "low" : side == LimitSide::High ? "high" : "";
+}
+
+std::string LimitCheckText(const LimitCheck& check) {
+  if (check.level == LimitLevel::InLimits) return {};
+  const bool low = check.side == LimitSide::Low;
+  return std::string(low ? "below " : "above ") + LevelName(check.level) +
+         (low ? " low " : " high ") + (low ? check.band->lowText : check.band->highText);
+}
+
+AlarmTracker::AlarmTracker(const LimitSet& limits) : limits_(limits) {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    if (limits[ch]) watched_.push_back(ch);
+  }
+}
+
+void AlarmTracker::Feed(int record, const BeaconBytes& bytes, std::vector<AlarmEvent>& out) {
+  for (const int ch : watched_) {
+    const ChannelLimits& limits = *limits_[ch];
+    const double value = ChannelValue(bytes, ch);
+    const LimitCheck check = CheckLimits(limits, value);
+    State& s = state_[static_cast<std::size_t>(ch)];
+    if (check.level == LimitLevel::InLimits) {
+      if (s.alarm != LimitLevel::InLimits) {
+        out.push_back({record, ch, value, s.alarm, s.side, false});
+      }
+      s = State{};
+      continue;
+    }
+    ++s.outRun;
+    s.criticalRun = check.level == LimitLevel::Critical ? s.criticalRun + 1 : 0;
+    const LimitLevel reached = s.criticalRun >= limits.after ? LimitLevel::Critical
+                               : s.outRun >= limits.after    ? LimitLevel::Warning
+                                                             : LimitLevel::InLimits;
+    if (reached > s.alarm) {
+      s.alarm = reached;
+      s.side = check.side;
+      out.push_back({record, ch, value, reached, check.side, true});
+    }
+  }
+}
+
+std::vector<AlarmEvent> AlarmsOfTable(const BeaconDecoder& decoder, const LimitSet& limits) {
+  std::vector<AlarmEvent> events;
+  AlarmTracker tracker(limits);
+  for (int r = 1; r <= decoder.RecordCount(); ++r) tracker.Feed(r, decoder.Bytes(r), events);
+  return events;
+}
+
+void AppendAlarmsHeader(std::string& out) {
+  out += "time;record;channel;caption;value;level;side;event;\r\n";
+}
+
+void AppendAlarmRow(std::string& out, const AlarmEvent& e, std::string_view time,
+                    char decimalSeparator) {
+  out += time;
+  out += ';';
+  out += std::to_string(e.record);
+  out += ';';
+  out += std::to_string(e.channel);
+  out += ';';
+  out += Channel(e.channel).caption;
+  out += ';';
+  AppendTwoDecimals(out, e.value, decimalSeparator);
+  out += ';';
+  out += LevelName(e.level);
+  out += ';';
+  out += SideName(e.side);
+  out += ';';
+  out += e.raised ? "raised" : "cleared";
+  out += ";\r\n";
+}
+
+}  // namespace vormak

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoding/beacon_decoder.h"
+
+namespace vormak {
+
+// Limits and alarms: per channel an allowed band for warning and one for
+// critical; a value outside them is at that level, and an alarm is raised
+// when a channel has been out of limits for `after` records in a row.
+
+enum class LimitLevel { InLimits = 0, Warning = 1, Critical = 2 };
+enum class LimitSide { None, Low, High };
+
+// An allowed range, both ends included; an end not given has no bound.
+// The ends are kept as written too, for the texts that name them.
+struct LimitBand {
+  std::optional<double> low, high;
+  std::string lowText, highText;
+};
+
+struct ChannelLimits {
+  std::optional<LimitBand> warning;
+  std::optional<LimitBand> critical;
+  int after = 1;
+};
+
+// The limits of the 43 channels, and the lines of a file that could not be
+// read, each named with its line number.
+struct LimitSet {
+  std::array<std::optional<ChannelLimits>, kChannelCount> channels;
+  std::vector<std::string> problems;
+  bool Any() const;
+  const std::optional<ChannelLimits>& operator[](int channel) const {
+    return channels[static_cast<std::size_t>(channel)];
+  }
+};
+
+// "8 = warning 7.2..8.4, critical 6.8..8.6, after 3" lines; "#" starts a
+// comment; numbers with "." whatever the locale. `name` names the file in
+// the problems.
+LimitSet ParseLimits(std::string_view text, std::string_view name);
+// `user`'s channels replace `base`'s; the problems of both are kept.
+LimitSet WithUserLimits(LimitSet base, const LimitSet& user);
+// One channel's line as a limits file writes it ("8 = warning 7.2..8.4");
+// empty for none.
+std::string LimitLine(int channel, const ChannelLimits& limits);
+
+// The number the CSV export writes for a value: rounded to two places as
+// its text is.
+double CsvNumber(double value);
+
+struct LimitCheck {
+  LimitLevel level = LimitLevel::InLimits;
+  LimitSide side = LimitSide::None;
+  const LimitBand* band = nullptr;  // the band left
+};
+// The level of a value, checked as the CSV export writes it.
+LimitCheck CheckLimits(const ChannelLimits& limits, double value);
+// "below critical low 6.8", "above warning high 8.4"; empty in limits.
+std::string LimitCheckText(const LimitCheck& check);
+const char* LevelName(LimitLevel level);  // "warning", "critical"
+const char* SideName(LimitSide side);     // "low", "high"
+
+// An alarm raised or cleared at a record.
+struct AlarmEvent {
+  int record = 0;
+  int channel = 0;
+  double value = 0;
+  LimitLevel level = LimitLevel::InLimits;
+  LimitSide side = LimitSide::None;
+  bool raised = true;
+  friend bool operator==(const AlarmEvent&, const AlarmEvent&) = default;
+};
+
+// Follows the channels record by record, in table order: raises an alarm
+// to a level when `after` records in a row have been out of limits at that
+// level or worse (one event at the highest level so reached), keeps it
+// while the channel stays out, and clears it at the first record back in.
+class AlarmTracker {
+ public:
+  explicit AlarmTracker(const LimitSet& limits);
+  // The events of one more record, appended to `out`.
+  void Feed(int record, const BeaconBytes& bytes, std::vector<AlarmEvent>& out);
+  // The channels whose alarm stands now, and at what level.
+  LimitLevel Standing(int channel) const { return state_[static_cast<std::size_t>(channel)].alarm; }
+
+ private:
+  struct State {
+    int outRun = 0;       // records in a row out of limits at warning or worse
+    int criticalRun = 0;  // … at critical
+    LimitLevel alarm = LimitLevel::InLimits;
+    LimitSide side = LimitSide::None;
+  };
+  const LimitSet& limits_;
+  std::vector<int> watched_;
+  std::array<State, kChannelCount> state_{};
+};
+
+// Every alarm raised and cleared over a whole table.
+std::vector<AlarmEvent> AlarmsOfTable(const BeaconDecoder& decoder, const LimitSet& limits);
+
+// The alarm CSV: "time;record;channel;caption;value;level;side;event", each
+// field followed by ";", lines by CR LF, values as the CSV export writes them.
+void AppendAlarmsHeader(std::string& out);
+void AppendAlarmRow(std::string& out, const AlarmEvent& event, std::string_view time,
+                    char decimalSeparator);
+
+}  // namespace vormak

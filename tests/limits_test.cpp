@@ -1,0 +1,161 @@
+// Limits and alarms: the level of a value, the alarm rule, the file.
+
+#include <gtest/gtest.h>
+
+#include "decoding/channel_limits.h"
+#include "tests/test_support.h"
+
+namespace vormak {
+namespace {
+
+ChannelLimits Only(const std::string& line) {
+  const LimitSet set = ParseLimits("8 = " + line, "limits.ini");
+  EXPECT_TRUE(set.problems.empty()) << line << ": " << set.problems.front();
+  return *set[8];
+}
+
+TEST(Limits, PutEachValueAtItsLevelAsTheCsvWritesIt) {
+  struct Case {
+    const char* limits;
+    double value;
+    LimitLevel level;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"warning 7.2..8.4, critical 6.8..8.6", 7.2, LimitLevel::InLimits, ""},
+      {"warning 7.2..8.4, critical 6.8..8.6", 8.4, LimitLevel::InLimits, ""},
+      {"warning 7.2..8.4, critical 6.8..8.6", 8.404, LimitLevel::InLimits, ""},  // 8.40
+      {"warning 7.2..8.4, critical 6.8..8.6", 8.405, LimitLevel::Warning, "above warning high 8.4"},
+      {"warning 7.2..8.4, critical 6.8..8.6", 7.19, LimitLevel::Warning, "below warning low 7.2"},
+      {"warning 7.2..8.4, critical 6.8..8.6", 6.8, LimitLevel::Warning, "below warning low 7.2"},
+      {"warning 7.2..8.4, critical 6.8..8.6", 6.52, LimitLevel::Critical, "below critical low 6.8"},
+      {"warning 7.2..8.4, critical 6.8..8.6", 8.61, LimitLevel::Critical,
+       "above critical high 8.6"},
+      {"critical ..40", -1e9, LimitLevel::InLimits, ""},
+      {"critical ..40", 40.004, LimitLevel::InLimits, ""},
+      {"critical ..40", 40.005, LimitLevel::Critical, "above critical high 40"},
+      {"warning 0..", -0.004, LimitLevel::InLimits, ""},  // -0.00 is 0.00
+      {"warning 0..", -0.005, LimitLevel::Warning, "below warning low 0"},
+      {"warning 1.005..", 1.005, LimitLevel::InLimits, ""},  // its text is 1.01
+      {"warning ..", 123, LimitLevel::InLimits, ""},
+      {"warning 0..300, after 3", 301, LimitLevel::Warning, "above warning high 300"},
+  };
+  for (const Case& c : cases) {
+    const ChannelLimits limits = Only(c.limits);
+    const LimitCheck check = CheckLimits(limits, c.value);
+    EXPECT_EQ(check.level, c.level) << c.limits << " " << c.value;
+    EXPECT_EQ(LimitCheckText(check), c.text) << c.limits << " " << c.value;
+  }
+  EXPECT_EQ(CsvNumber(0.125), 0.13);
+  EXPECT_EQ(CsvNumber(-0.125), -0.13);
+  EXPECT_EQ(CsvNumber(4294967295), 4294967295);
+}
+
+TEST(Limits, ReadTheFileAndNameEveryLineTheyCannotRead) {
+  const LimitSet set = ParseLimits(
+      "# channel = warning LOW..HIGH, critical LOW..HIGH, after N\n"
+      "8 = warning 7.2..8.4, critical 6.8..8.6\r\n"
+      "0 = critical ..40   # in the UHF antenna\n"
+      "\n"
+      "28 = warning 0..300, after 3\n"
+      "43 = warning 1..2\n"
+      "5 = warning 9..1\n"
+      "6 = critical 1..x\n"
+      "7 = warning 1..2, after 0\n"
+      "9 = somewhere 1..2\n"
+      "10 warning 1..2\n"
+      "11 = warning 1..2, warning 3..4\n"
+      "12 = warning 1,5..2",
+      "limits.ini");
+  EXPECT_TRUE(set[8] && set[0] && set[28]);
+  EXPECT_EQ(set[28]->after, 3);
+  EXPECT_FALSE(set[0]->warning);
+  EXPECT_EQ(set[0]->critical->high, 40);
+  EXPECT_FALSE(set[0]->critical->low);
+  EXPECT_EQ(set.problems,
+            (std::vector<std::string>{
+                "limits.ini line 6: no channel \"43\": channels are 0 to 42",
+                "limits.ini line 7: the band's low 9 lies above its high 1",
+                "limits.ini line 8: \"x\" is no number",
+                "limits.ini line 9: after takes a whole number from 1, not \"0\"",
+                "limits.ini line 10: \"somewhere\" is neither warning, critical nor after",
+                "limits.ini line 11: no \"=\"", "limits.ini line 12: warning twice",
+                "limits.ini line 13: a band is LOW..HIGH, not \"1\""}));
+  for (const int ch : {5, 6, 7, 9, 10, 11, 12}) EXPECT_FALSE(set[ch]) << ch;
+  // The user's line for a channel replaces the other's.
+  const LimitSet both = WithUserLimits(set, ParseLimits("8 = critical 1..2\n", "user"));
+  EXPECT_FALSE(both[8]->warning);
+  EXPECT_TRUE(both[0]);
+  EXPECT_EQ(LimitLine(8, *set[8]), "8 = warning 7.2..8.4, critical 6.8..8.6");
+  EXPECT_EQ(LimitLine(28, *set[28]), "28 = warning 0..300, after 3");
+  EXPECT_EQ(LimitLine(0, *set[0]), "0 = critical ..40");
+  EXPECT_FALSE(ParseLimits("# nothing\n\n", "x").Any());
+}
+
+// A table whose battery voltage (channel 8, thousandths) takes the given values.
+BeaconDecoder VoltsOf(const std::vector<int>& millivolts) {
+  BeaconDecoder decoder;
+  for (const int mv : millivolts) {
+    test::DecodeFrame(
+        decoder, test::FrameBuilder(138)
+                     .Set(69, {static_cast<std::uint8_t>(mv >> 8), static_cast<std::uint8_t>(mv)})
+                     .bytes());
+  }
+  return decoder;
+}
+
+TEST(Alarms, RiseAfterNRecordsInARowAndClearAtTheFirstBackIn) {
+  using L = LimitLevel;
+  using S = LimitSide;
+  struct Case {
+    const char* name;
+    const char* limits;
+    std::vector<int> millivolts;
+    std::vector<AlarmEvent> events;
+  };
+  const Case cases[] = {
+      {"one record out, after 3: marked, no alarm",
+       "8 = warning 7.2..8.4, after 3",
+       {8000, 8500, 8000},
+       {}},
+      {"three in a row, after 3",
+       "8 = warning 7.2..8.4, after 3",
+       {8000, 8500, 8600, 8700, 8800, 8000},
+       {{4, 8, 8.7, L::Warning, S::High, true}, {6, 8, 8.0, L::Warning, S::High, false}}},
+      {"after 1: raised at once, up to critical, cleared",
+       "8 = warning 7.2..8.4, critical 6.8..8.6",
+       {8000, 8500, 9000, 8500, 6000, 8000},
+       {{2, 8, 8.5, L::Warning, S::High, true},
+        {3, 8, 9.0, L::Critical, S::High, true},
+        {6, 8, 8.0, L::Critical, S::High, false}}},
+      {"critical at once counts toward warning too, one row at the highest level",
+       "8 = warning 7.2..8.4, critical 6.8..8.6, after 2",
+       {9000, 9000, 8000},
+       {{2, 8, 9.0, L::Critical, S::High, true}, {3, 8, 8.0, L::Critical, S::High, false}}},
+      {"warning then critical runs",
+       "8 = warning 7.2..8.4, critical 6.8..8.6, after 2",
+       {8500, 9000, 9000, 7000, 8000},
+       {{2, 8, 9.0, L::Warning, S::High, true},
+        {3, 8, 9.0, L::Critical, S::High, true},
+        {5, 8, 8.0, L::Critical, S::High, false}}},
+  };
+  for (const Case& c : cases) {
+    const LimitSet set = ParseLimits(c.limits, "limits.ini");
+    ASSERT_TRUE(set.problems.empty()) << c.name;
+    EXPECT_EQ(AlarmsOfTable(VoltsOf(c.millivolts), set), c.events) << c.name;
+  }
+  // The CSV of alarms.
+  const BeaconDecoder decoder = VoltsOf({8000, 9000, 8000});
+  const std::vector<AlarmEvent> events =
+      AlarmsOfTable(decoder, ParseLimits("8 = warning 7.2..8.4", "x"));
+  std::string csv;
+  AppendAlarmsHeader(csv);
+  for (const AlarmEvent& e : events) AppendAlarmRow(csv, e, "2025-03-14 10:19:21", ',');
+  EXPECT_EQ(csv,
+            "time;record;channel;caption;value;level;side;event;\r\n"
+            "2025-03-14 10:19:21;2;8;Battery Volt;9,00;warning;high;raised;\r\n"
+            "2025-03-14 10:19:21;3;8;Battery Volt;8,00;warning;high;cleared;\r\n");
+}
+
+}  // namespace
+}  // namespace vormak
