@@ -52,6 +52,8 @@ int AddFilesToArchive(const Options& options) {
 
 int ReadArchive(const Options& options) {
   const std::string& name = *options.archive;
+  std::optional<LimitSet> limits;
+  if (!ReadLimitsOption(options, limits)) return kExitFailure;
   try {
     std::unique_ptr<Archive> archive = Archive::Open(name, false);
     if (options.info) {
@@ -103,7 +105,9 @@ int ReadArchive(const Options& options) {
     }
     // Beside a file archive, as beside the last file read.
     const std::string beside = Archive::IsDatabaseUri(name) ? std::string() : name;
-    written = WriteOutputs(options, decoder, view, beside, !options.receptionsPath) && written;
+    written = WriteOutputs(options, decoder, view, beside, !options.receptionsPath,
+                           limits ? &*limits : nullptr) &&
+              written;
     return written ? kExitOk : kExitFailure;
   } catch (const ArchiveError& error) {
     std::cerr << name << ": " << error.what() << '\n';

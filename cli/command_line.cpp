@@ -8,10 +8,11 @@ namespace vormak::cli {
 
 const char* const kUsage =
     "Usage: vormak-cli [--kiss | --satnogs] [--record N] [--csv PATH] [--tlm PATH]\n"
-    "                  [--write-csv] [--write-tlm] [--max-records N] FILE...\n"
+    "                  [--write-csv] [--write-tlm] [--max-records N]\n"
+    "                  [--limits FILE [--alarms PATH]] FILE...\n"
     "       vormak-cli --connect HOST:PORT [--once] [--record FILE] [--csv PATH]\n"
     "                  [--tlm PATH] [--write-csv] [--write-tlm] [--max-records N]\n"
-    "                  [--archive A [--station NAME]]\n"
+    "                  [--archive A [--station NAME]] [--limits FILE [--alarms PATH]]\n"
     "       vormak-cli --archive A [--station NAME] [--kiss | --satnogs] FILE...\n"
     "       vormak-cli --archive A [--from T] [--to T] [--station S] [--max-records N]\n"
     "                  [--record N] [--csv PATH] [--tlm PATH] [--write-csv] [--write-tlm]\n"
@@ -48,6 +49,11 @@ const char* const kUsage =
     "                  the times that begin with it)\n"
     "  --receptions PATH  write every reception of those beacons to PATH\n"
     "  --info          what the archive holds, per station\n"
+    "  --limits FILE   warning and critical limits per channel (lines such as\n"
+    "                  \"8 = warning 7.2..8.4, critical 6.8..8.6, after 3\"); the TLM\n"
+    "                  report then names the channels out of limits\n"
+    "  --alarms PATH   with --limits: every alarm raised and cleared, as CSV\n"
+    "                  (- for standard output); live, a row as each happens\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
@@ -89,7 +95,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     const bool takesValue = arg == "--record" || arg == "--csv" || arg == "--tlm" ||
                             arg == "--connect" || arg == "--max-records" || arg == "--archive" ||
                             arg == "--station" || arg == "--from" || arg == "--to" ||
-                            arg == "--receptions";
+                            arg == "--receptions" || arg == "--limits" || arg == "--alarms";
     if (inlineValue && !takesValue) {
       result.error = "option " + arg + " takes no value";
       return result;
@@ -126,6 +132,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
           return result;
         }
         o.archive = *v;
+      } else if (arg == "--limits" || arg == "--alarms") {
+        (arg == "--limits" ? o.limitsPath : o.alarmsPath) = *v;
       } else if (arg == "--station" || arg == "--from" || arg == "--to" || arg == "--receptions") {
         (arg == "--station" ? o.station
          : arg == "--from"  ? o.from
@@ -159,6 +167,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (o.help || o.version) return result;
+  if (o.alarmsPath && !o.limitsPath) {
+    result.error = "--alarms needs --limits FILE";
+    return result;
+  }
   if (!o.archive && (o.station || o.from || o.to || o.receptionsPath || o.info)) {
     result.error = "--station, --from, --to, --receptions and --info go with --archive";
     return result;

@@ -30,6 +30,9 @@ struct Options {
   std::optional<std::string> to;
   std::optional<std::string> receptionsPath;
   bool info = false;
+  // Limits: the file, and where the alarms go.
+  std::optional<std::string> limitsPath;
+  std::optional<std::string> alarmsPath;
   bool help = false;
   bool version = false;
   std::vector<std::string> files;

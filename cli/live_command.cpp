@@ -1,7 +1,10 @@
 #include "cli/live_command.h"
 
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -32,16 +35,33 @@ std::uint64_t NowMillis() {
 // soon as it arrives.
 class LiveOutput : public LiveListener {
  public:
-  LiveOutput(const BeaconDecoder& decoder, RecordView& view, bool rows)
-      : decoder_(decoder), view_(view), rows_(rows) {
+  // `alarms`: where alarm rows go as they happen, if anywhere.
+  LiveOutput(const BeaconDecoder& decoder, RecordView& view, bool rows,
+             const LimitSet* limits = nullptr, std::FILE* alarms = nullptr)
+      : decoder_(decoder), view_(view), rows_(rows), alarms_(alarms) {
+    if (limits != nullptr) tracker_.emplace(*limits);
     if (rows_) {
       std::string header;
       AppendCsvHeader(header, CatalogueCaptions());
       Emit(header);
     }
+    if (alarms_ != nullptr) {
+      std::string header;
+      AppendAlarmsHeader(header);
+      EmitAlarms(header);
+    }
   }
   void RecordAdded(const BeaconRecord& record) override {
     view_.MoveTo(decoder_.RecordCount(), decoder_);
+    if (tracker_ && alarms_ != nullptr) {
+      events_.clear();
+      tracker_->Feed(decoder_.RecordCount(), decoder_.Bytes(decoder_.RecordCount()), events_);
+      for (const AlarmEvent& e : events_) {
+        row_.clear();
+        AppendAlarmRow(row_, e, record.RxTime, view_.DecimalSeparator());
+        EmitAlarms(row_);
+      }
+    }
     if (!rows_) return;
     row_.clear();
     AppendCsvRow(row_, record, view_.DecimalSeparator());
@@ -63,10 +83,23 @@ class LiveOutput : public LiveListener {
       failed_ = true;
     }
   }
+  // A row as soon as it happens.
+  void EmitAlarms(std::string_view text) {
+    if (alarms_ == stdout) {
+      Emit(text);
+    } else if (!failed_ && (std::fwrite(text.data(), 1, text.size(), alarms_) != text.size() ||
+                            std::fflush(alarms_) != 0)) {
+      std::cerr << "the alarms could not be written\n";
+      failed_ = true;
+    }
+  }
 
   const BeaconDecoder& decoder_;
   RecordView& view_;
   bool rows_;
+  std::FILE* alarms_;
+  std::optional<AlarmTracker> tracker_;
+  std::vector<AlarmEvent> events_;
   std::string row_;
   bool failed_ = false;
   bool warnedFull_ = false;
@@ -178,12 +211,26 @@ int RunLiveSession(const Options& options) {
       return kExitFailure;
     }
   }
+  std::optional<LimitSet> limits;
+  if (!ReadLimitsOption(options, limits)) return kExitFailure;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> alarmFile(nullptr, &std::fclose);
+  std::FILE* alarms = nullptr;
+  if (options.alarmsPath && *options.alarmsPath == "-") {
+    alarms = stdout;
+  } else if (options.alarmsPath) {
+    alarmFile.reset(std::fopen(options.alarmsPath->c_str(), "wb"));
+    if (!alarmFile) {
+      std::cerr << WriteFailureText(*options.alarmsPath, std::strerror(errno)) << '\n';
+      return kExitFailure;
+    }
+    alarms = alarmFile.get();
+  }
   const StopSignals stop;
   BeaconDecoder decoder;
   decoder.SetMaxRecords(options.maxRecords);
   RecordView view(SystemDecimalSeparator());
   view.ClearTexts();
-  LiveOutput output(decoder, view, NoOutputNamed(options));
+  LiveOutput output(decoder, view, NoOutputNamed(options), limits ? &*limits : nullptr, alarms);
   std::vector<BeaconSink*> sinks;
   if (archiving) sinks.push_back(archiving.get());
   LiveSession live(decoder, recording.get(), output, sinks);
@@ -239,7 +286,9 @@ int RunLiveSession(const Options& options) {
               << '\n';
   }
   const std::string currentInput = options.recordingPath.value_or("");
-  ok = WriteOutputs(options, decoder, view, currentInput, false) && ok;
+  ok = WriteOutputs(options, decoder, view, currentInput, false, limits ? &*limits : nullptr,
+                    true) &&
+       ok;
   return ok ? kExitOk : kExitFailure;
 }
 

@@ -35,6 +35,8 @@ class ViewRefresher : public LoadListener {
 };
 
 int ReadFiles(const Options& options) {
+  std::optional<LimitSet> limits;
+  if (!ReadLimitsOption(options, limits)) return kExitFailure;
   BeaconDecoder decoder;
   decoder.SetMaxRecords(options.maxRecords);
   RecordView view(SystemDecimalSeparator());
@@ -53,7 +55,8 @@ int ReadFiles(const Options& options) {
     }
     view.MoveTo(static_cast<int>(n), decoder);
   }
-  const bool written = WriteOutputs(options, decoder, view, load.currentInput, true);
+  const bool written =
+      WriteOutputs(options, decoder, view, load.currentInput, true, limits ? &*limits : nullptr);
   return written && load.failures.empty() ? kExitOk : kExitFailure;
 }
 

@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "export/atomic_write.h"
 #include "export/csv_export.h"
@@ -52,7 +55,8 @@ int UsageError(const std::string& message) {
 }
 
 bool NoOutputNamed(const Options& options) {
-  return !options.csvPath && !options.tlmPath && !options.writeCsvBeside && !options.writeTlmBeside;
+  return !options.csvPath && !options.tlmPath && !options.writeCsvBeside &&
+         !options.writeTlmBeside && !options.alarmsPath;
 }
 
 bool WriteStandardOutput(std::string_view bytes) {
@@ -67,14 +71,47 @@ bool WriteStandardOutput(std::string_view bytes) {
   return true;
 }
 
+bool ReadLimitsOption(const Options& options, std::optional<LimitSet>& limits) {
+  if (!options.limitsPath) return true;
+  std::ifstream file(*options.limitsPath, std::ios::binary);
+  if (!file) {
+    std::cerr << *options.limitsPath << " could not be read: " << std::strerror(errno) << '\n';
+    return false;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  limits = ParseLimits(text.str(), *options.limitsPath);
+  for (const std::string& problem : limits->problems) std::cerr << problem << '\n';
+  return true;
+}
+
 bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const RecordView& view,
-                  const std::string& currentInput, bool tableToStdout) {
+                  const std::string& currentInput, bool tableToStdout, const LimitSet* limits,
+                  bool alarmsWritten) {
   // The table goes out a piece at a time, however large it is.
   const Content csv = [&](const PieceWriter& write) {
     WriteCsvExport(decoder, CatalogueCaptions(), view.DecimalSeparator(), write);
   };
   const Content tlm = [&](const PieceWriter& write) {
-    write(TlmReportText(view, CatalogueCaptions(), CatalogueUnits()));
+    std::optional<std::vector<OutOfLimits>> out;
+    if (limits != nullptr && limits->Any()) {
+      out.emplace();
+      if (decoder.RecordCount() > 0) {
+        *out = ChannelsOutOfLimits(*limits, decoder.Bytes(view.Selector().Position()));
+      }
+    }
+    write(TlmReportText(view, CatalogueCaptions(), CatalogueUnits(), out ? &*out : nullptr));
+  };
+  const Content alarms = [&](const PieceWriter& write) {
+    std::string text;
+    AppendAlarmsHeader(text);
+    std::string time;
+    for (const AlarmEvent& e : AlarmsOfTable(decoder, *limits)) {
+      time.clear();
+      decoder.AppendRxTime(e.record, time);
+      AppendAlarmRow(text, e, time, view.DecimalSeparator());
+    }
+    write(text);
   };
   bool ok = true;
   if (tableToStdout && NoOutputNamed(options)) ok = WriteOutput("-", csv);
@@ -82,6 +119,9 @@ bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const Re
   if (options.tlmPath) ok = WriteOutput(*options.tlmPath, tlm) && ok;
   if (options.writeCsvBeside) ok = WriteBeside(currentInput, ".csv", csv) && ok;
   if (options.writeTlmBeside) ok = WriteBeside(currentInput, ".tlm", tlm) && ok;
+  if (options.alarmsPath && limits != nullptr && !alarmsWritten) {
+    ok = WriteOutput(*options.alarmsPath, alarms) && ok;
+  }
   return ok;
 }
 

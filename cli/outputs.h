@@ -4,6 +4,7 @@
 
 #include "cli/command_line.h"
 #include "decoding/beacon_decoder.h"
+#include "decoding/channel_limits.h"
 #include "decoding/record_view.h"
 
 namespace vormak::cli {
@@ -25,7 +26,14 @@ bool WriteStandardOutput(std::string_view bytes);
 // `currentInput` for --write-csv and --write-tlm; with no output named and
 // `tableToStdout`, the table to standard output. Reports failures on
 // standard error; false when any.
+// With limits, the TLM report names the shown record's channels out of them
+// and --alarms gets every alarm of the table (unless `alarmsWritten`).
 bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const RecordView& view,
-                  const std::string& currentInput, bool tableToStdout);
+                  const std::string& currentInput, bool tableToStdout,
+                  const LimitSet* limits = nullptr, bool alarmsWritten = false);
+
+// The limits of --limits: nothing without it; problems on standard error;
+// false when the file cannot be read.
+bool ReadLimitsOption(const Options& options, std::optional<LimitSet>& limits);
 
 }  // namespace vormak::cli

@@ -212,6 +212,16 @@ std::string LimitCheckText(const LimitCheck& check) {
          (low ? " low " : " high ") + (low ? check.band->lowText : check.band->highText);
 }
 
+std::vector<OutOfLimits> ChannelsOutOfLimits(const LimitSet& limits, const BeaconBytes& bytes) {
+  std::vector<OutOfLimits> out;
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    if (!limits[ch]) continue;
+    const LimitCheck check = CheckLimits(*limits[ch], ChannelValue(bytes, ch));
+    if (check.level != LimitLevel::InLimits) out.push_back({ch, check});
+  }
+  return out;
+}
+
 AlarmTracker::AlarmTracker(const LimitSet& limits) : limits_(limits) {
   for (int ch = 0; ch < kChannelCount; ++ch) {
     if (limits[ch]) watched_.push_back(ch);

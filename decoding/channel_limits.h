@@ -67,6 +67,14 @@ std::string LimitCheckText(const LimitCheck& check);
 const char* LevelName(LimitLevel level);  // "warning", "critical"
 const char* SideName(LimitSide side);     // "low", "high"
 
+// The channels of a record out of limits, in channel order, with the text
+// that says so ("below critical low 6.8").
+struct OutOfLimits {
+  int channel;
+  LimitCheck check;
+};
+std::vector<OutOfLimits> ChannelsOutOfLimits(const LimitSet& limits, const BeaconBytes& bytes);
+
 // An alarm raised or cleared at a record.
 struct AlarmEvent {
   int record = 0;

@@ -14,7 +14,7 @@ constexpr int kPairedChannels = 42;  // channel 42 is not in the report
 }  // namespace
 
 std::string TlmReportText(const RecordView& view, const ChannelTexts& captions,
-                          const ChannelTexts& units) {
+                          const ChannelTexts& units, const std::vector<OutOfLimits>* outOfLimits) {
   std::string out;
   const auto line = [&out](const std::string& text) {
     out += text;
@@ -35,6 +35,20 @@ std::string TlmReportText(const RecordView& view, const ChannelTexts& captions,
     line(PadRight(captions[left], kCaptionWidth) + PadRight(view.Box(k).text, kValueWidth) +
          PadRight(units[left], kLeftUnitWidth) + " |  " + PadRight(captions[right], kCaptionWidth) +
          PadRight(view.Box(k + 1).text, kValueWidth) + PadRight(units[right], kRightUnitWidth));
+  }
+  if (outOfLimits != nullptr) {
+    line("");
+    if (outOfLimits->empty()) {
+      line("Out of limits: none");
+    } else {
+      line("Out of limits:");
+      for (const OutOfLimits& o : *outOfLimits) {
+        const auto ch = static_cast<std::size_t>(o.channel);
+        line(PadRight(captions[ch], kCaptionWidth) +
+             PadRight(view.Box(o.channel).text, kValueWidth) + PadRight(units[ch], kLeftUnitWidth) +
+             LimitCheckText(o.check));
+      }
+    }
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "decoding/channel_limits.h"
 #include "decoding/record_view.h"
 #include "export/csv_export.h"
 
@@ -14,7 +15,10 @@ inline constexpr std::string_view kReportTitle =
 // The shown record as a plain-text report of 30 lines: the title block, the
 // record labels and the channels 0 to 41 two to a line in fixed columns,
 // with the texts exactly as the view shows them. CR LF after every line.
+// With limits set, `outOfLimits` the shown record's channels out of them: an
+// "Out of limits:" section follows, a line each, or "Out of limits: none".
 std::string TlmReportText(const RecordView& view, const ChannelTexts& captions,
-                          const ChannelTexts& units);
+                          const ChannelTexts& units,
+                          const std::vector<OutOfLimits>* outOfLimits = nullptr);
 
 }  // namespace vormak

@@ -56,6 +56,60 @@ TEST(Cli, WritesTheReportOfTheShownRecord) {
   EXPECT_EQ(RunCli({"--tlm=-", Sample("pass-satnogs.csv")}).out, Expected("pass-satnogs.tlm"));
 }
 
+// A log written for the limits: battery voltages (channel 8) a minute apart.
+std::string VoltageLog(const fs::path& dir, const std::vector<int>& millivolts) {
+  test::Bytes log;
+  int minute = 0;
+  for (const int mv : millivolts) {
+    const std::string time = "2025-03-14 10:" + std::to_string(10 + minute++) + ":00";
+    const test::Bytes frames = test::KissLog(
+        {test::Concat({{0}, test::TextBytes(time)}),
+         test::FrameBuilder(138)
+             .Set(69, {static_cast<std::uint8_t>(mv >> 8), static_cast<std::uint8_t>(mv)})
+             .bytes()});
+    log.insert(log.end(), frames.begin(), frames.end());
+  }
+  test::WriteFile(dir / "volts.kss", log);
+  return (dir / "volts.kss").string();
+}
+
+TEST(Cli, ChecksLimitsInTheReportAndWritesEveryAlarm) {
+  const test::TempDir dir;
+  const std::string log = VoltageLog(dir.path(), {8000, 8500, 8700, 6500, 8000, 8000});
+  test::WriteFile(dir / "limits.ini",
+                  std::string("# example\n8 = warning 7.2..8.4, critical 6.8..8.6\n"
+                              "9 = warning 5..1\n16 = critical ..40\n"));
+  const std::string limits = (dir / "limits.ini").string();
+  const CliRun alarms = RunCli({"--limits", limits, "--alarms", "-", log}, {"LC_ALL=de_DE.UTF-8"});
+  EXPECT_EQ(alarms.status, 0) << alarms.err;
+  EXPECT_EQ(alarms.out,
+            "time;record;channel;caption;value;level;side;event;\r\n"
+            "2025-03-14 10:11:00;2;8;Battery Volt;8,50;warning;high;raised;\r\n"
+            "2025-03-14 10:12:00;3;8;Battery Volt;8,70;critical;high;raised;\r\n"
+            "2025-03-14 10:14:00;5;8;Battery Volt;8,00;critical;high;cleared;\r\n");
+  EXPECT_EQ(alarms.err, limits + " line 3: the band's low 5 lies above its high 1\n")
+      << "the rest of the file is used";
+
+  const CliRun report = RunCli({"--limits", limits, "--record", "4", "--tlm", "-", log});
+  const std::string plain = RunCli({"--record", "4", "--tlm", "-", log}).out;
+  ASSERT_TRUE(report.out.starts_with(plain)) << "the report as before, then the section";
+  EXPECT_EQ(report.out.substr(plain.size()),
+            "\r\nOut of limits:\r\n"
+            "Battery Volt                    6.5       V         below critical low 6.8\r\n");
+  const CliRun none = RunCli({"--limits", limits, "--record", "1", "--tlm", "-", log});
+  EXPECT_TRUE(none.out.ends_with("\r\n\r\nOut of limits: none\r\n"));
+  test::WriteFile(dir / "empty.ini", std::string("# no limits yet\n"));
+  EXPECT_EQ(
+      RunCli({"--limits", (dir / "empty.ini").string(), "--record", "4", "--tlm", "-", log}).out,
+      plain)
+      << "without a limit set, the report byte for byte";
+
+  EXPECT_EQ(RunCli({"--alarms", "-", log}).status, 2);
+  const CliRun missing = RunCli({"--limits", (dir / "none.ini").string(), log});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("none.ini could not be read"), std::string::npos);
+}
+
 TEST(Cli, UsesTheDecimalSeparatorOfTheLocale) {
   const std::vector<std::pair<std::vector<std::string>, char>> cases = {
       {{"LC_ALL=de_DE.UTF-8"}, ','},
