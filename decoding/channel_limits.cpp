@@ -162,6 +162,50 @@ std::string LimitLine(int channel, const ChannelLimits& limits) {
   return line;
 }
 
+std::string SetLimitsLine(std::string_view text, int channel,
+                          const std::optional<ChannelLimits>& limits) {
+  // Where the channel's last line begins and ends.
+  std::size_t from = std::string_view::npos, to = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    line = Trim(line.substr(0, line.find('#')));
+    const std::size_t eq = line.find('=');
+    int number = -1;
+    if (eq != std::string_view::npos) {
+      const std::string_view head = Trim(line.substr(0, eq));
+      const auto [ptr, error] = std::from_chars(head.data(), head.data() + head.size(), number);
+      if (error != std::errc() || ptr != head.data() + head.size()) number = -1;
+    }
+    if (number == channel) {
+      from = at;
+      to = end;
+    }
+    at = end + 1;
+  }
+  const std::string line = limits ? LimitLine(channel, *limits) : std::string();
+  if (from == std::string_view::npos) {
+    if (!limits) return std::string(text);
+    std::string out(text);
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    return out + line + "\n";
+  }
+  const std::string_view old = text.substr(from, to - from);
+  const std::size_t hash = old.find('#');
+  std::string comment;
+  if (hash != std::string_view::npos) {
+    comment = "   " + std::string(Trim(old.substr(hash)));
+  }
+  const bool crlf = !old.empty() && old.back() == '\r';
+  if (!limits) {
+    // The whole line goes, its line end too.
+    return std::string(text.substr(0, from)) +
+           std::string(to < text.size() ? text.substr(to + 1) : std::string_view());
+  }
+  return std::string(text.substr(0, from)) + line + comment + (crlf ? "\r" : "") +
+         std::string(text.substr(to));
+}
+
 double CsvNumber(double value) {
   // Away from a half of a hundredth the rounding of the value and that of
   // its text agree; near one the text decides.
@@ -184,17 +228,30 @@ LimitCheck CheckLimits(const ChannelLimits& limits, double value) {
     if (band.high && v > *band.high) return LimitSide::High;
     return LimitSide::None;
   };
+  const auto crossed = [](const LimitBand& band, LimitSide side) {
+    return side == LimitSide::Low ? band.lowText : band.highText;
+  };
   if (limits.critical) {
     if (const LimitSide side = outside(*limits.critical); side != LimitSide::None) {
-      return {LimitLevel::Critical, side, &*limits.critical};
+      return {LimitLevel::Critical, side, crossed(*limits.critical, side)};
     }
   }
   if (limits.warning) {
     if (const LimitSide side = outside(*limits.warning); side != LimitSide::None) {
-      return {LimitLevel::Warning, side, &*limits.warning};
+      return {LimitLevel::Warning, side, crossed(*limits.warning, side)};
     }
   }
   return {};
+}
+
+LimitLevel LevelOf(const ChannelLimits& limits, double value) {
+  const double v = CsvNumber(value);
+  const auto outside = [v](const std::optional<LimitBand>& band) {
+    return band && ((band->low && v < *band->low) || (band->high && v > *band->high));
+  };
+  if (outside(limits.critical)) return LimitLevel::Critical;
+  if (outside(limits.warning)) return LimitLevel::Warning;
+  return LimitLevel::InLimits;
 }
 
 const char* LevelName(LimitLevel level) {
@@ -209,7 +266,7 @@ std::string LimitCheckText(const LimitCheck& check) {
   if (check.level == LimitLevel::InLimits) return {};
   const bool low = check.side == LimitSide::Low;
   return std::string(low ? "below " : "above ") + LevelName(check.level) +
-         (low ? " low " : " high ") + (low ? check.band->lowText : check.band->highText);
+         (low ? " low " : " high ") + check.bound;
 }
 
 std::vector<OutOfLimits> ChannelsOutOfLimits(const LimitSet& limits, const BeaconBytes& bytes) {

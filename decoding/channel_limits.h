@@ -51,6 +51,12 @@ LimitSet WithUserLimits(LimitSet base, const LimitSet& user);
 // empty for none.
 std::string LimitLine(int channel, const ChannelLimits& limits);
 
+// A limits file's text with one channel's line set: its last line
+// replaced (a comment after it kept), removed for none, or added at the
+// end; every other line as it was.
+std::string SetLimitsLine(std::string_view text, int channel,
+                          const std::optional<ChannelLimits>& limits);
+
 // The number the CSV export writes for a value: rounded to two places as
 // its text is.
 double CsvNumber(double value);
@@ -58,8 +64,10 @@ double CsvNumber(double value);
 struct LimitCheck {
   LimitLevel level = LimitLevel::InLimits;
   LimitSide side = LimitSide::None;
-  const LimitBand* band = nullptr;  // the band left
+  std::string bound;  // the end it crossed, as written
 };
+// Only the level and side, for the many values the chart checks.
+LimitLevel LevelOf(const ChannelLimits& limits, double value);
 // The level of a value, checked as the CSV export writes it.
 LimitCheck CheckLimits(const ChannelLimits& limits, double value);
 // "below critical low 6.8", "above warning high 8.4"; empty in limits.

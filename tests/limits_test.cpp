@@ -92,6 +92,27 @@ TEST(Limits, ReadTheFileAndNameEveryLineTheyCannotRead) {
   EXPECT_FALSE(ParseLimits("# nothing\n\n", "x").Any());
 }
 
+TEST(Limits, SetOneChannelsLineAndKeepEveryOtherLine) {
+  const std::string text =
+      "# limits of our station\n8 = warning 7.2..8.4   # battery\n0 = critical ..40\n"
+      "8 = critical 6.8..8.6\r\n";
+  ChannelLimits battery;
+  battery.warning = LimitBand{7.0, 8.5, "7.0", "8.5"};
+  EXPECT_EQ(SetLimitsLine(text, 8, battery),
+            "# limits of our station\n8 = warning 7.2..8.4   # battery\n0 = critical ..40\n"
+            "8 = warning 7.0..8.5\r\n")
+      << "the line that counts is the last";
+  EXPECT_EQ(SetLimitsLine("8 = warning 1..2   # battery\n", 8, battery),
+            "8 = warning 7.0..8.5   # battery\n");
+  EXPECT_EQ(SetLimitsLine(text, 0, std::nullopt),
+            "# limits of our station\n8 = warning 7.2..8.4   # battery\n8 = critical 6.8..8.6\r\n");
+  EXPECT_EQ(SetLimitsLine("# none", 28, battery), "# none\n28 = warning 7.0..8.5\n");
+  EXPECT_EQ(SetLimitsLine("", 28, std::nullopt), "");
+  const LimitSet read = ParseLimits(SetLimitsLine(text, 8, battery), "x");
+  EXPECT_EQ(read[8]->warning->low, 7.0);
+  EXPECT_FALSE(read[8]->critical);
+}
+
 // A table whose battery voltage (channel 8, thousandths) takes the given values.
 BeaconDecoder VoltsOf(const std::vector<int>& millivolts) {
   BeaconDecoder decoder;

@@ -108,7 +108,12 @@ void ChannelGrid::ClearValues() {
 void ChannelGrid::ShowView() {
   for (int ch = 0; ch < kChannelCount; ++ch) {
     QLineEdit* edit = text1_[static_cast<std::size_t>(ch)];
-    edit->setText(FromBytes(view_.Box(ch).text));
+    const LimitCheck& check = checks_[static_cast<std::size_t>(ch)];
+    // The side a value left, so colour is not the only cue.
+    const QString mark = check.level == LimitLevel::InLimits ? QString()
+                         : check.side == LimitSide::High     ? QString("\u25B2 ")
+                                                             : QString("\u25BC ");
+    edit->setText(mark + FromBytes(view_.Box(ch).text));
     edit->setCursorPosition(0);
     FitValueBox(ch);
   }
@@ -135,15 +140,57 @@ void ChannelGrid::FitValueBox(int channel) {
   if (edit->font() != font) edit->setFont(font);
   const std::string& valueName = view_.Box(channel).toolTip;
   const bool shrunk = font.pointSizeF() < base.pointSizeF();
-  edit->setToolTip(valueName.empty() && shrunk ? edit->text() : FromBytes(valueName));
+  QString tip = valueName.empty() && shrunk ? edit->text() : FromBytes(valueName);
+  const QString limit = LimitText(channel);
+  if (!limit.isEmpty()) tip = tip.isEmpty() ? limit : tip + "\n" + limit;
+  edit->setToolTip(tip);
+  edit->setAccessibleDescription(limit);
+}
+
+QString ChannelGrid::LimitText(int channel) const {
+  const LimitCheck& check = checks_[static_cast<std::size_t>(channel)];
+  if (check.level == LimitLevel::InLimits) return {};
+  const QString unit = Unit(channel);
+  return Caption(channel) + " " + FromBytes(view_.Box(channel).text) +
+         (unit.isEmpty() ? QString() : " " + unit) + ", " + FromBytes(LimitCheckText(check));
+}
+
+void ChannelGrid::ShowLimits(const std::array<LimitCheck, kChannelCount>& checks) {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    const auto i = static_cast<std::size_t>(ch);
+    const bool changed = checks[i].level != checks_[i].level || checks[i].side != checks_[i].side;
+    checks_[i] = checks[i];
+    if (changed) PaintBox(ch);
+  }
+}
+
+void ChannelGrid::PaintBox(int channel) {
+  QLineEdit* edit = text1_[static_cast<std::size_t>(channel)];
+  const LimitLevel level = checks_[static_cast<std::size_t>(channel)].level;
+  const bool selected = channel == selected_;
+  const QColor background = level == LimitLevel::Critical  ? kCriticalBox
+                            : level == LimitLevel::Warning ? kWarningBox
+                            : selected                     ? kSelectedBox
+                            : selected_ >= 0               ? kOtherBox
+                                                           : kFormBackground;
+  const QColor text = level == LimitLevel::Critical ? kWhite
+                      : channel == kGreyChannel     ? kGreyText
+                                                    : kBlack;
+  // The chosen channel stays recognisable in a limit's colour: framed. A
+  // style sheet is set only where needed: it would take the palette's place.
+  const QString framed = selected && level != LimitLevel::InLimits
+                             ? QString(
+                                   "QLineEdit { border: 2px solid rgb(0, 0, 128);"
+                                   " background: %1; color: %2; }")
+                                   .arg(background.name(), text.name())
+                             : QString();
+  if (edit->styleSheet() != framed) edit->setStyleSheet(framed);
+  Paint(edit, background, text);
 }
 
 void ChannelGrid::Highlight(int channel) {
-  const auto selected = static_cast<std::size_t>(channel);
-  for (std::size_t ch = 0; ch < text1_.size(); ++ch) {
-    Paint(text1_[ch], ch == selected ? kSelectedBox : kOtherBox,
-          ch == kGreyChannel ? kGreyText : kBlack);
-  }
+  selected_ = channel;
+  for (int ch = 0; ch < kChannelCount; ++ch) PaintBox(ch);
   CheckOption(channel);
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "decoding/channel_catalogue.h"
+#include "decoding/channel_limits.h"
 #include "decoding/record_view.h"
 #include "export/csv_export.h"
 
@@ -42,6 +43,12 @@ class ChannelGrid : public QObject {
   // The chosen channel's box highlighted, its option button checked.
   void Highlight(int channel);
   void CheckOption(int channel);
+  // The shown record's channels against their limits: a value out of them
+  // in its level's colour with ▲ or ▼ before it, and said in words in its
+  // tool tip and accessible description. All in limits: as without limits.
+  void ShowLimits(const std::array<LimitCheck, kChannelCount>& checks);
+  const LimitCheck& Check(int channel) const { return checks_[static_cast<std::size_t>(channel)]; }
+
   // Who heard the shown record, as the reception time's tool tip.
   void SetReceptionsNote(const QString& note);
 
@@ -57,8 +64,13 @@ class ChannelGrid : public QObject {
 
  private:
   void FitValueBox(int channel);
+  void PaintBox(int channel);
+  // "Battery Volt 6.52 V, below critical low 6.8"; empty in limits.
+  QString LimitText(int channel) const;
 
   const RecordView& view_;
+  std::array<LimitCheck, kChannelCount> checks_{};
+  int selected_ = -1;  // none highlighted yet
   const FormScaler* scaler_ = nullptr;
   QGroupBox* frame2_ = nullptr;
   QButtonGroup* buttons_ = nullptr;

@@ -18,6 +18,10 @@ inline const QColor kNavyText(0, 0, 128);
 inline const QColor kSelectedBox(255, 255, 192);
 inline const QColor kOtherBox(255, 255, 255);
 inline const QColor kBlack(0, 0, 0);
+// Limits: a value at warning level, and at critical level.
+inline const QColor kWarningBox(255, 196, 0);
+inline const QColor kCriticalBox(214, 40, 40);
+inline const QColor kWhite(255, 255, 255);
 
 inline constexpr double kDesignPoints = 8.25;  // the form's text
 
