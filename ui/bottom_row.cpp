@@ -75,6 +75,20 @@ BottomRow::BottomRow(QWidget* form, QWidget* window) : QObject(form) {
 }
 
 void BottomRow::SetStatus(const QString& text) {
+  status_ = text;
+  ShowStatus();
+}
+
+void BottomRow::SetNote(const QString& note) {
+  if (note == note_) return;
+  note_ = note;
+  ShowStatus();
+}
+
+void BottomRow::ShowStatus() {
+  const QString text = note_.isEmpty()     ? status_
+                       : status_.isEmpty() ? note_
+                                           : status_ + "; " + note_;
   // A long text is cut on screen: its whole is the tool tip and what a
   // screen reader reads.
   text4_->setText(text);
@@ -83,7 +97,7 @@ void BottomRow::SetStatus(const QString& text) {
   text4_->setAccessibleDescription(text);
 }
 
-QString BottomRow::Status() const { return text4_->text(); }
+QString BottomRow::Status() const { return status_; }
 
 void BottomRow::ShowPosition(const RecordSelector& selector) {
   {

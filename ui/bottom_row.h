@@ -30,7 +30,9 @@ class BottomRow : public QObject {
   void SetScaler(FormScaler* scaler) { scaler_ = scaler; }
 
   void SetStatus(const QString& text);
-  QString Status() const;
+  QString Status() const;  // without the note
+  // A note that follows the status ("2 channels out of limits"); empty: none.
+  void SetNote(const QString& note);
 
   // The position box and the selector from the view's selector, the
   // selector's own signal kept quiet.
@@ -48,6 +50,7 @@ class BottomRow : public QObject {
 
  private:
   void FitPositionBox();
+  void ShowStatus();
 
   FormScaler* scaler_ = nullptr;
   QPushButton* command1_ = nullptr;
@@ -57,6 +60,8 @@ class BottomRow : public QObject {
   QPushButton* cancelRead_ = nullptr;
   QShortcut* stopShortcut_ = nullptr;
   bool stopRequested_ = false;
+  QString status_;
+  QString note_;
 };
 
 }  // namespace vormak

@@ -56,7 +56,7 @@ std::vector<ChartColumn> ReduceToColumns(std::span<const double> values, int fir
 bool WholeNumberChannel(int channel) { return Channel(channel).scale == scaling::Raw; }
 
 ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, ChartData::Axis axis,
-                         std::shared_ptr<const TimeOrder> order) {
+                         std::shared_ptr<const TimeOrder> order, const ChannelLimits* limits) {
   ChartData data;
   data.style = bars ? ChartData::Style::Bars : ChartData::Style::Line;
   data.axis = axis;
@@ -71,6 +71,13 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, C
   for (int r = 1; r <= data.rowCount; ++r) {
     data.values[static_cast<std::size_t>(r - 1)] = value(decoder.Bytes(r));
   }
+  if (limits != nullptr) {
+    data.limits = *limits;
+    data.levels.resize(data.values.size());
+    for (std::size_t i = 0; i < data.values.size(); ++i) {
+      data.levels[i] = static_cast<std::uint8_t>(LevelOf(*limits, data.values[i]));
+    }
+  }
   const int rows = data.rowCount;
   // The table may have been emptied since: those rows have no label and no time.
   const auto inTable = [&decoder, rows](int row) {
@@ -84,6 +91,12 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, C
     data.timeValues.resize(data.order->records.size());
     for (std::size_t i = 0; i < data.timeValues.size(); ++i) {
       data.timeValues[i] = data.values[static_cast<std::size_t>(data.order->records[i] - 1)];
+    }
+    if (!data.levels.empty()) {
+      data.timeLevels.resize(data.timeValues.size());
+      for (std::size_t i = 0; i < data.timeLevels.size(); ++i) {
+        data.timeLevels[i] = data.levels[static_cast<std::size_t>(data.order->records[i] - 1)];
+      }
     }
     data.timeOf = [&decoder, inTable](int row) -> std::optional<double> {
       if (!inTable(row)) return std::nullopt;

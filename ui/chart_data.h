@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "decoding/beacon_decoder.h"
+#include "decoding/channel_limits.h"
 #include "decoding/large_page_allocator.h"
 #include "ui/time_axis.h"
 
@@ -38,6 +39,11 @@ struct ChartData {
   // their values in that order.
   std::shared_ptr<const TimeOrder> order;
   LargeVector<double> timeValues;
+  // The channel's limits, if any, and each record's level against them
+  // (in table order, and in time order on the time axis); empty without.
+  std::optional<ChannelLimits> limits;
+  LargeVector<std::uint8_t> levels;
+  LargeVector<std::uint8_t> timeLevels;
   // Where record r (1-based) stands on the time axis, if it has a time.
   std::function<std::optional<double>(int row)> timeOf = [](int) {
     return std::optional<double>();
@@ -81,6 +87,7 @@ bool WholeNumberChannel(int channel);
 // order if known (it is worked out when not).
 ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars,
                          ChartData::Axis axis = ChartData::Axis::Records,
-                         std::shared_ptr<const TimeOrder> order = {});
+                         std::shared_ptr<const TimeOrder> order = {},
+                         const ChannelLimits* limits = nullptr);
 
 }  // namespace vormak

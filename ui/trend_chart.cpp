@@ -13,6 +13,8 @@ namespace vormak {
 namespace {
 
 const QColor kSeriesColor(40, 90, 170);
+const QColor kWarningColor(230, 160, 0);
+const QColor kCriticalColor(214, 40, 40);
 const QColor kMarkerColor(230, 120, 0);
 constexpr int kMarkerPixels = 2;
 constexpr int kLinePixels = 3;  // the line style's pen width of 30 chart units
@@ -39,23 +41,41 @@ double NaN() { return std::numeric_limits<double>::quiet_NaN(); }
 
 TrendChart::TrendChart(QWidget* parent)
     : QCustomPlot(parent),
-      bars_(new QCPBars(xAxis, yAxis)),
-      lowBars_(new QCPBars(xAxis, yAxis)),
-      line_(addGraph()),
+      line_(nullptr),
       marker_(new QWidget(this)),
       ticker_(new QCPAxisTickerText),
       valueTicker_(new QCPAxisTicker),
       wholeTicker_(new WholeNumberTicker) {
   setNoAntialiasingOnDrag(true);
   setPlottingHint(QCP::phFastPolylines);
-  for (QCPBars* series : {bars_, lowBars_}) {
-    series->setWidthType(QCPBars::wtPlotCoords);
-    series->setWidth(kBarWidth);
-    series->setPen(QPen(kSeriesColor.darker(), 1));
-    series->setBrush(kSeriesColor);
+  // A series per limit level: in limits, warning, critical.
+  for (std::size_t level = 0; level < kLevels; ++level) {
+    const QColor color = level == 0 ? kSeriesColor : level == 1 ? kWarningColor : kCriticalColor;
+    bars_[level] = new QCPBars(xAxis, yAxis);
+    lowBars_[level] = new QCPBars(xAxis, yAxis);
+    for (QCPBars* series : {bars_[level], lowBars_[level]}) {
+      series->setWidthType(QCPBars::wtPlotCoords);
+      series->setWidth(kBarWidth);
+      series->setPen(QPen(color.darker(), 1));
+      series->setBrush(color);
+    }
   }
+  line_ = addGraph();
   line_->setPen(QPen(kSeriesColor, kLinePixels));
   line_->setLineStyle(QCPGraph::lsLine);
+  for (std::size_t i = 0; i < marks_.size(); ++i) {
+    // Points of the line out of limits, in their level's colour.
+    marks_[i] = addGraph();
+    marks_[i]->setLineStyle(QCPGraph::lsNone);
+    const QColor color = i == 0 ? kWarningColor : kCriticalColor;
+    marks_[i]->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, color, color, 6));
+  }
+  // The shown channel's bounds: dashed, in their level's colour.
+  for (std::size_t i = 0; i < bounds_.size(); ++i) {
+    bounds_[i] = new QCPItemStraightLine(this);
+    bounds_[i]->setPen(QPen(i < 2 ? kWarningColor : kCriticalColor, 1, Qt::DashLine));
+    bounds_[i]->setVisible(false);
+  }
   // The marker is a thin widget over the plot: moving it repaints two narrow
   // strips, never the records.
   marker_->setObjectName("SelectedRecordMarker");
@@ -95,9 +115,13 @@ void TrendChart::Draw(ChartData given) {
   shown_ = std::move(given);  // a million values are not copied
   const ChartData& chart = shown_;
   const bool bars = chart.style == ChartData::Style::Bars;
-  bars_->setVisible(bars);
-  lowBars_->setVisible(bars);
+  for (std::size_t level = 0; level < kLevels; ++level) {
+    bars_[level]->setVisible(bars);
+    lowBars_[level]->setVisible(bars);
+  }
   line_->setVisible(!bars);
+  for (QCPGraph* marks : marks_) marks->setVisible(!bars);
+  ShowBounds();
 
   const auto& values = TimeAxis() ? chart.timeValues : chart.values;
   double low = 0;
@@ -134,6 +158,23 @@ void TrendChart::Draw(ChartData given) {
   ShowAll();
 }
 
+void TrendChart::ShowBounds() {
+  // Warning low and high, critical low and high.
+  const std::optional<ChannelLimits>& limits = shown_.limits;
+  for (std::size_t i = 0; i < bounds_.size(); ++i) {
+    std::optional<double> at;
+    if (limits) {
+      const std::optional<LimitBand>& band = i < 2 ? limits->warning : limits->critical;
+      if (band) at = i % 2 == 0 ? band->low : band->high;
+    }
+    bounds_[i]->setVisible(at.has_value());
+    if (at) {
+      bounds_[i]->point1->setCoords(0, *at);
+      bounds_[i]->point2->setCoords(1, *at);
+    }
+  }
+}
+
 void TrendChart::ShowAll() {
   {
     const QSignalBlocker quiet(xAxis);  // one update below, not two
@@ -165,43 +206,95 @@ void TrendChart::ZoomSteps(int steps) {
   replot();
 }
 
+// What is drawn: points (a bar or a line's corner each), the bars below
+// zero where many rows share a column, and each one's limit level.
+struct TrendChart::Points {
+  QVector<double> keys, values, lowKeys, lows;
+  QVector<std::uint8_t> levels, lowLevels;
+  void Add(double key, double value, std::uint8_t level) {
+    keys << key;
+    values << value;
+    levels << level;
+  }
+  void AddLow(double key, double value, std::uint8_t level) {
+    lowKeys << key;
+    lows << value;
+    lowLevels << level;
+  }
+};
+
 void TrendChart::UpdateSeries() {
   // What is in view, and no more than the pixels can show.
-  QVector<double> keys, values, lowKeys, lows;
+  Points points;
   if (TimeAxis()) {
-    UpdateTimeSeries(keys, values, lowKeys, lows);
+    UpdateTimeSeries(points);
   } else {
-    UpdateRecordSeries(keys, values, lowKeys, lows);
+    UpdateRecordSeries(points);
   }
-  if (shown_.style == ChartData::Style::Bars) {
-    bars_->setData(keys, values, true);
-    lowBars_->setData(lowKeys, lows, true);
+  // A series per limit level, each in its colour.
+  const bool bars = shown_.style == ChartData::Style::Bars;
+  for (std::size_t level = 0; level < kLevels; ++level) {
+    QVector<double> keys, values, lowKeys, lows;
+    for (qsizetype i = 0; i < points.keys.size(); ++i) {
+      if (points.levels[i] != level) continue;
+      keys << points.keys[i];
+      values << points.values[i];
+    }
+    for (qsizetype i = 0; i < points.lowKeys.size(); ++i) {
+      if (points.lowLevels[i] != level) continue;
+      lowKeys << points.lowKeys[i];
+      lows << points.lows[i];
+    }
+    if (bars) {
+      bars_[level]->setData(keys, values, true);
+      lowBars_[level]->setData(lowKeys, lows, true);
+    } else {
+      bars_[level]->data()->clear();
+      lowBars_[level]->data()->clear();
+      if (level > 0) marks_[level - 1]->setData(keys, values, true);
+    }
+  }
+  if (bars) {
     line_->data()->clear();
+    for (QCPGraph* marks : marks_) marks->data()->clear();
   } else {
-    line_->setData(keys, values, true);
-    bars_->data()->clear();
-    lowBars_->data()->clear();
+    line_->setData(points.keys, points.values, true);
   }
 }
 
-void TrendChart::UpdateRecordSeries(QVector<double>& keys, QVector<double>& values,
-                                    QVector<double>& lowKeys, QVector<double>& lows) {
+void TrendChart::SetBarWidth(QCPBars::WidthType type, double width) {
+  for (std::size_t level = 0; level < kLevels; ++level) {
+    for (QCPBars* series : {bars_[level], lowBars_[level]}) {
+      series->setWidthType(type);
+      series->setWidth(width);
+    }
+  }
+}
+
+std::uint8_t TrendChart::WorstLevel(const LargeVector<std::uint8_t>& levels, std::size_t first,
+                                    std::size_t last) const {
+  if (levels.empty()) return 0;
+  std::uint8_t worst = 0;
+  for (std::size_t i = first; i <= last && worst < 2; ++i) worst = std::max(worst, levels[i]);
+  return worst;
+}
+
+void TrendChart::UpdateRecordSeries(Points& points) {
   // A row each while there is room, else per pixel column the least and
-  // greatest value.
+  // greatest value, at the worst level of its rows.
   const int n = shown_.rowCount;
   // Rows whose bar reaches into the range, if only in part.
   const int first = std::max(1, static_cast<int>(std::floor(xAxis->range().lower + 0.5)));
   const int last = std::min(n, static_cast<int>(std::ceil(xAxis->range().upper - 0.5)));
   const int pixels = std::max(axisRect()->width(), 1);
   const bool bars = shown_.style == ChartData::Style::Bars;
-  bars_->setWidthType(QCPBars::wtPlotCoords);
-  lowBars_->setWidthType(QCPBars::wtPlotCoords);
+  const auto& levels = shown_.levels;
   if (last - first + 1 <= pixels) {
     for (int r = first; r <= last; ++r) {
-      keys << r;
-      values << shown_.values[static_cast<std::size_t>(r - 1)];
+      const auto i = static_cast<std::size_t>(r - 1);
+      points.Add(r, shown_.values[i], levels.empty() ? 0 : levels[i]);
     }
-    bars_->setWidth(kBarWidth);
+    SetBarWidth(QCPBars::wtPlotCoords, kBarWidth);
     return;
   }
   const std::vector<ChartColumn> columns = ReduceToColumns(shown_.values, first, last, pixels);
@@ -209,28 +302,27 @@ void TrendChart::UpdateRecordSeries(QVector<double>& keys, QVector<double>& valu
   for (const ChartColumn& c : columns) {
     const double middle = (c.firstRow + c.lastRow) / 2.0;
     widest = std::max(widest, static_cast<double>(c.lastRow - c.firstRow + 1));
+    const std::uint8_t level = WorstLevel(levels, static_cast<std::size_t>(c.firstRow - 1),
+                                          static_cast<std::size_t>(c.lastRow - 1));
     if (bars) {
       // The bars of a column from 0 cover 0 to its greatest and to its least value.
-      keys << middle;
-      values << std::max(0.0, c.max);
-      lowKeys << middle;
-      lows << std::min(0.0, c.min);
+      points.Add(middle, std::max(0.0, c.max), level);
+      points.AddLow(middle, std::min(0.0, c.min), level);
     } else {
-      keys << c.firstRow << c.lastRow;
-      values << (c.minFirst ? c.min : c.max) << (c.minFirst ? c.max : c.min);
+      points.Add(c.firstRow, c.minFirst ? c.min : c.max, level);
+      points.Add(c.lastRow, c.minFirst ? c.max : c.min, level);
     }
   }
-  bars_->setWidth(widest);
-  lowBars_->setWidth(widest);
+  SetBarWidth(QCPBars::wtPlotCoords, widest);
 }
 
-void TrendChart::UpdateTimeSeries(QVector<double>& keys, QVector<double>& values,
-                                  QVector<double>& lowKeys, QVector<double>& lows) {
+void TrendChart::UpdateTimeSeries(Points& points) {
   // Each record at its time: a bar or point each while there is room, else
   // per pixel column the least and greatest value. The line breaks between
   // passes; a gap within a pass is space.
   const auto& times = shown_.order->times;
   const auto& shownValues = shown_.timeValues;
+  const auto& levels = shown_.timeLevels;
   const QCPRange range = xAxis->range();
   const int pixels = std::max(axisRect()->width(), 1);
   const bool bars = shown_.style == ChartData::Style::Bars;
@@ -240,8 +332,7 @@ void TrendChart::UpdateTimeSeries(QVector<double>& keys, QVector<double>& values
   double previous = NaN();
   const auto breakAfterGap = [&](double time) {
     if (!bars && !std::isnan(previous) && time - previous > kPassGapSeconds) {
-      keys << (previous + time) / 2;
-      values << NaN();
+      points.Add((previous + time) / 2, NaN(), 0);
     }
   };
   if (end - first <= static_cast<std::size_t>(pixels)) {
@@ -251,13 +342,11 @@ void TrendChart::UpdateTimeSeries(QVector<double>& keys, QVector<double>& values
       if (i > first && times[i] > times[i - 1])
         closest = std::min(closest, times[i] - times[i - 1]);
       breakAfterGap(times[i]);
-      keys << times[i];
-      values << shownValues[i];
+      points.Add(times[i], shownValues[i], levels.empty() ? 0 : levels[i]);
       previous = times[i];
     }
     const double pixelsApart = closest / range.size() * pixels;
-    bars_->setWidthType(QCPBars::wtAbsolute);
-    bars_->setWidth(std::max(1.0, std::floor(pixelsApart * kBarWidth)));
+    SetBarWidth(QCPBars::wtAbsolute, std::max(1.0, std::floor(pixelsApart * kBarWidth)));
     return;
   }
   const std::vector<TimeColumn> columns =
@@ -265,23 +354,19 @@ void TrendChart::UpdateTimeSeries(QVector<double>& keys, QVector<double>& values
                           range.lower, range.upper, pixels);
   const double width = range.size() / pixels;
   for (const TimeColumn& c : columns) {
+    const std::uint8_t level = WorstLevel(levels, c.first, c.last);
     if (bars) {
       const double middle = range.lower + (c.column + 0.5) * width;
-      keys << middle;
-      values << std::max(0.0, c.max);
-      lowKeys << middle;
-      lows << std::min(0.0, c.min);
+      points.Add(middle, std::max(0.0, c.max), level);
+      points.AddLow(middle, std::min(0.0, c.min), level);
     } else {
       breakAfterGap(times[c.first]);
-      keys << times[c.first] << times[c.last];
-      values << (c.minFirst ? c.min : c.max) << (c.minFirst ? c.max : c.min);
+      points.Add(times[c.first], c.minFirst ? c.min : c.max, level);
+      points.Add(times[c.last], c.minFirst ? c.max : c.min, level);
       previous = times[c.last];
     }
   }
-  for (QCPBars* series : {bars_, lowBars_}) {
-    series->setWidthType(QCPBars::wtPlotCoords);
-    series->setWidth(width);
-  }
+  SetBarWidth(QCPBars::wtPlotCoords, width);
 }
 
 void TrendChart::KeepRangeInside(const QCPRange& range) {
@@ -435,6 +520,14 @@ void TrendChart::resizeEvent(QResizeEvent* event) {
   replot(QCustomPlot::rpQueuedReplot);
 }
 
+QVector<double> TrendChart::BoundsShown() const {
+  QVector<double> shown;
+  for (const QCPItemStraightLine* line : bounds_) {
+    if (line->visible()) shown << line->point1->coords().y();
+  }
+  return shown;
+}
+
 QVector<double> TrendChart::LabelledRows() const { return ticker_->ticks().keys().toVector(); }
 QVector<QString> TrendChart::Labels() const { return ticker_->ticks().values().toVector(); }
 
@@ -454,7 +547,7 @@ int TrendChart::RecordAt(const QPoint& pos) const {
     nearest = next - 1;
   }
   const double apart = std::fabs(xAxis->coordToPixel(times[nearest]) - pos.x());
-  const double room = std::max<double>(kNearRecordPixels, bars_->width() / 2);
+  const double room = std::max<double>(kNearRecordPixels, bars_[0]->width() / 2);
   if (apart > room) return 0;
   return shown_.order->records[nearest];
 }

@@ -34,6 +34,11 @@ class TrendChart : public QCustomPlot {
   QVector<double> LabelledRows() const;
   QVector<QString> Labels() const;
   int LabelStepShown() const { return labelStep_; }
+  // The bars and points of each limit level: in limits, warning, critical.
+  const QCPBars* BarsOfLevel(int level) const { return bars_[static_cast<std::size_t>(level)]; }
+  const QCPGraph* MarksOfLevel(int level) const { return marks_[static_cast<std::size_t>(level - 1)]; }
+  // The dashed bounds shown: their values.
+  QVector<double> BoundsShown() const;
 
   // The record marked as the one under the selector; 0: none.
   void MarkRecord(int record);
@@ -106,10 +111,13 @@ class TrendChart : public QCustomPlot {
   void UpdateRecordLabels();
   void UpdateTimeLabels();
   void UpdateSeries();
-  void UpdateRecordSeries(QVector<double>& keys, QVector<double>& values, QVector<double>& lowKeys,
-                          QVector<double>& lows);
-  void UpdateTimeSeries(QVector<double>& keys, QVector<double>& values, QVector<double>& lowKeys,
-                        QVector<double>& lows);
+  struct Points;
+  void UpdateRecordSeries(Points& points);
+  void UpdateTimeSeries(Points& points);
+  void SetBarWidth(QCPBars::WidthType type, double width);
+  std::uint8_t WorstLevel(const LargeVector<std::uint8_t>& levels, std::size_t first,
+                          std::size_t last) const;
+  void ShowBounds();
   void PlaceMarker(int record);
   std::optional<double> PlaceOf(int record) const;
   QString TextAt(const QPoint& pos) const;
@@ -118,9 +126,12 @@ class TrendChart : public QCustomPlot {
   ChartData shown_;
   double fullLower_ = 0.5;
   double fullUpper_ = 1.5;
-  QCPBars* bars_;
-  QCPBars* lowBars_;  // below zero, where many rows share a pixel column
+  static constexpr std::size_t kLevels = 3;  // in limits, warning, critical
+  std::array<QCPBars*, kLevels> bars_{};
+  std::array<QCPBars*, kLevels> lowBars_{};  // below zero, where many rows share a pixel column
   QCPGraph* line_;
+  std::array<QCPGraph*, 2> marks_{};                  // the line's points out of limits
+  std::array<QCPItemStraightLine*, 4> bounds_{};  // warning low, high, critical low, high
   QWidget* marker_;
   QSharedPointer<QCPAxisTickerText> ticker_;
   QSharedPointer<QCPAxisTicker> valueTicker_;
