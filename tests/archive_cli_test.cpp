@@ -276,7 +276,7 @@ TEST_F(ArchiveCli, AFullDiskFailsClearlyAndLeavesTheArchiveAsBeforeThatFile) {
     for (int i = 0; i < 20000; ++i) {
       writer.Add(
           {BeaconBytes::FromRaw(std::vector<std::uint8_t>(117, static_cast<std::uint8_t>(i))),
-           static_cast<std::int64_t>(kStart) + i * 1000000, "QX9ZZ", "b.kss"});
+           static_cast<std::int64_t>(kStart) + std::int64_t{i} * 1000000, "QX9ZZ", "b.kss"});
     }
     writer.Commit();
     ADD_FAILURE() << "the archive grew past its limit";

@@ -317,7 +317,8 @@ TEST_P(ArchiveTest, UpgradesAnOlderArchiveAndRefusesANewerOne) {
   const std::string name = NewArchiveName();
   const bool sqlite = GetParam() == Engine::Sqlite;
   std::string hex;
-  for (const std::uint8_t b : BeaconOf(42).Raw()) {
+  const BeaconBytes beacon = BeaconOf(42);
+  for (const std::uint8_t b : beacon.Raw()) {
     static constexpr char kHex[] = "0123456789abcdef";
     hex += kHex[b >> 4];
     hex += kHex[b & 15];

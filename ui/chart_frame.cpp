@@ -95,7 +95,9 @@ std::shared_ptr<const TimeOrder> ChartFrame::Order(const BeaconDecoder& decoder)
 }
 
 void ChartFrame::Draw(const BeaconDecoder& decoder, int channel) {
-  ChartData data = BuildChartData(decoder, channel, Bars(), axis_, order_);
+  const ChannelLimits* limits =
+      limits_ != nullptr && (*limits_)[channel] ? &*(*limits_)[channel] : nullptr;
+  ChartData data = BuildChartData(decoder, channel, Bars(), axis_, order_, limits);
   if (data.order) order_ = data.order;
   chart_->Draw(std::move(data));
 }

@@ -42,6 +42,8 @@ class ChartFrame : public QObject {
   // chosen axis.
   void Draw(const BeaconDecoder& decoder, int channel);
   void SetAxis(ChartData::Axis axis) { axis_ = axis; }
+  // The limits the chart shows the channel against; not owned.
+  void SetLimits(const LimitSet* limits) { limits_ = limits; }
   // Along reception times or the records, drawn again; false when it was so.
   bool SwitchAxis(bool time, const BeaconDecoder& decoder, int channel);
   ChartData::Axis Axis() const { return axis_; }
@@ -57,6 +59,7 @@ class ChartFrame : public QObject {
   QCheckBox* check1_ = nullptr;
   QString channel_;  // its caption and unit
   ChartData::Axis axis_ = ChartData::Axis::Records;
+  const LimitSet* limits_ = nullptr;
   std::shared_ptr<const TimeOrder> order_;  // worked out once for a table
 };
 

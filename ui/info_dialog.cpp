@@ -94,4 +94,15 @@ InfoDialog::InfoDialog(QWidget* parent)
   SetTextColor(disclaimer, QColor(128, 128, 128));
 }
 
+void InfoDialog::ShowOne(QPointer<QDialog>& shown, QWidget* parent) {
+  if (!shown) {
+    shown = new InfoDialog(parent);
+    shown->setAttribute(Qt::WA_DeleteOnClose);
+    shown->setWindowIcon(parent->windowIcon());
+  }
+  shown->show();
+  shown->raise();
+  shown->activateWindow();
+}
+
 }  // namespace vormak

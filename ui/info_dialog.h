@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 namespace vormak {
 
@@ -14,6 +15,9 @@ class InfoDialog : public QDialog {
 
  public:
   explicit InfoDialog(QWidget* parent = nullptr);
+
+  // Shows the one kept in `shown`, making it first when there is none.
+  static void ShowOne(QPointer<QDialog>& shown, QWidget* parent);
 };
 
 }  // namespace vormak

@@ -149,6 +149,7 @@ bool LiveController::End() {
 
 void LiveController::RecordAdded(const BeaconRecord& record) {
   lastBeaconTime_ = record.RxTime;
+  if (hooks_.recordAdded) hooks_.recordAdded(decoder_.RecordCount());
   Schedule();
 }
 

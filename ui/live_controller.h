@@ -32,6 +32,8 @@ class LiveController : public QObject, private LiveListener {
     std::function<void()> showTable;
     // A session began or ended.
     std::function<void(bool running)> running;
+    // A record came into the table.
+    std::function<void(int record)> recordAdded;
     // What adds the session's beacons to the open archive; none without one.
     std::function<std::unique_ptr<LiveArchiving>(const std::string& server,
                                                  std::function<void(const std::string&)> say)>

@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
   vormak::QtProgramStarter programStarter;
   vormak::QtConnectionChooser connectionChooser;
   vormak::QtArchiveChooser archiveChooser;
+  vormak::QtNotifier notifier;
   vormak::WindowEnvironment environment;
   environment.programFolder = QCoreApplication::applicationDirPath();
   environment.fileChooser = &fileChooser;
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
   environment.programStarter = &programStarter;
   environment.connectionChooser = &connectionChooser;
   environment.archiveChooser = &archiveChooser;
+  environment.notifier = &notifier;
   environment.settingsFolder = settingsFolder;
   environment.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   environment.picturesFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);

@@ -28,6 +28,7 @@
 #include "ui/trend_chart.h"
 #include "ui/user_settings.h"
 #include "ui/window_archive.h"
+#include "ui/window_limits.h"
 #include "ui/window_menus.h"
 
 // The icons live in a static library, whose resources register only when asked.
@@ -51,7 +52,9 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
       environment_(environment),
       view_(SystemDecimalSeparator()),
       settings_(std::make_unique<UserSettings>(
-          environment.programFolder, environment.settingsFolder, environment.picturesFolder)) {
+          environment.programFolder, environment.settingsFolder, environment.picturesFolder)),
+      limits_(
+          std::make_unique<WindowLimits>(environment.programFolder, environment.settingsFolder)) {
   InitWindowResources();
   setObjectName("Form1");
   setWindowTitle(kWindowCaption);
@@ -77,6 +80,7 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
              archive_->ForgetRecords();
              list3_.clear();
              currentInput_ = recording;
+             limits_->StartLive();
              grid_->CheckOption(kChannelAfterLoad);
              SelectChannel(kChannelAfterLoad);
            },
@@ -86,12 +90,18 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
              DrawChart(selectedChannel_);
            },
        .running = [this](bool running) { menus_->Disconnect()->setEnabled(running); },
+       .recordAdded =
+           [this](int record) {
+             limits_->LiveRecord(decoder_, record, isActiveWindow(), environment_.notifier,
+                                 [this](const QString& alarm) { row_->SetStatus(alarm); });
+           },
        .archiveSink =
            [this](const std::string& server, std::function<void(const std::string&)> say) {
              return archive_->LiveSink(settings_->Station(), server, std::move(say));
            }},
       this);
-  exports_ = std::make_unique<TableExports>(decoder_, view_, *grid_, currentInput_, *row_);
+  exports_ = std::make_unique<TableExports>(decoder_, view_, *grid_, currentInput_, *row_,
+                                            limits_->Limits());
   screenshot_ = new Screenshot({form_, chartFrame_->StyleBox(), row_, environment_.programStarter,
                                 environment_.messageBoxes, environment_.picturesFolder},
                                this);
@@ -178,6 +188,10 @@ void MainWindow::ApplySettings() {
     }
   }
   imagePath_ = FromPath(settings.imagePath);
+  if (const QStringList problems = limits_->Read(); !problems.isEmpty()) {
+    row_->SetStatus(problems.join("; "));
+  }
+  chartFrame_->SetLimits(&limits_->Limits());
   chartFrame_->SetAxis(settings.timeAxis ? ChartData::Axis::Time : ChartData::Axis::Records);
   menus_->ShowAxis(settings.timeAxis);
   row_->ScreenshotButton()->setVisible(settings.screenshotButton);
@@ -305,6 +319,9 @@ void MainWindow::ShowPosition() {
   row_->ShowPosition(selector);
   Chart()->MarkRecord(decoder_.RecordCount() > 0 ? selector.Position() : 0);
   view_.ShowRecord(view_.CurrentRecord(decoder_));
+  const auto checks = limits_->Checks(decoder_, selector.Position());
+  grid_->ShowLimits(checks);
+  row_->SetNote(WindowLimits::OutOfLimitsNote(checks));
   grid_->ShowView();
   grid_->SetReceptionsNote(decoder_.RecordCount() > 0 ? archive_->Heard(selector.Position())
                                                       : QString());
@@ -345,6 +362,20 @@ void MainWindow::GoTo() {
   Chart()->Reveal(found.record);
 }
 
+void MainWindow::EditLimits() {
+  limits_->OpenEditor(this, [this] {
+    DrawChart(selectedChannel_);
+    ShowPosition();
+  });
+}
+
+void MainWindow::ShowAlarms() {
+  limits_->OpenAlarms(this, decoder_, view_.DecimalSeparator(), [this](int record) {
+    MoveSelector(record);
+    Chart()->Reveal(record);
+  });
+}
+
 void MainWindow::WriteCsvFile() { exports_->WriteCsvFile(); }
 void MainWindow::WriteTlmFile() { exports_->WriteTlmFile(); }
 
@@ -357,16 +388,7 @@ void MainWindow::SaveChartAs() {
                        grid_->Unit(selectedChannel_));
 }
 
-void MainWindow::ShowInfo() {
-  if (!info_) {
-    info_ = new InfoDialog(this);
-    info_->setAttribute(Qt::WA_DeleteOnClose);
-    info_->setWindowIcon(windowIcon());
-  }
-  info_->show();
-  info_->raise();
-  info_->activateWindow();
-}
+void MainWindow::ShowInfo() { InfoDialog::ShowOne(info_, this); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (loading_) {

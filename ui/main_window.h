@@ -28,6 +28,7 @@ class Screenshot;
 class TableExports;
 class TrendChart;
 class UserSettings;
+class WindowLimits;
 
 // What the window needs from the platform; the services are not owned.
 struct WindowEnvironment {
@@ -43,6 +44,7 @@ struct WindowEnvironment {
   QString documentsFolder;  // the first recording goes here
   QString picturesFolder;   // pictures go here without IMAGE_PATH
   ArchiveChooser* archiveChooser = nullptr;
+  Notifier* notifier = nullptr;  // live alarms while the window is not active
 };
 
 // The main window: the channel grid with the record labels, the trend chart,
@@ -95,7 +97,10 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void ShowInfo() override;             // "Info"
   void ChooseAxis(bool time) override;  // View > Records or Reception Time
   void ZoomChart(int steps) override;
-  void GoTo() override;  // View > Go to…
+  void GoTo() override;        // View > Go to…
+  void EditLimits() override;  // Edit > Channel Limits…
+  void ShowAlarms() override;  // View > Alarms
+  const WindowLimits& Limits() const { return *limits_; }
   void Exit() override;
 
   void SelectChannel(int index);
@@ -157,6 +162,7 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   std::unique_ptr<TableExports> exports_;
   std::unique_ptr<ChartSaving> chartSaving_;
   std::unique_ptr<WindowArchive> archive_;
+  std::unique_ptr<WindowLimits> limits_;
   QPointer<QDialog> info_;
 };
 

@@ -89,6 +89,13 @@ class ArchiveChooser {
                                                       const ArchiveRequest& proposed) = 0;
 };
 
+// A desktop notification, as the desktop shows them.
+class Notifier {
+ public:
+  virtual ~Notifier() = default;
+  virtual void Notify(const QString& title, const QString& body) = 0;
+};
+
 // Turns the filter text of the menu commands into the dialog's own form.
 QStringList DialogNameFilters(const QString& filter);
 

@@ -1,6 +1,8 @@
 #include "ui/qt_platform_services.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusInterface>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -85,6 +87,14 @@ std::optional<ArchiveRequest> QtArchiveChooser::ChooseArchive(QWidget* parent,
   ArchiveDialog dialog(proposed, parent);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Request();
+}
+
+void QtNotifier::Notify(const QString& title, const QString& body) {
+  // Not waited for: a desktop without notifications changes nothing.
+  QDBusInterface notifications("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                               "org.freedesktop.Notifications", QDBusConnection::sessionBus());
+  notifications.call(QDBus::NoBlock, "Notify", QString("vormak-decoder"), 0u,
+                     QString("vormak-decoder"), title, body, QStringList(), QVariantMap(), -1);
 }
 
 void QtProgramStarter::Start(const QString& program, const QStringList& arguments, QObject* context,

@@ -39,6 +39,12 @@ class QtArchiveChooser : public ArchiveChooser {
                                               const ArchiveRequest& proposed) override;
 };
 
+// Notifications over D-Bus, as the freedesktop desktops take them.
+class QtNotifier : public Notifier {
+ public:
+  void Notify(const QString& title, const QString& body) override;
+};
+
 class QtProgramStarter : public ProgramStarter {
  public:
   void Start(const QString& program, const QStringList& arguments, QObject* context,

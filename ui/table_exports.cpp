@@ -10,8 +10,14 @@
 namespace vormak {
 
 TableExports::TableExports(const BeaconDecoder& decoder, const RecordView& view,
-                           const ChannelGrid& grid, const QString& currentInput, BottomRow& row)
-    : decoder_(decoder), view_(view), grid_(grid), currentInput_(currentInput), row_(row) {}
+                           const ChannelGrid& grid, const QString& currentInput, BottomRow& row,
+                           const LimitSet& limits)
+    : decoder_(decoder),
+      view_(view),
+      grid_(grid),
+      currentInput_(currentInput),
+      row_(row),
+      limits_(limits) {}
 
 void TableExports::Write(const char* extension,
                          const std::function<void(const PieceWriter&)>& content) {
@@ -37,7 +43,15 @@ void TableExports::WriteTlmFile() {
     row_.SetStatus("no input file");
     return;
   }
-  const std::string report = TlmReportText(view_, grid_.Captions(), grid_.Units());
+  std::optional<std::vector<OutOfLimits>> out;
+  if (limits_.Any()) {
+    out.emplace();
+    if (decoder_.RecordCount() > 0) {
+      *out = ChannelsOutOfLimits(limits_, decoder_.Bytes(view_.Selector().Position()));
+    }
+  }
+  const std::string report =
+      TlmReportText(view_, grid_.Captions(), grid_.Units(), out ? &*out : nullptr);
   Write(".tlm", [&report](const PieceWriter& write) { write(report); });
 }
 

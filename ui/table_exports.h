@@ -11,13 +11,15 @@ class BeaconDecoder;
 class BottomRow;
 class ChannelGrid;
 class RecordView;
+struct LimitSet;
 
 // "Write CSV File" and "Write TLM File": beside the current input, named
 // after it; the status line says how it went.
 class TableExports {
  public:
+  // With limits set, the report names the shown record's channels out of them.
   TableExports(const BeaconDecoder& decoder, const RecordView& view, const ChannelGrid& grid,
-               const QString& currentInput, BottomRow& row);
+               const QString& currentInput, BottomRow& row, const LimitSet& limits);
 
   void WriteCsvFile();
   void WriteTlmFile();
@@ -30,6 +32,7 @@ class TableExports {
   const ChannelGrid& grid_;
   const QString& currentInput_;
   BottomRow& row_;
+  const LimitSet& limits_;
 };
 
 }  // namespace vormak

@@ -36,7 +36,9 @@ class TrendChart : public QCustomPlot {
   int LabelStepShown() const { return labelStep_; }
   // The bars and points of each limit level: in limits, warning, critical.
   const QCPBars* BarsOfLevel(int level) const { return bars_[static_cast<std::size_t>(level)]; }
-  const QCPGraph* MarksOfLevel(int level) const { return marks_[static_cast<std::size_t>(level - 1)]; }
+  const QCPGraph* MarksOfLevel(int level) const {
+    return marks_[static_cast<std::size_t>(level - 1)];
+  }
   // The dashed bounds shown: their values.
   QVector<double> BoundsShown() const;
 
@@ -130,7 +132,7 @@ class TrendChart : public QCustomPlot {
   std::array<QCPBars*, kLevels> bars_{};
   std::array<QCPBars*, kLevels> lowBars_{};  // below zero, where many rows share a pixel column
   QCPGraph* line_;
-  std::array<QCPGraph*, 2> marks_{};                  // the line's points out of limits
+  std::array<QCPGraph*, 2> marks_{};              // the line's points out of limits
   std::array<QCPItemStraightLine*, 4> bounds_{};  // warning low, high, critical low, high
   QWidget* marker_;
   QSharedPointer<QCPAxisTickerText> ticker_;

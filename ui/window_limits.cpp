@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "decoding/number_format.h"
 #include "export/atomic_write.h"
+#include "ui/limit_dialogs.h"
+#include "ui/platform_services.h"
 #include "ui/qt_text.h"
 
 namespace vormak {
@@ -35,7 +38,7 @@ QStringList WindowLimits::Read() {
 }
 
 std::array<LimitCheck, kChannelCount> WindowLimits::Checks(const BeaconDecoder& decoder,
-                                                          int record) const {
+                                                           int record) const {
   std::array<LimitCheck, kChannelCount> checks{};
   if (record < 1 || record > decoder.RecordCount()) return checks;
   for (int ch = 0; ch < kChannelCount; ++ch) {
@@ -50,7 +53,8 @@ QString WindowLimits::OutOfLimitsNote(const std::array<LimitCheck, kChannelCount
   int out = 0;
   for (const LimitCheck& c : checks) out += c.level != LimitLevel::InLimits ? 1 : 0;
   if (out == 0) return {};
-  return out == 1 ? QString("1 channel out of limits") : QString("%1 channels out of limits").arg(out);
+  return out == 1 ? QString("1 channel out of limits")
+                  : QString("%1 channels out of limits").arg(out);
 }
 
 std::vector<AlarmEvent> WindowLimits::Alarms(const BeaconDecoder& decoder) const {
@@ -64,6 +68,57 @@ WriteFailure WindowLimits::Save(int channel, const std::optional<ChannelLimits>&
   if (WriteFailure failure = WriteFileAtomically(ToPath(userFile_), text)) return failure;
   Read();
   return std::nullopt;
+}
+
+void WindowLimits::OpenEditor(QWidget* parent, std::function<void()> changed) {
+  if (editor_) {
+    editor_->raise();
+    return;
+  }
+  auto* dialog = new LimitsDialog(
+      limits_,
+      [this](int channel, const std::optional<ChannelLimits>& limits) {
+        return Save(channel, limits);
+      },
+      parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(dialog, &QDialog::accepted, dialog, [changed] { changed(); });
+  editor_ = dialog;
+  dialog->open();
+}
+
+void WindowLimits::OpenAlarms(QWidget* parent, const BeaconDecoder& decoder, char decimalSeparator,
+                              std::function<void(int record)> choose) {
+  if (alarms_) alarms_->close();
+  auto* dialog =
+      new AlarmsDialog(Alarms(decoder), decoder, decimalSeparator, std::move(choose), parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  alarms_ = dialog;
+  dialog->show();
+}
+
+void WindowLimits::StartLive() {
+  live_ = limits_.Any() ? std::make_unique<AlarmTracker>(limits_) : nullptr;
+}
+
+void WindowLimits::LiveRecord(const BeaconDecoder& decoder, int record, bool windowActive,
+                              Notifier* notifier, const std::function<void(const QString&)>& say) {
+  if (!live_ || record < 1 || record > decoder.RecordCount()) return;
+  events_.clear();
+  live_->Feed(record, decoder.Bytes(record), events_);
+  for (const AlarmEvent& e : events_) {
+    if (!e.raised) continue;
+    const ChannelInfo& info = Channel(e.channel);
+    const QString text =
+        QString("ALARM %1: %2 %3%4, %5 at %6")
+            .arg(QString(LevelName(e.level)), FromBytes(info.caption),
+                 FromBytes(FormatTwoDecimals(e.value, '.')),
+                 info.unit.empty() ? QString() : " " + FromBytes(info.unit),
+                 FromBytes(LimitCheckText(CheckLimits(*limits_[e.channel], e.value))),
+                 FromBytes(decoder.RxTime(record)));
+    say(text);
+    if (!windowActive && notifier != nullptr) notifier->Notify("VORMAK-1 alarm", text);
+  }
 }
 
 }  // namespace vormak

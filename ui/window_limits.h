@@ -1,15 +1,23 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "decoding/channel_limits.h"
 #include "input/file_source.h"
 
+class QDialog;
+class QWidget;
+
 namespace vormak {
+
+class Notifier;
 
 // The window's limits: limits.ini beside the program and the user's own
 // (whose channels replace the other's), checked against the shown record,
@@ -33,10 +41,29 @@ class WindowLimits {
   WriteFailure Save(int channel, const std::optional<ChannelLimits>& limits);
   const QString& UserFile() const { return userFile_; }
 
+  // Edit > "Channel Limits…", then `changed` once limits were saved.
+  void OpenEditor(QWidget* parent, std::function<void()> changed);
+  // View > "Alarms": the table's alarms; choosing one calls `choose`.
+  void OpenAlarms(QWidget* parent, const BeaconDecoder& decoder, char decimalSeparator,
+                  std::function<void(int record)> choose);
+  QDialog* Editor() const { return editor_; }
+  QDialog* AlarmsList() const { return alarms_; }
+
+  // A live session: its records checked as they come; an alarm raised is
+  // said (`say`) and, when the window is not the active one, notified once
+  // per raising.
+  void StartLive();
+  void LiveRecord(const BeaconDecoder& decoder, int record, bool windowActive, Notifier* notifier,
+                  const std::function<void(const QString&)>& say);
+
  private:
   QString programFile_;
   QString userFile_;
   LimitSet limits_;
+  std::unique_ptr<AlarmTracker> live_;
+  std::vector<AlarmEvent> events_;
+  QPointer<QDialog> editor_;
+  QPointer<QDialog> alarms_;
 };
 
 }  // namespace vormak

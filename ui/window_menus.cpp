@@ -39,6 +39,10 @@ WindowMenus::WindowMenus(QMenuBar* bar, MenuCommands& c) : QObject(bar) {
   QAction* writeCsv = Add(tlm, "Write &CSV File", "WriteCSVFile", [&c] { c.WriteCsvFile(); });
   QAction* writeTlm = Add(tlm, "Write &TLM File", "WriteTLMFile", [&c] { c.WriteTlmFile(); });
 
+  QMenu* edit = bar->addMenu("&Edit");
+  edit->setObjectName("MnuEdit");
+  QAction* limits = Add(edit, "Channel &Limits\u2026", "MnuLimits", [&c] { c.EditLimits(); });
+
   // The chart's axis: Ctrl+T switches between the two.
   QMenu* view = bar->addMenu("&View");
   view->setObjectName("MnuView");
@@ -60,16 +64,18 @@ WindowMenus::WindowMenus(QMenuBar* bar, MenuCommands& c) : QObject(bar) {
   zoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
   QAction* zoomOut = Add(view, "Zoom &Out", "MnuZoomOut", [&c] { c.ZoomChart(-1); });
   zoomOut->setShortcut(QKeySequence(Qt::Key_Minus));
-  Add(view, "Show &All", "MnuShowAll", [&c] { c.ZoomChart(0); });
+  Add(view, "Show A&ll", "MnuShowAll", [&c] { c.ZoomChart(0); });
   view->addSeparator();
   QAction* goTo = Add(view, "&Go to\u2026", "MnuGoTo", [&c] { c.GoTo(); });
   goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  QAction* alarms = Add(view, "&Alarms", "MnuAlarms", [&c] { c.ShowAlarms(); });
+  alarms->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
 
   QAction* info = bar->addAction("&Info", this, [&c] { c.ShowInfo(); });
   info->setObjectName("MnuInfo");
 
   disabledWhileReading_ = {open,    openCsv, openArchive, addToArchive, saveChart,
-                           connect, exit,    writeCsv,    writeTlm};
+                           connect, exit,    writeCsv,    writeTlm,     limits};
 }
 
 void WindowMenus::ShowAxis(bool time) {

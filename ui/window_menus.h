@@ -26,6 +26,8 @@ class MenuCommands {
   virtual void ChooseAxis(bool time) = 0;
   virtual void ZoomChart(int steps) = 0;  // 1 in, -1 out, 0 all
   virtual void GoTo() = 0;
+  virtual void EditLimits() = 0;
+  virtual void ShowAlarms() = 0;
   virtual void ShowInfo() = 0;
 };
 
