@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The window as a screen reader meets it: started on a real X server, its
-AT-SPI tree is read and every control must carry its name.
+AT-SPI tree is read and every control must carry its name; a value out of
+its limits says so in its description.
 
 Usage: dbus-run-session -- xvfb-run -a accessibility_test.py WINDOW LOG CSV
 (CSV: what LOG decodes to, for the captions and the first record)."""
@@ -8,14 +9,19 @@ Usage: dbus-run-session -- xvfb-run -a accessibility_test.py WINDOW LOG CSV
 import os
 import subprocess
 import sys
+import tempfile
 import time
 
 import pyatspi
 
 window, log, expected_csv = sys.argv[1:4]
 captions = open(expected_csv, encoding="latin-1").readline().rstrip("\r\n").split(";")[1:-1]
+home = tempfile.mkdtemp()
+os.makedirs(os.path.join(home, ".config", "vormak-decoder"))
+with open(os.path.join(home, ".config", "vormak-decoder", "limits.ini"), "w") as limits:
+    limits.write("8 = critical 7.85..8.6\n")  # the first record's 7.81 V lies below
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
-           HOME=os.environ.get("TMPDIR", "/tmp"))
+           HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
 program = subprocess.Popen([window, log], env=env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
 problems = []
@@ -70,6 +76,16 @@ try:
     uptime = [node for role, name, node in found if role == "text" and name == "System Uptime"]
     if uptime and text_of(uptime[0]) != first[1 + captions.index("System Uptime")].split(".")[0]:
         problems.append(f"System Uptime reads {text_of(uptime[0])!r}")
+    volts = [node for role, name, node in found if role == "text" and name == "Battery Volt"]
+    # The box's own text, while the check is of the 7.81 the CSV writes.
+    wanted = "Battery Volt 7.812 V, below critical low 7.85"
+    if not volts or volts[0].description != wanted:
+        problems.append(f"Battery Volt describes itself as {volts[0].description if volts else None!r}")
+    # Where no limit is crossed the description is the tool tip, a value's name.
+    others = [node.description for role, name, node in found
+              if role == "text" and name in captions and name != "Battery Volt"]
+    if any("limit" in d for d in others):
+        problems.append(f"values in limits said to be out: {[d for d in others if 'limit' in d]}")
 finally:
     program.terminate()
     program.wait(timeout=10)

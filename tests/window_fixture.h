@@ -1,8 +1,8 @@
 #pragma once
 
 // The main window on Qt's offscreen platform, with stand-ins for the file
-// dialog, the busy pointer, message boxes, the connection dialog and
-// starting programs.
+// dialog, the busy pointer, message boxes, the connection dialog, starting
+// programs and desktop notifications.
 
 #include <gtest/gtest.h>
 
@@ -121,6 +121,12 @@ class StandInStarter : public ProgramStarter {
   std::vector<std::function<void(const ProgramEnd&)>> pending;
 };
 
+class StandInNotifier : public Notifier {
+ public:
+  void Notify(const QString& title, const QString& body) override { shown << title + ": " + body; }
+  QStringList shown;
+};
+
 // A KISS log of `count` beacons, each after its own reception time, whose
 // uptime (channel 5) counts on from `firstUptime`.
 inline Bytes KissLogOf(int count, int firstUptime = 1) {
@@ -155,6 +161,7 @@ class WindowTest : public testing::Test {
       environment.documentsFolder = Q(documents_.path());
       environment.picturesFolder = Q(pictures_.path() / "Pictures");
       environment.archiveChooser = &archives_;
+      environment.notifier = notifier_;
       window_ = std::make_unique<MainWindow>(environment);
     }
     return *window_;
@@ -197,6 +204,8 @@ class WindowTest : public testing::Test {
   test::TempDir documents_;
   test::TempDir pictures_;
   ProgramStarter* programStarter_ = &starter_;
+  StandInNotifier notifications_;
+  Notifier* notifier_ = &notifications_;
   std::unique_ptr<MainWindow> window_;
 };
 

@@ -21,6 +21,14 @@ QTableWidgetItem* Fixed(const QString& text) {
 
 }  // namespace
 
+QString ValueWithUnit(int channel, double value, char decimalSeparator) {
+  const std::string_view unit = Channel(channel).unit;
+  // An unnamed code shows nothing in its box; here its number stands.
+  const std::string text = RenderValue(channel, value, decimalSeparator)
+                               .text.value_or(FormatNumber(value, decimalSeparator));
+  return FromBytes(text) + (unit.empty() ? QString() : " " + FromBytes(unit));
+}
+
 AlarmsDialog::AlarmsDialog(const std::vector<AlarmEvent>& events, const BeaconDecoder& decoder,
                            char decimalSeparator, std::function<void(int)> choose, QWidget* parent)
     : QDialog(parent), table_(new QTableWidget(static_cast<int>(events.size()), 6, this)) {
@@ -38,9 +46,7 @@ AlarmsDialog::AlarmsDialog(const std::vector<AlarmEvent>& events, const BeaconDe
     table_->setItem(row, 0, Fixed(FromBytes(decoder.RxTime(e.record))));
     table_->setItem(row, 1, Fixed(QString::number(e.record)));
     table_->setItem(row, 2, Fixed(FromBytes(info.caption)));
-    table_->setItem(row, 3,
-                    Fixed(FromBytes(FormatTwoDecimals(e.value, decimalSeparator)) +
-                          (info.unit.empty() ? QString() : " " + FromBytes(info.unit))));
+    table_->setItem(row, 3, Fixed(ValueWithUnit(e.channel, e.value, decimalSeparator)));
     table_->setItem(row, 4,
                     Fixed(QString(LevelName(e.level)) + (e.raised ? " raised" : " cleared")));
     table_->setItem(row, 5, Fixed(SideName(e.side)));

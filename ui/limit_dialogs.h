@@ -11,6 +11,9 @@ class QTableWidget;
 
 namespace vormak {
 
+// A channel's value as its box shows it, with the unit: "6.52 V".
+QString ValueWithUnit(int channel, double value, char decimalSeparator);
+
 // View > "Alarms": every alarm raised and cleared in the table; choosing
 // one (a double-click or Enter) moves the selector to its record.
 class AlarmsDialog : public QDialog {

@@ -97,6 +97,7 @@ void LiveController::Connect(const ConnectRequest& request) {
 
   std::vector<BeaconSink*> sinks;
   archiveProblem_.clear();
+  lastAlarm_.clear();
   if (hooks_.archiveSink) {
     try {
       archiving_ = hooks_.archiveSink(server.address->text, [this](const std::string& text) {
@@ -149,7 +150,11 @@ bool LiveController::End() {
 
 void LiveController::RecordAdded(const BeaconRecord& record) {
   lastBeaconTime_ = record.RxTime;
-  if (hooks_.recordAdded) hooks_.recordAdded(decoder_.RecordCount());
+  if (hooks_.recordAdded) {
+    if (QString alarm = hooks_.recordAdded(decoder_.RecordCount()); !alarm.isEmpty()) {
+      lastAlarm_ = std::move(alarm);
+    }
+  }
   Schedule();
 }
 
@@ -181,7 +186,7 @@ void LiveController::ShowStatus() {
         "; " + DroppedBeaconsText(decoder_.DroppedBeacons(), decoder_.MaxRecords(), kRaiseLimit);
   }
   if (!archiveProblem_.empty()) status += "; " + archiveProblem_;
-  row_.SetStatus(FromBytes(status));
+  row_.SetStatus(lastAlarm_.isEmpty() ? FromBytes(status) : FromBytes(status) + "; " + lastAlarm_);
 }
 
 }  // namespace vormak

@@ -32,8 +32,9 @@ class LiveController : public QObject, private LiveListener {
     std::function<void()> showTable;
     // A session began or ended.
     std::function<void(bool running)> running;
-    // A record came into the table.
-    std::function<void(int record)> recordAdded;
+    // A record came into the table; an alarm it raised, said in the status
+    // line until the next one, or nothing.
+    std::function<QString(int record)> recordAdded;
     // What adds the session's beacons to the open archive; none without one.
     std::function<std::unique_ptr<LiveArchiving>(const std::string& server,
                                                  std::function<void(const std::string&)> say)>
@@ -73,6 +74,7 @@ class LiveController : public QObject, private LiveListener {
   std::unique_ptr<LiveConnection> live_;
   QTimer archiveTick_;
   std::string archiveProblem_;
+  QString lastAlarm_;
   QString recording_;
   QTimer refresh_;
   std::string lastBeaconTime_;

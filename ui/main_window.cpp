@@ -92,8 +92,8 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
        .running = [this](bool running) { menus_->Disconnect()->setEnabled(running); },
        .recordAdded =
            [this](int record) {
-             limits_->LiveRecord(decoder_, record, isActiveWindow(), environment_.notifier,
-                                 [this](const QString& alarm) { row_->SetStatus(alarm); });
+             return limits_->LiveRecord(decoder_, record, view_.DecimalSeparator(),
+                                        isActiveWindow(), environment_.notifier);
            },
        .archiveSink =
            [this](const std::string& server, std::function<void(const std::string&)> say) {

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -90,11 +90,14 @@ std::optional<ArchiveRequest> QtArchiveChooser::ChooseArchive(QWidget* parent,
 }
 
 void QtNotifier::Notify(const QString& title, const QString& body) {
-  // Not waited for: a desktop without notifications changes nothing.
-  QDBusInterface notifications("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
-                               "org.freedesktop.Notifications", QDBusConnection::sessionBus());
-  notifications.call(QDBus::NoBlock, "Notify", QString("vormak-decoder"), 0u,
-                     QString("vormak-decoder"), title, body, QStringList(), QVariantMap(), -1);
+  // Sent, not waited for, and without asking the bus what the service offers
+  // first: a desktop without notifications changes nothing.
+  QDBusMessage notify = QDBusMessage::createMethodCall("org.freedesktop.Notifications",
+                                                       "/org/freedesktop/Notifications",
+                                                       "org.freedesktop.Notifications", "Notify");
+  notify << QString("vormak-decoder") << 0u << QString("vormak-decoder") << title << body
+         << QStringList() << QVariantMap() << -1;
+  QDBusConnection::sessionBus().send(notify);
 }
 
 void QtProgramStarter::Start(const QString& program, const QStringList& arguments, QObject* context,

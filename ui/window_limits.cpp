@@ -101,24 +101,24 @@ void WindowLimits::StartLive() {
   live_ = limits_.Any() ? std::make_unique<AlarmTracker>(limits_) : nullptr;
 }
 
-void WindowLimits::LiveRecord(const BeaconDecoder& decoder, int record, bool windowActive,
-                              Notifier* notifier, const std::function<void(const QString&)>& say) {
-  if (!live_ || record < 1 || record > decoder.RecordCount()) return;
+QString WindowLimits::LiveRecord(const BeaconDecoder& decoder, int record, char decimalSeparator,
+                                 bool windowActive, Notifier* notifier) {
+  QString said;
+  if (!live_ || record < 1 || record > decoder.RecordCount()) return said;
   events_.clear();
   live_->Feed(record, decoder.Bytes(record), events_);
   for (const AlarmEvent& e : events_) {
     if (!e.raised) continue;
-    const ChannelInfo& info = Channel(e.channel);
     const QString text =
-        QString("ALARM %1: %2 %3%4, %5 at %6")
-            .arg(QString(LevelName(e.level)), FromBytes(info.caption),
-                 FromBytes(FormatTwoDecimals(e.value, '.')),
-                 info.unit.empty() ? QString() : " " + FromBytes(info.unit),
+        QString("ALARM %1: %2 %3, %4 at %5")
+            .arg(QString(LevelName(e.level)), FromBytes(Channel(e.channel).caption),
+                 ValueWithUnit(e.channel, e.value, decimalSeparator),
                  FromBytes(LimitCheckText(CheckLimits(*limits_[e.channel], e.value))),
                  FromBytes(decoder.RxTime(record)));
-    say(text);
+    said = said.isEmpty() ? text : said + "; " + text;
     if (!windowActive && notifier != nullptr) notifier->Notify("VORMAK-1 alarm", text);
   }
+  return said;
 }
 
 }  // namespace vormak

@@ -49,12 +49,12 @@ class WindowLimits {
   QDialog* Editor() const { return editor_; }
   QDialog* AlarmsList() const { return alarms_; }
 
-  // A live session: its records checked as they come; an alarm raised is
-  // said (`say`) and, when the window is not the active one, notified once
-  // per raising.
+  // A live session: its records checked as they come. An alarm raised is
+  // returned to be said and, when the window is not the active one,
+  // notified once per raising.
   void StartLive();
-  void LiveRecord(const BeaconDecoder& decoder, int record, bool windowActive, Notifier* notifier,
-                  const std::function<void(const QString&)>& say);
+  QString LiveRecord(const BeaconDecoder& decoder, int record, char decimalSeparator,
+                     bool windowActive, Notifier* notifier);
 
  private:
   QString programFile_;

@@ -1,0 +1,251 @@
+// Limits in the window: value boxes in their level's colour, the chart's
+// bounds and levels, the alarms list, the limits editor and live alarms.
+
+#include "ui/window_limits.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "tests/window_live_fixture.h"
+#include "ui/form_look.h"
+#include "ui/trend_chart.h"
+
+namespace vormak {
+namespace {
+
+// Uptime (channel 5) counts 1..7, then 1 again: in limits up to 3, warning
+// at 4 and 5, critical at 6 and 7, back in at 8. Battery Mode (22) is 3,
+// "nominal", below its critical band.
+const char* const kLimits =
+    "# uptime\n"
+    "5 = warning ..3, critical ..5, after 2\n"
+    "22 = critical 4..4\n";
+
+class WindowLimitsTest : public WindowLiveTest {
+ protected:
+  void WriteLimits(const std::string& text) {
+    test::WriteFile(settingsFolder_.path() / "limits.ini", text);
+  }
+  MainWindow& Loaded() {
+    WriteLimits(kLimits);
+    MainWindow& w = Window();
+    Bytes log = KissLogOf(7);
+    const Bytes back = KissLogOf(1);
+    log.insert(log.end(), back.begin(), back.end());
+    input_ = WriteLog("pass.kss", log);
+    OpenKiss({input_});
+    return w;
+  }
+  // The box's own colour, away from its text and frame.
+  QColor BoxColour(int channel) {
+    const QImage image = Box(channel)->grab().toImage();
+    return image.pixelColor(image.width() - 4, image.height() - 4);
+  }
+  QString UserLimits() {
+    return QString::fromStdString(test::ReadFile(settingsFolder_.path() / "limits.ini"));
+  }
+  QString input_;
+};
+
+TEST_F(WindowLimitsTest, ValueBoxesShowTheirLevelInColourMarkAndWords) {
+  MainWindow& w = Loaded();
+  w.SelectChannel(0);  // channel 5 not selected: its colour is the level's alone
+
+  struct Case {
+    int record;
+    QColor colour;
+    QString text;
+    QString description;
+  };
+  for (const Case& c : {
+           Case{3, kOtherBox, "3", ""},
+           Case{4, kWarningBox, "\u25B2 4", "System Uptime 4 sec, above warning high 3"},
+           Case{6, kCriticalBox, "\u25B2 6", "System Uptime 6 sec, above critical high 5"},
+       }) {
+    SCOPED_TRACE(c.record);
+    MoveSelectorTo(c.record);
+    EXPECT_EQ(BoxColour(5), c.colour);
+    EXPECT_EQ(Box(5)->text(), c.text);
+    EXPECT_EQ(Box(5)->accessibleDescription(), c.description);
+    EXPECT_EQ(Box(5)->toolTip(), c.description);
+  }
+
+  // A value name keeps its tool tip, the limit said after it; the status
+  // counts the record's channels out of limits.
+  EXPECT_EQ(Box(22)->text(), "\u25BC 3");
+  EXPECT_EQ(Box(22)->toolTip(), "nominal\nBattery Mode 3, below critical low 4");
+  EXPECT_EQ(Status(), input_ + "; 2 channels out of limits");
+  MoveSelectorTo(1);
+  EXPECT_EQ(Status(), input_ + "; 1 channel out of limits");
+
+  // Selected and out of limits: the level's colour inside a frame of the
+  // selection's colour.
+  w.SelectChannel(22);
+  EXPECT_EQ(BoxColour(22), kCriticalBox);
+  const QImage image = Box(22)->grab().toImage();
+  EXPECT_EQ(image.pixelColor(0, image.height() / 2), QColor(0, 0, 128));
+}
+
+TEST_F(WindowLimitsTest, WithoutLimitsNothingChanges) {
+  MainWindow& w = Window();
+  const QString input = WriteLog("pass.kss", KissLogOf(7));
+  OpenKiss({input});
+  w.SelectChannel(0);
+  MoveSelectorTo(7);
+  EXPECT_EQ(BoxColour(5), kOtherBox);
+  EXPECT_EQ(Box(5)->text(), "7");
+  EXPECT_EQ(Box(22)->toolTip(), "nominal");
+  EXPECT_EQ(Status(), input);
+  w.SelectChannel(5);
+  EXPECT_EQ(w.Chart()->BarsOfLevel(0)->data()->size(), 7);
+  EXPECT_TRUE(w.Chart()->BoundsShown().isEmpty());
+}
+
+TEST_F(WindowLimitsTest, TheChartShowsTheBoundsAndEachValueAtItsLevel) {
+  MainWindow& w = Loaded();
+  w.SelectChannel(5);
+  const TrendChart& chart = *w.Chart();
+  EXPECT_EQ(chart.BarsOfLevel(0)->data()->size(), 4);  // 1, 2, 3 and the last
+  EXPECT_EQ(chart.BarsOfLevel(1)->data()->size(), 2);
+  EXPECT_EQ(chart.BarsOfLevel(2)->data()->size(), 2);
+  EXPECT_EQ(chart.BarsOfLevel(2)->data()->at(0)->key, 6);
+  QVector<double> bounds = chart.BoundsShown();
+  std::sort(bounds.begin(), bounds.end());
+  EXPECT_EQ(bounds, (QVector<double>{3, 5}));
+}
+
+TEST_F(WindowLimitsTest, TheAlarmsListGoesToTheChosenRecord) {
+  MainWindow& w = Loaded();
+  Action("MnuAlarms")->trigger();
+  auto* list = w.Limits().AlarmsList();
+  ASSERT_NE(list, nullptr);
+  auto* table = list->findChild<QTableWidget*>("Alarms");
+  ASSERT_NE(table, nullptr);
+  // After 2 records in a row: warning raised at 5, critical at 7, cleared at
+  // 8; Battery Mode raised at once and never cleared.
+  QStringList rows;
+  for (int row = 0; row < table->rowCount(); ++row) {
+    QStringList cells;
+    for (int column = 1; column < table->columnCount(); ++column) {
+      cells << table->item(row, column)->text();
+    }
+    rows << cells.join(" | ");
+  }
+  EXPECT_EQ(rows, (QStringList{
+                      "1 | Battery Mode | 3 | critical raised | low",
+                      "5 | System Uptime | 5 sec | warning raised | high",
+                      "7 | System Uptime | 7 sec | critical raised | high",
+                      "8 | System Uptime | 1 sec | critical cleared | high",
+                  }));
+  EXPECT_EQ(table->item(1, 0)->text(), "2024-12-11 10:10:14");
+
+  emit table->cellActivated(2, 0);
+  EXPECT_EQ(Position(), "#7 / 8");
+  EXPECT_EQ(w.Chart()->MarkedRecord(), 7);
+}
+
+TEST_F(WindowLimitsTest, TheEditorRewritesOnlyTheChangedLines) {
+  MainWindow& w = Loaded();
+  WriteLimits(
+      "# my limits\n5 = warning ..3, critical ..5, after 2  # uptime\n22 = critical 4..4\n");
+  Action("MnuLimits")->trigger();  // reads nothing again: shows what is in force
+  auto* editor = w.Limits().Editor();
+  ASSERT_NE(editor, nullptr);
+  auto* table = editor->findChild<QTableWidget*>("Limits");
+  ASSERT_EQ(table->rowCount(), kChannelCount);
+  EXPECT_EQ(table->item(5, 2)->text(), "3");
+  EXPECT_EQ(table->item(5, 5)->text(), "2");
+
+  // Battery Mode's band widened, Battery Volt given one, uptime as it was.
+  table->item(22, 3)->setText("3");
+  table->item(8, 1)->setText("7.2");
+  table->item(8, 2)->setText("8.4");
+  editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+  EXPECT_EQ(UserLimits(),
+            "# my limits\n5 = warning ..3, critical ..5, after 2  # uptime\n"
+            "22 = critical 3..4\n8 = warning 7.2..8.4\n");
+  // In force at once: Battery Mode is in limits now, Battery Volt not.
+  MoveSelectorTo(1);
+  EXPECT_EQ(Box(22)->text(), "3");
+  EXPECT_EQ(Box(8)->text(), "\u25BC 0");
+  EXPECT_EQ(Status(), input_ + "; 1 channel out of limits");
+}
+
+TEST_F(WindowLimitsTest, TheEditorRefusesARowItCannotReadAndSavesNothing) {
+  MainWindow& w = Loaded();
+  Action("MnuLimits")->trigger();
+  auto* editor = w.Limits().Editor();
+  ASSERT_NE(editor, nullptr);
+  auto* table = editor->findChild<QTableWidget*>("Limits");
+  table->item(9, 1)->setText("9");
+  table->item(9, 2)->setText("1");
+  editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+  EXPECT_TRUE(editor->isVisible());
+  const QLabel* problem = editor->findChild<QLabel*>("Problem");
+  EXPECT_TRUE(problem->isVisibleTo(editor));
+  EXPECT_TRUE(problem->text().startsWith("9 Battery Curr: ")) << problem->text().toStdString();
+  EXPECT_EQ(UserLimits(), kLimits);
+}
+
+TEST_F(WindowLimitsTest, NamesEachLineItCannotReadAndUsesTheRest) {
+  WriteLimits("5 = warning ..3\n99 = warning 1..2\n8 = critical 9..1\n");
+  Window();
+  const QString file = Q(settingsFolder_.path() / "limits.ini");
+  EXPECT_TRUE(Status().startsWith(file + " line 2: ")) << Status().toStdString();
+  EXPECT_TRUE(Status().contains("; " + file + " line 3: ")) << Status().toStdString();
+  ASSERT_TRUE(Window().Limits().Limits()[5].has_value());
+  EXPECT_FALSE(Window().Limits().Limits()[8].has_value());
+}
+
+TEST_F(WindowLimitsTest, TheUsersLineForAChannelReplacesTheOneBesideTheProgram) {
+  test::WriteFile(programFolder_.path() / "limits.ini",
+                  std::string("5 = warning ..100\n8 = critical 6..9\n"));
+  WriteLimits("5 = critical ..3\n");
+  const LimitSet& limits = Window().Limits().Limits();
+  ASSERT_TRUE(limits[5] && limits[8]);
+  EXPECT_FALSE(limits[5]->warning.has_value());
+  EXPECT_EQ(limits[5]->critical->highText, "3");
+  EXPECT_EQ(limits[8]->critical->lowText, "6");
+}
+
+TEST_F(WindowLimitsTest, ALiveAlarmIsSaidAndNotifiedOncePerRaising) {
+  WriteLimits(kLimits);
+  MainWindow& w = Window();
+  connections_.answer = ConnectRequest{QString::fromStdString(Server()), Q(data_ / "live.kss")};
+  Action("MnuConnect")->trigger();
+  std::optional<test::ServerClient> client = Accept();
+  ASSERT_TRUE(client);
+
+  client->Send(KissLogOf(1));  // Battery Mode critical at once
+  ASSERT_TRUE(Eventually([&] { return w.Decoder().RecordCount() == 1; }));
+  client->Send(KissLogOf(5, 2));  // uptime 2..6: warning raised at 5 only
+  ASSERT_TRUE(Eventually([&] { return w.Decoder().RecordCount() == 6; }));
+  EXPECT_EQ(notifications_.shown,
+            (QStringList{
+                "VORMAK-1 alarm: ALARM critical: Battery Mode 3, below critical low 4 at "
+                "2024-12-11 10:10:10",
+                "VORMAK-1 alarm: ALARM warning: System Uptime 5 sec, above warning high 3 at "
+                "2024-12-11 10:10:13",
+            }));
+  EXPECT_TRUE(Eventually([&] {
+    return Status().endsWith(
+        "; ALARM warning: System Uptime 5 sec, above warning high 3 at "
+        "2024-12-11 10:10:13; 2 channels out of limits");
+  })) << Status().toStdString();
+
+  // Seen in the active window, an alarm is said there only.
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  client->Send(KissLogOf(1, 7));  // the second critical uptime in a row
+  EXPECT_TRUE(Eventually([&] {
+    return Status().contains("; ALARM critical: System Uptime 7 sec, above critical high 5 at ");
+  })) << Status().toStdString();
+  EXPECT_EQ(notifications_.shown.size(), 2);
+  w.Disconnect();
+}
+
+}  // namespace
+}  // namespace vormak
