@@ -88,6 +88,19 @@ TEST_F(WindowLimitsTest, ValueBoxesShowTheirLevelInColourMarkAndWords) {
   EXPECT_EQ(image.pixelColor(0, image.height() / 2), QColor(0, 0, 128));
 }
 
+TEST_F(WindowLimitsTest, TheReportNamesTheShownRecordsChannelsOutOfLimits) {
+  Loaded();
+  MoveSelectorTo(4);
+  Action("WriteTLMFile")->trigger();
+  const std::string report = test::ReadFile(data_ / "pass.tlm");
+  const std::size_t section = report.find("\r\nOut of limits:\r\n");
+  ASSERT_NE(section, std::string::npos) << report;
+  EXPECT_EQ(report.substr(section),
+            "\r\nOut of limits:\r\n"
+            "System Uptime                   4         sec       above warning high 3\r\n"
+            "Battery Mode                    3                   below critical low 4\r\n");
+}
+
 TEST_F(WindowLimitsTest, WithoutLimitsNothingChanges) {
   MainWindow& w = Window();
   const QString input = WriteLog("pass.kss", KissLogOf(7));
