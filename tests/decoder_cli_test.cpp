@@ -53,6 +53,19 @@ TEST_F(DecoderCli, WritesAChartWithoutADisplay) {
   EXPECT_EQ(process_->Err(), "");
 }
 
+TEST_F(DecoderCli, DrawsTheUsersLimitsAsTheWindowDoes) {
+  const std::string svg = (out_ / "volts.svg").string();
+  ASSERT_EQ(Run({"--save-chart", svg, "--channel", "8", Sample()}), 0) << process_->Err();
+  EXPECT_EQ(test::ReadFile(svg).find("#d62828"), std::string::npos);  // no critical red
+
+  std::filesystem::create_directories(home_ / ".config" / "vormak-decoder");
+  test::WriteFile(home_ / ".config" / "vormak-decoder" / "limits.ini",
+                  std::string("8 = critical 7.85..8.6\n9 = nonsense\n"));
+  ASSERT_EQ(Run({"--save-chart", svg, "--channel", "8", Sample()}), 0) << process_->Err();
+  EXPECT_NE(test::ReadFile(svg).find("#d62828"), std::string::npos);
+  EXPECT_NE(process_->Err().find("limits.ini line 2: "), std::string::npos) << process_->Err();
+}
+
 TEST_F(DecoderCli, SaysWhatWentWrongInItsExitStatus) {
   struct Case {
     std::vector<std::string> args;

@@ -8,6 +8,7 @@
 #include "ui/qt_text.h"
 #include "ui/trend_chart.h"
 #include "ui/user_settings.h"
+#include "ui/window_limits.h"
 
 namespace vormak {
 
@@ -34,13 +35,19 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
     say(DroppedBeaconsText(load.droppedBeacons, decoder.MaxRecords(), kRaiseLimit));
   }
 
+  // The chart as the window would draw it, limits and all.
+  WindowLimits limits(programFolder, settingsFolder);
+  for (const QString& problem : limits.Read()) say(ToBytes(problem));
+  const std::optional<ChannelLimits>& shownLimits = limits.Limits()[request.channel];
+
   TrendChart chart;
   chart.setFont(WindowFont(kDesignPoints));
   const ChannelInfo& channel = Channel(request.channel);
   const QString caption = FromBytes(channel.caption), unit = FromBytes(channel.unit);
   chart.resize(request.width, request.height);
   chart.Draw(BuildChartData(decoder, request.channel, !request.line,
-                            request.timeAxis ? ChartData::Axis::Time : ChartData::Axis::Records));
+                            request.timeAxis ? ChartData::Axis::Time : ChartData::Axis::Records, {},
+                            shownLimits ? &*shownLimits : nullptr));
   // The title lines take their room from the picture's height.
   const int titles = chart.TitleHeight(ChartTitleLines(chart, caption, unit));
   chart.resize(request.width, std::max(request.height - titles, request.height / 2));
