@@ -34,7 +34,7 @@ class StandInChooser : public FileChooser {
     filters << filter;
     folders << folder;
     if (answers.empty()) return std::nullopt;
-    std::optional<QStringList> answer = answers.front();
+    QStringList answer = answers.front();
     answers.pop_front();
     return answer;
   }
@@ -44,7 +44,7 @@ class StandInChooser : public FileChooser {
     suggestions << suggested;
     return saveAnswer;
   }
-  std::deque<std::optional<QStringList>> answers;
+  std::deque<QStringList> answers;  // none left: the user cancels
   QStringList filters;
   QStringList folders;
   QStringList suggestions;
