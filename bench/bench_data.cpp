@@ -1,10 +1,12 @@
 #include "bench/bench_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
 #include <vector>
 
+#include "decoding/number_format.h"
 #include "input/kiss_reader.h"
 #include "input/live_session.h"
 
@@ -189,6 +191,23 @@ std::vector<std::uint8_t> LiveBeacon(int i) {
   AppendKissFrame(out, TimeFrame(1797156000000ull + static_cast<std::uint64_t>(i) * 1000));
   AppendKissFrame(out, beacon);
   return out;
+}
+
+std::string LimitsCrossedOften(const BeaconDecoder& decoder) {
+  std::string text;
+  const int sample = std::min(decoder.RecordCount(), 1000);
+  if (sample == 0) return text;
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    std::vector<double> values;
+    for (int r = 1; r <= sample; ++r) values.push_back(decoder.Value(r, ch));
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double share) {
+      return FormatNumber(values[static_cast<std::size_t>(share * (sample - 1))], '.');
+    };
+    text += std::to_string(ch) + " = warning " + at(0.02) + ".." + at(0.98) + ", critical " +
+            at(0.005) + ".." + at(0.995) + ", after 2\n";
+  }
+  return text;
 }
 
 }  // namespace vormak::bench

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace vormak {
+class BeaconDecoder;
+}
+
 namespace vormak::bench {
 
 // Large inputs for the benchmarks and the hostile-input checks, written
@@ -33,5 +37,10 @@ void WriteBeaconLog(const std::string& path, int beacons);
 // Beacon `i` of a live stream as gr-satellites' KISS server sends it: its
 // binary reception-time frame, then the beacon with varied values.
 std::vector<std::uint8_t> LiveBeacon(int i);
+
+// A limits file for all 43 channels that the table's values cross now and
+// then: from the first 1000 records, warning outside the middle 96 % of
+// each channel's values, critical outside the middle 99 %, after 2.
+std::string LimitsCrossedOften(const BeaconDecoder& decoder);
 
 }  // namespace vormak::bench

@@ -4,11 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
 
+#include "bench/bench_data.h"
+#include "decoding/channel_limits.h"
 #include "decoding/record_view.h"
 #include "export/csv_export.h"
 #include "input/kiss_reader.h"
@@ -149,6 +152,58 @@ void BM_DecodeRecord(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DecodeRecord)->Unit(benchmark::kNanosecond);
+
+// A million records checked against the limits of 1, 8 and all 43
+// channels, the alarms raised and cleared as the table's alarm list has them.
+void BM_AlarmsOfTable1M(benchmark::State& state) {
+  const std::string path = DataFile("beacons-1m.kss");
+  if (!std::filesystem::exists(path)) {
+    state.SkipWithError("no benchmark data: run make_bench_data");
+    return;
+  }
+  BeaconDecoder decoder;
+  decoder.SetMaxRecords(1'000'000);
+  if (ReadKissFile(path, decoder)) state.SkipWithError("read failed");
+  // The first N channels' lines.
+  const std::string all = bench::LimitsCrossedOften(decoder);
+  std::size_t end = 0;
+  for (int line = 0; line < state.range(0); ++line) end = all.find('\n', end) + 1;
+  const LimitSet limits = ParseLimits(all.substr(0, end), "limits.ini");
+  std::size_t alarms = 0;
+  for (auto _ : state) {
+    alarms = AlarmsOfTable(decoder, limits).size();
+    benchmark::DoNotOptimize(alarms);
+  }
+  state.counters["records"] = decoder.RecordCount();
+  state.counters["alarms"] = static_cast<double>(alarms);
+}
+BENCHMARK(BM_AlarmsOfTable1M)->Arg(1)->Arg(8)->Arg(kChannelCount)->Unit(benchmark::kMillisecond);
+
+// What limits add to showing one record: its 43 values checked, as the
+// window does for the record the selector stands on.
+void BM_CheckShownRecord(benchmark::State& state) {
+  const std::string path = DataFile("beacons-1m.kss");
+  if (!std::filesystem::exists(path)) {
+    state.SkipWithError("no benchmark data: run make_bench_data");
+    return;
+  }
+  BeaconDecoder decoder;
+  decoder.SetMaxRecords(1'000'000);
+  if (ReadKissFile(path, decoder)) state.SkipWithError("read failed");
+  const LimitSet limits = ParseLimits(bench::LimitsCrossedOften(decoder), "limits.ini");
+  int record = 1;
+  for (auto _ : state) {
+    std::array<LimitCheck, kChannelCount> checks{};
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+      if (limits[ch]) {
+        checks[static_cast<std::size_t>(ch)] = CheckLimits(*limits[ch], decoder.Value(record, ch));
+      }
+    }
+    benchmark::DoNotOptimize(checks);
+    record = record % decoder.RecordCount() + 7919;
+  }
+}
+BENCHMARK(BM_CheckShownRecord)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 }  // namespace vormak

@@ -3,21 +3,24 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QHelpEvent>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QScrollBar>
-#include <QTest>
 #include <QStyleFactory>
+#include <QTest>
 #include <filesystem>
 
+#include "bench/bench_data.h"
 #include "bench/quiet_platform.h"
 #include "input/kiss_reader.h"
 #include "input/satnogs_reader.h"
 #include "tests/test_support.h"
+#include "ui/chart_data.h"
 #include "ui/main_window.h"
 #include "ui/trend_chart.h"
+#include "ui/window_limits.h"
 
 namespace vormak {
 namespace {
@@ -147,7 +150,8 @@ struct MissionFixture {
   NoMessages messages;
   NoPrograms programs;
   std::unique_ptr<MainWindow> window;
-  explicit MissionFixture(benchmark::State& state) {
+  // With `limits`, a limits file beside the program sets every channel's.
+  explicit MissionFixture(benchmark::State& state, bool limits = false) {
     const char* folder = std::getenv("VORMAK_BENCH_DATA");
     const std::string log = std::string(folder != nullptr ? folder : "") + "/beacons-1m.kss";
     if (folder == nullptr || !std::filesystem::exists(log)) {
@@ -155,6 +159,12 @@ struct MissionFixture {
       return;
     }
     test::WriteFile(programFolder / "conf.ini", std::string("MAX_RECORDS=1000000\n"));
+    if (limits) {
+      BeaconDecoder sample;  // the first 5000 records
+      if (!ReadKissFile(log, sample)) {
+        test::WriteFile(programFolder / "limits.ini", bench::LimitsCrossedOften(sample));
+      }
+    }
     window = std::make_unique<MainWindow>(
         WindowEnvironment{QString::fromStdString(programFolder.path().string()), &dialog, &pointer,
                           &messages, &programs, nullptr, "", "", ""});
@@ -178,7 +188,8 @@ void BM_SelectChannelWithChart1M(benchmark::State& state) {
 BENCHMARK(BM_SelectChannelWithChart1M)->Unit(benchmark::kMillisecond);
 
 void BM_ShowPosition1M(benchmark::State& state) {
-  MissionFixture f(state);
+  MissionFixture f(state, state.range(0) == 1);
+  state.SetLabel(state.range(0) == 1 ? "limits on all channels" : "no limits");
   if (!f.window) return;
   auto* selector = f.window->findChild<QScrollBar*>("HScroll1");
   int position = 1;
@@ -189,7 +200,24 @@ void BM_ShowPosition1M(benchmark::State& state) {
   }
   state.counters["records"] = f.window->Decoder().RecordCount();
 }
-BENCHMARK(BM_ShowPosition1M)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowPosition1M)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The chart's data of one channel over a million records, with and without
+// each record's level against the channel's limits.
+void BM_ChartData1M(benchmark::State& state) {
+  MissionFixture f(state, true);
+  if (!f.window) return;
+  const bool limits = state.range(0) == 1;
+  state.SetLabel(limits ? "with limits" : "without limits");
+  const BeaconDecoder& decoder = f.window->Decoder();
+  const ChannelLimits* channelLimits = limits ? &*f.window->Limits().Limits()[8] : nullptr;
+  for (auto _ : state) {
+    const ChartData data =
+        BuildChartData(decoder, 8, true, ChartData::Axis::Records, {}, channelLimits);
+    benchmark::DoNotOptimize(data.values.data());
+  }
+}
+BENCHMARK(BM_ChartData1M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The chart at a million records, in each style along each axis: choosing
 // a channel, a zoom step of the wheel and of the keys, a pan step of a drag.
@@ -283,10 +311,7 @@ void BM_PanStep1M(benchmark::State& state) {
   }
   QTest::mouseRelease(chart, Qt::LeftButton, {}, start);
 }
-BENCHMARK(BM_PanStep1M)
-    ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
+BENCHMARK(BM_PanStep1M)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // Hovering the chart names the record under the pointer.
 void BM_ChartToolTip1M(benchmark::State& state) {

@@ -1,5 +1,6 @@
 #include "decoding/channel_limits.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -221,38 +222,57 @@ double CsvNumber(double value) {
   return parsed;
 }
 
-LimitCheck CheckLimits(const ChannelLimits& limits, double value) {
-  const double v = CsvNumber(value);
-  const auto outside = [v](const LimitBand& band) {
-    if (band.low && v < *band.low) return LimitSide::Low;
-    if (band.high && v > *band.high) return LimitSide::High;
-    return LimitSide::None;
-  };
-  const auto crossed = [](const LimitBand& band, LimitSide side) {
-    return side == LimitSide::Low ? band.lowText : band.highText;
-  };
-  if (limits.critical) {
-    if (const LimitSide side = outside(*limits.critical); side != LimitSide::None) {
-      return {LimitLevel::Critical, side, crossed(*limits.critical, side)};
-    }
+namespace {
+
+// Farther than this from a bound, a value and the number its text shows lie
+// on the same side of it; nearer, the shown number decides.
+constexpr double kRoundingMargin = 0.006;
+constexpr double kMarginHolds = 1e11;  // beyond, the text has too few places
+
+bool Below(double value, double low) {
+  if (value >= low + kRoundingMargin) return false;
+  if (value < low - kRoundingMargin && std::fabs(value) < kMarginHolds) return true;
+  return CsvNumber(value) < low;
+}
+
+bool Above(double value, double high) {
+  if (value <= high - kRoundingMargin) return false;
+  if (value > high + kRoundingMargin && std::fabs(value) < kMarginHolds) return true;
+  return CsvNumber(value) > high;
+}
+
+LimitSide Outside(const std::optional<LimitBand>& band, double value) {
+  if (!band) return LimitSide::None;
+  if (band->low && Below(value, *band->low)) return LimitSide::Low;
+  if (band->high && Above(value, *band->high)) return LimitSide::High;
+  return LimitSide::None;
+}
+
+struct Placing {
+  LimitLevel level = LimitLevel::InLimits;
+  LimitSide side = LimitSide::None;
+};
+
+Placing Place(const ChannelLimits& limits, double value) {
+  if (const LimitSide side = Outside(limits.critical, value); side != LimitSide::None) {
+    return {LimitLevel::Critical, side};
   }
-  if (limits.warning) {
-    if (const LimitSide side = outside(*limits.warning); side != LimitSide::None) {
-      return {LimitLevel::Warning, side, crossed(*limits.warning, side)};
-    }
+  if (const LimitSide side = Outside(limits.warning, value); side != LimitSide::None) {
+    return {LimitLevel::Warning, side};
   }
   return {};
 }
 
-LimitLevel LevelOf(const ChannelLimits& limits, double value) {
-  const double v = CsvNumber(value);
-  const auto outside = [v](const std::optional<LimitBand>& band) {
-    return band && ((band->low && v < *band->low) || (band->high && v > *band->high));
-  };
-  if (outside(limits.critical)) return LimitLevel::Critical;
-  if (outside(limits.warning)) return LimitLevel::Warning;
-  return LimitLevel::InLimits;
+}  // namespace
+
+LimitCheck CheckLimits(const ChannelLimits& limits, double value) {
+  const Placing p = Place(limits, value);
+  if (p.level == LimitLevel::InLimits) return {};
+  const LimitBand& band = *(p.level == LimitLevel::Critical ? limits.critical : limits.warning);
+  return {p.level, p.side, p.side == LimitSide::Low ? band.lowText : band.highText};
 }
+
+LimitLevel LevelOf(const ChannelLimits& limits, double value) { return Place(limits, value).level; }
 
 const char* LevelName(LimitLevel level) {
   return level == LimitLevel::Critical ? "critical" : level == LimitLevel::Warning ? "warning" : "";
@@ -285,33 +305,39 @@ AlarmTracker::AlarmTracker(const LimitSet& limits) : limits_(limits) {
   }
 }
 
+void AlarmTracker::Step(AlarmState& s, const ChannelLimits& limits, int record, int channel,
+                        double value, std::vector<AlarmEvent>& out) {
+  const Placing check = Place(limits, value);
+  if (check.level == LimitLevel::InLimits) {
+    if (s.alarm != LimitLevel::InLimits) {
+      out.push_back({record, channel, value, s.alarm, s.side, false});
+      s = AlarmState{};
+    } else if (s.outRun != 0) {
+      s = AlarmState{};
+    }
+    return;
+  }
+  ++s.outRun;
+  s.criticalRun = check.level == LimitLevel::Critical ? s.criticalRun + 1 : 0;
+  const LimitLevel reached = s.criticalRun >= limits.after ? LimitLevel::Critical
+                             : s.outRun >= limits.after    ? LimitLevel::Warning
+                                                           : LimitLevel::InLimits;
+  if (reached > s.alarm) {
+    s.alarm = reached;
+    s.side = check.side;
+    out.push_back({record, channel, value, reached, check.side, true});
+  }
+}
+
 void AlarmTracker::Feed(int record, const BeaconBytes& bytes, std::vector<AlarmEvent>& out) {
   for (const int ch : watched_) {
-    const ChannelLimits& limits = *limits_[ch];
-    const double value = ChannelValue(bytes, ch);
-    const LimitCheck check = CheckLimits(limits, value);
-    State& s = state_[static_cast<std::size_t>(ch)];
-    if (check.level == LimitLevel::InLimits) {
-      if (s.alarm != LimitLevel::InLimits) {
-        out.push_back({record, ch, value, s.alarm, s.side, false});
-      }
-      s = State{};
-      continue;
-    }
-    ++s.outRun;
-    s.criticalRun = check.level == LimitLevel::Critical ? s.criticalRun + 1 : 0;
-    const LimitLevel reached = s.criticalRun >= limits.after ? LimitLevel::Critical
-                               : s.outRun >= limits.after    ? LimitLevel::Warning
-                                                             : LimitLevel::InLimits;
-    if (reached > s.alarm) {
-      s.alarm = reached;
-      s.side = check.side;
-      out.push_back({record, ch, value, reached, check.side, true});
-    }
+    Step(state_[static_cast<std::size_t>(ch)], *limits_[ch], record, ch, ChannelValue(bytes, ch),
+         out);
   }
 }
 
 std::vector<AlarmEvent> AlarmsOfTable(const BeaconDecoder& decoder, const LimitSet& limits) {
+  // A record at a time: the table is read once, in order.
   std::vector<AlarmEvent> events;
   AlarmTracker tracker(limits);
   for (int r = 1; r <= decoder.RecordCount(); ++r) tracker.Feed(r, decoder.Bytes(r), events);

@@ -94,6 +94,14 @@ struct AlarmEvent {
   friend bool operator==(const AlarmEvent&, const AlarmEvent&) = default;
 };
 
+// One channel's alarm and the runs of records out of limits leading to it.
+struct AlarmState {
+  int outRun = 0;       // records in a row out of limits at warning or worse
+  int criticalRun = 0;  // … at critical
+  LimitLevel alarm = LimitLevel::InLimits;
+  LimitSide side = LimitSide::None;
+};
+
 // Follows the channels record by record, in table order: raises an alarm
 // to a level when `after` records in a row have been out of limits at that
 // level or worse (one event at the highest level so reached), keeps it
@@ -106,16 +114,15 @@ class AlarmTracker {
   // The channels whose alarm stands now, and at what level.
   LimitLevel Standing(int channel) const { return state_[static_cast<std::size_t>(channel)].alarm; }
 
+  // One channel's value of one more record, for a table followed a
+  // channel at a time.
+  static void Step(AlarmState& state, const ChannelLimits& limits, int record, int channel,
+                   double value, std::vector<AlarmEvent>& out);
+
  private:
-  struct State {
-    int outRun = 0;       // records in a row out of limits at warning or worse
-    int criticalRun = 0;  // … at critical
-    LimitLevel alarm = LimitLevel::InLimits;
-    LimitSide side = LimitSide::None;
-  };
   const LimitSet& limits_;
   std::vector<int> watched_;
-  std::array<State, kChannelCount> state_{};
+  std::array<AlarmState, kChannelCount> state_{};
 };
 
 // Every alarm raised and cleared over a whole table.

@@ -143,8 +143,9 @@ void ChannelGrid::FitValueBox(int channel) {
   QString tip = valueName.empty() && shrunk ? edit->text() : FromBytes(valueName);
   const QString limit = LimitText(channel);
   if (!limit.isEmpty()) tip = tip.isEmpty() ? limit : tip + "\n" + limit;
-  edit->setToolTip(tip);
-  edit->setAccessibleDescription(limit);
+  // Unchanged texts are not set again: each setting tells screen readers.
+  if (edit->toolTip() != tip) edit->setToolTip(tip);
+  if (edit->accessibleDescription() != limit) edit->setAccessibleDescription(limit);
 }
 
 QString ChannelGrid::LimitText(int channel) const {
