@@ -16,7 +16,7 @@ const char* const kUsage =
     "       vormak-cli --archive A [--station NAME] [--kiss | --satnogs] FILE...\n"
     "       vormak-cli --archive A [--from T] [--to T] [--station S] [--max-records N]\n"
     "                  [--record N] [--csv PATH] [--tlm PATH] [--write-csv] [--write-tlm]\n"
-    "                  [--receptions PATH]\n"
+    "                  [--receptions PATH] [--limits FILE [--alarms PATH]]\n"
     "       vormak-cli --archive A --info\n"
     "Decodes VORMAK-1 beacons from KISS logs and SatNOGS frame exports, or live\n"
     "from a KISS TCP server.\n"
