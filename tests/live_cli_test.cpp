@@ -89,6 +89,43 @@ TEST(LiveCli, WritesEachRowAsSoonAsItsBeaconArrives) {
   EXPECT_EQ(Lines(cli->Out()), 4u);
 }
 
+// A beacon whose Battery Volt reads `millivolts`.
+Bytes VoltageBeacon(int millivolts) {
+  return test::FrameBuilder(138)
+      .Set(69, {static_cast<std::uint8_t>(millivolts >> 8), static_cast<std::uint8_t>(millivolts)})
+      .bytes();
+}
+
+TEST(LiveCli, WritesEachAlarmAsItIsRaisedOrCleared) {
+  const test::TempDir dir;
+  test::WriteFile(dir / "limits.ini", std::string("8 = warning 7.2..8.4, after 2\n"));
+  const fs::path alarms = dir / "alarms.csv";
+  TestKissServer server;
+  auto cli = StartCli({"--connect", Server(server), "--limits", (dir / "limits.ini").string(),
+                       "--alarms", alarms.string()});
+  std::optional<ServerClient> client = server.Accept();
+  ASSERT_TRUE(client);
+  const auto alarmRows = [&] { return fs::exists(alarms) ? Lines(ReadFile(alarms)) : 0; };
+  // Battery Volt in mV, a beacon at a time, and the alarm rows written by
+  // then (the header counted): raised by the second record out in a row,
+  // cleared by the first back in.
+  const std::vector<std::pair<int, std::size_t>> steps = {
+      {8000, 1}, {8500, 1}, {8600, 2}, {8700, 2}, {8000, 3}};
+  for (const auto& [millivolts, rows] : steps) {
+    client->Send(KissLog({VoltageBeacon(millivolts)}));
+    EXPECT_TRUE(WaitUntil([&, rows = rows] { return alarmRows() == rows; }))
+        << millivolts << " mV: " << alarmRows() << " lines";
+  }
+  cli->Signal(SIGTERM);
+  EXPECT_EQ(cli->Wait(), 0) << cli->Err();
+  const std::string text = ReadFile(alarms);
+  EXPECT_TRUE(text.starts_with("time;record;channel;caption;value;level;side;event;\r\n")) << text;
+  EXPECT_NE(text.find(";3;8;Battery Volt;8.60;warning;high;raised;\r\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(";5;8;Battery Volt;8.00;warning;high;cleared;\r\n"), std::string::npos)
+      << text;
+}
+
 TEST(LiveCli, DropsAFrameCutOffAndReconnectsToAServerThatComesBack) {
   const test::TempDir dir;
   const fs::path recording = dir / "station.kss";
