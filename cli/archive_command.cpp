@@ -7,12 +7,14 @@
 #include "archive/archive.h"
 #include "archive/file_additions.h"
 #include "cli/outputs.h"
+#include "cli/publish_command.h"
 #include "decoding/record_view.h"
 #include "export/atomic_write.h"
 #include "input/kiss_reader.h"
 #include "input/open_files.h"
 #include "input/satnogs_reader.h"
 #include "platform/system_locale.h"
+#include "publish/beacon_publishing.h"
 
 namespace vormak::cli {
 std::string ThisStation() { return DefaultStation(); }
@@ -49,6 +51,51 @@ int AddFilesToArchive(const Options& options) {
   }
   return allRead ? kExitOk : kExitFailure;
 }
+
+namespace {
+
+// The beacons of a range as points, one each however often heard: tagged
+// with the first station that heard it, counting the stations that did.
+bool PublishRange(const Options& options, Archive& archive, const ArchiveRange& range) {
+  const StopSignals stop;
+  const std::optional<std::string> file =
+      Archive::IsDatabaseUri(*options.archive) ? std::nullopt : options.archive;
+  std::unique_ptr<Publisher> publisher = StartPublishing(options, std::nullopt, file);
+  if (!publisher) return false;
+  std::string lines;
+  std::uint64_t points = 0;
+  std::uint64_t withoutTime = 0;
+  std::vector<std::string> stations;
+  archive.ForEachBeacon(range, true, [&](const ArchivedBeacon& beacon) {
+    if (!beacon.millis) {
+      ++withoutTime;
+      return;
+    }
+    stations.clear();
+    for (const ArchivedReception& r : beacon.receptions) {
+      if (std::find(stations.begin(), stations.end(), r.station) == stations.end()) {
+        stations.push_back(r.station);
+      }
+    }
+    PointTags tags;
+    if (!beacon.receptions.empty()) {
+      tags.station = beacon.receptions.front().station;
+      tags.source = beacon.receptions.front().source;
+    }
+    tags.stations = static_cast<int>(stations.size());
+    AppendBeaconPoint(lines, beacon.bytes, *beacon.millis, tags);
+    if (++points == Publisher::kBatchPoints) {
+      publisher->Add(lines, points);
+      lines.clear();
+      points = 0;
+    }
+  });
+  publisher->Add(lines, points);
+  if (withoutTime > 0) std::cerr << UnpublishedText(withoutTime) << '\n';
+  return FinishPublishing(*publisher, stop, true);
+}
+
+}  // namespace
 
 int ReadArchive(const Options& options) {
   const std::string& name = *options.archive;
@@ -103,6 +150,7 @@ int ReadArchive(const Options& options) {
         written = false;
       }
     }
+    if (options.publish) written = PublishRange(options, *archive, range.range) && written;
     // Beside a file archive, as beside the last file read.
     const std::string beside = Archive::IsDatabaseUri(name) ? std::string() : name;
     written = WriteOutputs(options, decoder, view, beside, !options.receptionsPath,

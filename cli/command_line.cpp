@@ -76,6 +76,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   Options& o = result.options;
   bool optionsEnded = false;
   std::optional<std::string> recordValue;
+  bool spoolMaxGiven = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
@@ -95,7 +96,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     const bool takesValue = arg == "--record" || arg == "--csv" || arg == "--tlm" ||
                             arg == "--connect" || arg == "--max-records" || arg == "--archive" ||
                             arg == "--station" || arg == "--from" || arg == "--to" ||
-                            arg == "--receptions" || arg == "--limits" || arg == "--alarms";
+                            arg == "--receptions" || arg == "--limits" || arg == "--alarms" ||
+                            arg == "--publish" || arg == "--spool" || arg == "--spool-max";
     if (inlineValue && !takesValue) {
       result.error = "option " + arg + " takes no value";
       return result;
@@ -132,6 +134,23 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
           return result;
         }
         o.archive = *v;
+      } else if (arg == "--publish") {
+        PublishUrlResult target = ParsePublishUrl(*v);
+        if (!target.target) {
+          result.error = "--publish: " + target.error;  // never repeating the URL
+          return result;
+        }
+        o.publish = std::move(target.target);
+      } else if (arg == "--spool") {
+        o.spoolPath = *v;
+      } else if (arg == "--spool-max") {
+        const std::optional<std::uint64_t> size = ParseSize(*v);
+        if (!size || *size == 0) {
+          result.error = "--spool-max needs a size such as 1G, 500M or 64K, not \"" + *v + "\"";
+          return result;
+        }
+        o.spoolMax = *size;
+        spoolMaxGiven = true;
       } else if (arg == "--limits" || arg == "--alarms") {
         (arg == "--limits" ? o.limitsPath : o.alarmsPath) = *v;
       } else if (arg == "--station" || arg == "--from" || arg == "--to" || arg == "--receptions") {
@@ -149,6 +168,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       } else {
         (arg == "--csv" ? o.csvPath : o.tlmPath) = *v;
       }
+    } else if (arg == "--create-db") {
+      o.createDatabase = true;
     } else if (arg == "--info") {
       o.info = true;
     } else if (arg == "--once") {
@@ -167,12 +188,24 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (o.help || o.version) return result;
+  if (!o.publish && (o.createDatabase || o.spoolPath || spoolMaxGiven)) {
+    result.error = "--create-db, --spool and --spool-max go with --publish";
+    return result;
+  }
+  if (o.publish && o.info) {
+    result.error = "--info publishes nothing";
+    return result;
+  }
   if (o.alarmsPath && !o.limitsPath) {
     result.error = "--alarms needs --limits FILE";
     return result;
   }
-  if (!o.archive && (o.station || o.from || o.to || o.receptionsPath || o.info)) {
-    result.error = "--station, --from, --to, --receptions and --info go with --archive";
+  if (!o.archive && (o.from || o.to || o.receptionsPath || o.info)) {
+    result.error = "--from, --to, --receptions and --info go with --archive";
+    return result;
+  }
+  if (!o.archive && !o.publish && o.station) {
+    result.error = "--station goes with --archive or --publish";
     return result;
   }
   if (o.archive && (o.from || o.to)) {
@@ -186,6 +219,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   if (o.archive && !reading && (o.from || o.to || o.receptionsPath || o.info)) {
     result.error =
         "--from, --to, --receptions and --info read an archive: give no FILE or --connect";
+    return result;
+  }
+  if (o.archive && !o.connect && !o.files.empty() && o.publish) {
+    result.error =
+        "--publish with --archive publishes a range read from it: give no FILE, or no --archive";
     return result;
   }
   if (o.archive && !o.connect && !o.files.empty() &&

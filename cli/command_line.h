@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "input/open_files.h"
 #include "input/server_address.h"
+#include "publish/publish_url.h"
 
 namespace vormak::cli {
 
@@ -33,6 +35,12 @@ struct Options {
   // Limits: the file, and where the alarms go.
   std::optional<std::string> limitsPath;
   std::optional<std::string> alarmsPath;
+  // Publishing points to a time-series database: where, whether its
+  // database may be created, where points wait, and how much may wait.
+  std::optional<PublishTarget> publish;
+  bool createDatabase = false;
+  std::optional<std::string> spoolPath;
+  std::uint64_t spoolMax = std::uint64_t{1} << 30;
   bool help = false;
   bool version = false;
   std::vector<std::string> files;

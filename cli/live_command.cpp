@@ -11,6 +11,7 @@
 #include "archive/live_archiving.h"
 #include "cli/archive_command.h"
 #include "cli/outputs.h"
+#include "cli/publish_command.h"
 #include "cli/tcp_client.h"
 #include "decoding/record_view.h"
 #include "export/csv_export.h"
@@ -18,6 +19,7 @@
 #include "input/live_session.h"
 #include "input/open_files.h"
 #include "platform/system_locale.h"
+#include "publish/beacon_publishing.h"
 
 namespace vormak::cli {
 namespace {
@@ -111,8 +113,9 @@ enum class Ending { Stopped, Closed, Broken, Failed };
 
 class Session {
  public:
-  Session(LiveSession& live, LiveOutput& output, const StopSignals& stop, LiveArchiving* archiving)
-      : live_(live), output_(output), stop_(stop), archiving_(archiving) {}
+  Session(LiveSession& live, LiveOutput& output, const StopSignals& stop, LiveArchiving* archiving,
+          const Publisher* publisher)
+      : live_(live), output_(output), stop_(stop), archiving_(archiving), publisher_(publisher) {}
 
   // Reads one connection until it ends.
   Ending Read(TcpConnection& connection, std::string& reason) {
@@ -123,11 +126,11 @@ class Session {
       switch (event) {
         case TcpConnection::Event::Data:
           if (!Keep(live_.Feed({buffer.data(), received}, NowMillis()))) return Ending::Failed;
-          if (output_.Failed()) return Ending::Failed;
+          if (output_.Failed() || PublishingFailed()) return Ending::Failed;
           Archive();
           break;
         case TcpConnection::Event::TimedOut:
-          if (!Keep(live_.Tick(NowMillis()))) return Ending::Failed;
+          if (!Keep(live_.Tick(NowMillis())) || PublishingFailed()) return Ending::Failed;
           Archive();
           break;
         case TcpConnection::Event::Closed:
@@ -169,8 +172,10 @@ class Session {
         at = at ? std::min(*at, *due) : *due;
       }
     }
-    if (!at) return std::nullopt;
     const std::uint64_t now = NowMillis();
+    // A publisher that fails ends the session: looked at every second.
+    if (publisher_ != nullptr) at = at ? std::min(*at, now + 1000) : now + 1000;
+    if (!at) return std::nullopt;
     return milliseconds(*at > now ? *at - now : 0);
   }
 
@@ -179,11 +184,13 @@ class Session {
   }
 
   bool Keep(const WriteFailure& failure) { return !failure; }
+  bool PublishingFailed() const { return publisher_ != nullptr && publisher_->Failed(); }
 
   LiveSession& live_;
   LiveOutput& output_;
   const StopSignals& stop_;
   LiveArchiving* archiving_;
+  const Publisher* publisher_;
 };
 
 }  // namespace
@@ -213,6 +220,17 @@ int RunLiveSession(const Options& options) {
   }
   std::optional<LimitSet> limits;
   if (!ReadLimitsOption(options, limits)) return kExitFailure;
+  std::unique_ptr<Publisher> publisher;
+  std::unique_ptr<LivePublishing> publishing;
+  if (options.publish) {
+    const std::optional<std::string> archiveFile =
+        options.archive && !Archive::IsDatabaseUri(*options.archive) ? options.archive
+                                                                     : std::nullopt;
+    publisher = StartPublishing(options, options.recordingPath, archiveFile);
+    if (!publisher) return kExitFailure;
+    publishing = std::make_unique<LivePublishing>(*publisher,
+                                                  options.station.value_or(ThisStation()), server);
+  }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> alarmFile(nullptr, &std::fclose);
   std::FILE* alarms = nullptr;
   if (options.alarmsPath && *options.alarmsPath == "-") {
@@ -233,12 +251,13 @@ int RunLiveSession(const Options& options) {
   LiveOutput output(decoder, view, NoOutputNamed(options), limits ? &*limits : nullptr, alarms);
   std::vector<BeaconSink*> sinks;
   if (archiving) sinks.push_back(archiving.get());
+  if (publishing) sinks.push_back(publishing.get());
   LiveSession live(decoder, recording.get(), output, sinks);
-  Session session(live, output, stop, archiving.get());
+  Session session(live, output, stop, archiving.get(), publisher.get());
   ReconnectBackoff backoff;
 
   bool ok = !output.Failed();
-  while (ok && !stop.Raised()) {
+  while (ok && !stop.Raised() && !(publisher && publisher->Failed())) {
     std::string reason;
     std::optional<TcpConnection> connection =
         TcpConnection::Connect(*options.connect, stop, reason);
@@ -281,6 +300,12 @@ int RunLiveSession(const Options& options) {
     ok = false;
   }
   if (archiving && !archiving->Finish()) ok = false;
+  if (publisher) {
+    if (publishing->WithoutTime() > 0)
+      std::cerr << UnpublishedText(publishing->WithoutTime()) << '\n';
+    // One connection: what it brought goes out before the end, unless stopped.
+    if (!FinishPublishing(*publisher, stop, options.once && !stop.Raised())) ok = false;
+  }
   if (decoder.DroppedBeacons() > 0) {
     std::cerr << DroppedBeaconsText(decoder.DroppedBeacons(), decoder.MaxRecords(), kRaiseLimit)
               << '\n';

@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "cli/live_command.h"
 #include "cli/outputs.h"
+#include "cli/publish_command.h"
 #include "decoding/record_view.h"
 #include "input/open_files.h"
 #include "platform/system_locale.h"
@@ -78,6 +79,12 @@ int main(int argc, char** argv) {
   if (parsed.options.archive) {
     return parsed.options.files.empty() ? ReadArchive(parsed.options)
                                         : AddFilesToArchive(parsed.options);
+  }
+  if (parsed.options.publish) {
+    // The table's outputs when named, then the points.
+    const int read = TableOutputNamed(parsed.options) ? ReadFiles(parsed.options) : kExitOk;
+    const int published = PublishFiles(parsed.options);
+    return read != kExitOk ? read : published;
   }
   return ReadFiles(parsed.options);
 }

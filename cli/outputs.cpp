@@ -54,9 +54,13 @@ int UsageError(const std::string& message) {
   return kExitUsage;
 }
 
+bool TableOutputNamed(const Options& options) {
+  return options.csvPath || options.tlmPath || options.writeCsvBeside || options.writeTlmBeside ||
+         options.alarmsPath;
+}
+
 bool NoOutputNamed(const Options& options) {
-  return !options.csvPath && !options.tlmPath && !options.writeCsvBeside &&
-         !options.writeTlmBeside && !options.alarmsPath;
+  return !TableOutputNamed(options) && !options.publish;
 }
 
 bool WriteStandardOutput(std::string_view bytes) {

@@ -16,7 +16,10 @@ inline constexpr const char* kRaiseLimit = "--max-records";
 
 int UsageError(const std::string& message);
 
-// Whether the options name no output: the table then goes to standard output.
+// The table, its report or its alarms written somewhere.
+bool TableOutputNamed(const Options& options);
+// Whether the options name no output (points published are one): the table
+// then goes to standard output.
 bool NoOutputNamed(const Options& options);
 
 // Writes `bytes` whole to standard output, unbuffered.

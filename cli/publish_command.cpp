@@ -1,0 +1,64 @@
+#include "cli/publish_command.h"
+
+#include <iostream>
+
+#include "cli/archive_command.h"
+#include "cli/outputs.h"
+#include "publish/beacon_publishing.h"
+#include "publish/curl_client.h"
+
+namespace vormak::cli {
+
+std::unique_ptr<Publisher> StartPublishing(const Options& options,
+                                           const std::optional<std::string>& recording,
+                                           const std::optional<std::string>& archiveFile) {
+  const std::string path = options.spoolPath.value_or(DefaultSpoolPath(recording, archiveFile));
+  std::string failure;
+  std::unique_ptr<PublishSpool> spool = PublishSpool::Open(path, options.spoolMax, failure);
+  if (!spool) {
+    std::cerr << path << ": " << failure << '\n';
+    return nullptr;
+  }
+  if (spool->Waiting() > 0) {
+    std::cerr << path << ": " << spool->Waiting() << " points from before are sent first\n";
+  }
+  return std::make_unique<Publisher>(*options.publish, options.createDatabase, std::move(spool),
+                                     MakeCurlClient(*options.publish, CredentialsFromEnvironment()),
+                                     [](const std::string& text) { std::cerr << text << '\n'; });
+}
+
+bool FinishPublishing(Publisher& publisher, const StopSignals& stop, bool wait) {
+  if (wait) publisher.Drain([&stop] { return stop.Raised(); });
+  publisher.Stop();
+  const std::uint64_t waiting = publisher.Waiting();
+  std::cerr << "published " << publisher.Published()
+            << (publisher.Published() == 1 ? " point" : " points");
+  if (waiting > 0) std::cerr << ", " << waiting << " waiting in the spool for the next run";
+  std::cerr << '\n';
+  return !publisher.Failed();
+}
+
+int PublishFiles(const Options& options) {
+  const StopSignals stop;
+  std::unique_ptr<Publisher> publisher = StartPublishing(options, std::nullopt, std::nullopt);
+  if (!publisher) return kExitFailure;
+  const std::string station = options.station.value_or(ThisStation());
+  bool allRead = true;
+  std::uint64_t withoutTime = 0;
+  for (const std::string& file : SortedInputPaths(options.files)) {
+    if (stop.Raised() || publisher->Failed()) break;
+    const PublishCounts counts =
+        PublishFile(*publisher, file, options.format.value_or(FormatForPath(file)), station);
+    if (counts.readFailure) {
+      std::cerr << ReadFailureText({file, *counts.readFailure}) << '\n';
+      allRead = false;
+      continue;
+    }
+    withoutTime += counts.withoutTime;
+  }
+  if (withoutTime > 0) std::cerr << UnpublishedText(withoutTime) << '\n';
+  const bool published = FinishPublishing(*publisher, stop, true);
+  return published && allRead ? kExitOk : kExitFailure;
+}
+
+}  // namespace vormak::cli

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "input/live_sinks.h"
+#include "input/open_files.h"
+#include "publish/line_protocol.h"
+#include "publish/publisher.h"
+
+namespace vormak {
+
+// What was handed to the publisher, and what could not be: beacons
+// without a readable reception time are no points.
+struct PublishCounts {
+  std::uint64_t points = 0;
+  std::uint64_t withoutTime = 0;
+  std::optional<std::string> readFailure;
+};
+
+// A whole file's beacons as points: tagged with the file's name and
+// `station`, or the station a SatNOGS export's line names.
+PublishCounts PublishFile(Publisher& publisher, const std::string& path, InputFormat format,
+                          const std::string& station);
+
+// "12 beacons have no reception time and were not published"
+std::string UnpublishedText(std::uint64_t beacons);
+
+// A live session's beacons, each a point as it arrives; the spool synced
+// at least once a second.
+class LivePublishing : public BeaconSink {
+ public:
+  LivePublishing(Publisher& publisher, std::string station, std::string source);
+  void BeaconReceived(const BeaconBytes& bytes, std::optional<std::int64_t> millis,
+                      std::uint64_t nowMillis) override;
+  std::uint64_t WithoutTime() const { return withoutTime_; }
+
+ private:
+  Publisher& publisher_;
+  PointTags tags_;
+  std::string line_;
+  std::uint64_t withoutTime_ = 0;
+  std::uint64_t syncedAt_ = 0;
+};
+
+}  // namespace vormak

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vormak {
+
+// Points not yet accepted by the server, in a file that outlives the
+// program: line protocol appended at the end, and in a fixed header the
+// offset up to which the server has taken them. Sending resumes there after
+// a restart. Past its bound the oldest points are dropped.
+class PublishSpool {
+ public:
+  // Opens or makes the file; none, with the reason, when it cannot be used.
+  static std::unique_ptr<PublishSpool> Open(const std::string& path, std::uint64_t maxBytes,
+                                            std::string& failure);
+  ~PublishSpool();
+  PublishSpool(const PublishSpool&) = delete;
+  PublishSpool& operator=(const PublishSpool&) = delete;
+
+  // Appends whole lines, one point each. The reason when it fails.
+  std::optional<std::string> Append(std::string_view lines, std::uint64_t points);
+  std::optional<std::string> Sync();
+
+  struct Batch {
+    std::string text;
+    std::uint64_t points = 0;
+    std::uint64_t end = 0;  // where the next batch begins
+  };
+  // Up to `maxPoints` of the oldest points not yet accepted.
+  Batch Next(std::uint64_t maxPoints) const;
+  // The server took everything before `end`; synced.
+  std::optional<std::string> Accept(const Batch& batch);
+
+  std::uint64_t Waiting() const { return waiting_; }
+  // Points dropped to keep the bound since last asked.
+  std::uint64_t TakeDropped() {
+    const std::uint64_t dropped = dropped_;
+    dropped_ = 0;
+    return dropped;
+  }
+  const std::string& Path() const { return path_; }
+
+  static constexpr std::uint64_t kHeaderSize = 32;
+
+ private:
+  PublishSpool(std::string path, int fd, std::uint64_t maxBytes);
+  std::optional<std::string> WriteOffset(std::uint64_t offset);
+  std::string Read(std::uint64_t from, std::uint64_t bytes) const;
+
+  std::string path_;
+  int fd_;
+  std::uint64_t maxBytes_;
+  std::uint64_t sent_ = kHeaderSize;  // file offset of the first point not accepted
+  std::uint64_t size_ = kHeaderSize;
+  std::uint64_t waiting_ = 0;
+  std::uint64_t dropped_ = 0;
+};
+
+// Where the spool goes when none is named: beside the recording or the
+// archive file, else in the user's cache folder.
+std::string DefaultSpoolPath(const std::optional<std::string>& recording,
+                             const std::optional<std::string>& archiveFile);
+
+}  // namespace vormak
