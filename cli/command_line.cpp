@@ -18,6 +18,8 @@ const char* const kUsage =
     "                  [--record N] [--csv PATH] [--tlm PATH] [--write-csv] [--write-tlm]\n"
     "                  [--receptions PATH] [--limits FILE [--alarms PATH]]\n"
     "       vormak-cli --archive A --info\n"
+    "       any of these but --info with: --publish URL [--station NAME] [--create-db]\n"
+    "                  [--spool FILE] [--spool-max SIZE]\n"
     "Decodes VORMAK-1 beacons from KISS logs and SatNOGS frame exports, or live\n"
     "from a KISS TCP server.\n"
     "\n"
@@ -54,12 +56,24 @@ const char* const kUsage =
     "                  report then names the channels out of limits\n"
     "  --alarms PATH   with --limits: every alarm raised and cleared, as CSV\n"
     "                  (- for standard output); live, a row as each happens\n"
+    "  --publish URL   send every beacon as a point to a time-series database:\n"
+    "                  http(s)://HOST:PORT/write?db=NAME[&rp=RP] (InfluxDB 1.x) or\n"
+    "                  http(s)://HOST:PORT/api/v2/write?org=ORG&bucket=BUCKET;\n"
+    "                  credentials from INFLUX_USERNAME and INFLUX_PASSWORD, or\n"
+    "                  INFLUX_TOKEN, never in the URL\n"
+    "  --create-db     with --publish: create a 1.x database that is missing\n"
+    "  --spool FILE    with --publish: where points wait until the server takes\n"
+    "                  them (default beside the recording or the archive, else\n"
+    "                  ~/.cache/vormak-cli/publish.spool); sent first next time\n"
+    "  --spool-max SIZE  the spool's bound, such as 500M (default 1G); past it\n"
+    "                  the oldest points are dropped\n"
     "  --help          show this text\n"
     "  --version       show the version\n"
     "\n"
     "Without an output option the CSV table goes to standard output; live, a row\n"
     "as soon as each beacon arrives.\n"
-    "Exit status: 0 success, 1 a file could not be read or written, 2 usage error.\n";
+    "Exit status: 0 success (also when a stop signal leaves points in the spool),\n"
+    "1 a file could not be read or written or publishing failed, 2 usage error.\n";
 
 namespace {
 

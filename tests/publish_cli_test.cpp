@@ -262,6 +262,41 @@ TEST_F(PublishCli, PublishesEachArchivedBeaconOnceWithTheStationsThatHeardIt) {
   EXPECT_TRUE(fs::exists(archive + ".spool"));
 }
 
+TEST_F(PublishCli, ReportsPointsTheServerRejectsOnceAndGoesOn) {
+  TestInflux influx;
+  influx.CreateDatabase("m");
+  // Battery Volt as a text in the beacons' shard: our floats conflict with it.
+  ASSERT_EQ(influx.Write("m", "vormak1,source=x,station=y battery_volt=\"high\" " +
+                                  std::to_string(kStart * 1000000) + "\n"),
+            204);
+  const std::string log = File("pass.kss", LogOf(1, 4, kStart));
+  auto cli = Cli({"--publish", influx.WriteUrl("m"), log});
+  EXPECT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_NE(cli->Err().find("the server rejected 4 points: partial write: field type conflict"),
+            std::string::npos)
+      << cli->Err();
+  EXPECT_NE(cli->Err().find("published 0 points\n"), std::string::npos) << cli->Err();
+  cli = Cli({"--publish", influx.WriteUrl("m"), File("later.kss", LogOf(1, 2, kStart + 60000))});
+  EXPECT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_EQ(cli->Err().find("points from before"), std::string::npos)
+      << "a rejected batch is not sent again: " << cli->Err();
+}
+
+TEST_F(PublishCli, TakesCredentialsFromTheEnvironmentOnly) {
+  TestInflux influx(0, true);
+  influx.CreateDatabase("m");
+  const std::string log = File("pass.kss", LogOf(1, 3, kStart));
+  auto cli = Cli({"--publish", influx.WriteUrl("m"), log});
+  EXPECT_EQ(cli->Wait(), 1);
+  EXPECT_NE(cli->Err().find("the server refused the credentials"), std::string::npos) << cli->Err();
+  EXPECT_NE(cli->Err().find("3 waiting in the spool"), std::string::npos) << cli->Err();
+  cli = Cli({"--publish", influx.WriteUrl("m"), log},
+            {"INFLUX_USERNAME=admin", "INFLUX_PASSWORD=" + TestInflux::Password()});
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_EQ(influx.Points("m"), 3u);
+  EXPECT_EQ(cli->Err().find(TestInflux::Password()), std::string::npos);
+}
+
 TEST_F(PublishCli, RefusesUnusableUrlsAndCredentialsOnTheCommandLine) {
   const std::string log = File("pass.kss", LogOf(1, 1, kStart));
   const std::vector<std::vector<std::string>> bad = {

@@ -16,12 +16,13 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* out) 
 }
 
 // GET or POST `url`; the status, the body into `body`.
-long Request(const std::string& url, bool post, std::string& body) {
+long Request(const std::string& url, bool post, std::string& body,
+             const std::string& payload = "") {
   CURL* curl = curl_easy_init();
   curl_slist* headers = curl_slist_append(nullptr, "Accept: application/csv");
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  if (post) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, "");
+  if (post) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
@@ -42,7 +43,8 @@ std::string Escaped(const std::string& text) {
 
 }  // namespace
 
-TestInflux::TestInflux(std::uint64_t maxBodySize) : port_(FreePort()) {
+TestInflux::TestInflux(std::uint64_t maxBodySize, bool authentication)
+    : port_(FreePort()), authentication_(authentication) {
   const std::string folder = dir_.path().string();
   const int rpcPort = FreePort();
   WriteFile(dir_ / "influxdb.conf",
@@ -61,10 +63,25 @@ TestInflux::TestInflux(std::uint64_t maxBodySize) : port_(FreePort()) {
                 "[monitor]\n  store-enabled = false\n"
                 "[http]\n  enabled = true\n  bind-address = \"127.0.0.1:" +
                 std::to_string(port_) + "\"\n  log-enabled = false\n" +
+                (authentication ? "  auth-enabled = true\n" : "") +
                 (maxBodySize > 0 ? "  max-body-size = " + std::to_string(maxBodySize) + "\n" : "") +
                 "[continuous_queries]\n  enabled = false\n"
                 "[subscriber]\n  enabled = false\n");
   Start();
+  if (authentication) {
+    // The first user may be made without logging in.
+    std::string body;
+    Request("http://127.0.0.1:" + std::to_string(port_) + "/query?q=" +
+                Escaped("CREATE USER admin WITH PASSWORD '" + Password() + "' WITH ALL PRIVILEGES"),
+            true, body);
+  }
+}
+
+std::string TestInflux::Login() const { return authentication_ ? "&u=admin&p=" + Password() : ""; }
+
+long TestInflux::Write(const std::string& database, const std::string& lines) const {
+  std::string body;
+  return Request(WriteUrl(database) + Login(), true, body, lines);
 }
 
 TestInflux::~TestInflux() { Stop(); }
@@ -99,7 +116,7 @@ std::string TestInflux::Query(const std::string& database, const std::string& qu
   std::string body;
   const long status =
       Request("http://127.0.0.1:" + std::to_string(port_) + "/query?db=" + Escaped(database) +
-                  "&epoch=ms&q=" + Escaped(query),
+                  Login() + "&epoch=ms&q=" + Escaped(query),
               query.starts_with("CREATE"), body);
   if (status != 200) {
     throw std::runtime_error("query failed (" + std::to_string(status) + "): " + body);

@@ -14,8 +14,9 @@ namespace vormak::test {
 // free port below the ephemeral range, every other listener off.
 class TestInflux {
  public:
-  // `maxBodySize`: the largest request body it takes (0: its default).
-  explicit TestInflux(std::uint64_t maxBodySize = 0);
+  // `maxBodySize`: the largest request body it takes (0: its default);
+  // `authentication`: logins required, user "admin" with Password().
+  explicit TestInflux(std::uint64_t maxBodySize = 0, bool authentication = false);
   TestInflux(const TestInflux&) = delete;
   TestInflux& operator=(const TestInflux&) = delete;
   ~TestInflux();
@@ -28,12 +29,17 @@ class TestInflux {
   // A query's answer as CSV (times in milliseconds); throws when it fails.
   std::string Query(const std::string& database, const std::string& query) const;
   void CreateDatabase(const std::string& database) const;
+  // Line protocol written as it stands; the status.
+  long Write(const std::string& database, const std::string& lines) const;
+  static std::string Password() { return "dashboard-test"; }
   // The points of measurement "vormak1".
   std::uint64_t Points(const std::string& database) const;
 
  private:
   TempDir dir_;
   int port_ = 0;
+  bool authentication_ = false;
+  std::string Login() const;
   std::unique_ptr<ChildProcess> server_;
 };
 
