@@ -16,6 +16,7 @@
 #include "export/csv_export.h"
 #include "input/kiss_reader.h"
 #include "input/satnogs_reader.h"
+#include "publish/line_protocol.h"
 #include "tests/test_support.h"
 
 namespace vormak {
@@ -204,6 +205,38 @@ void BM_CheckShownRecord(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CheckShownRecord)->Unit(benchmark::kNanosecond);
+
+// Beacons into line protocol, a batch of 5000 at a time as the publisher
+// hands them to its spool.
+void BM_EncodePoints(benchmark::State& state) {
+  const std::string path = DataFile("beacons-1m.kss");
+  if (!std::filesystem::exists(path)) {
+    state.SkipWithError("no benchmark data: run make_bench_data");
+    return;
+  }
+  BeaconDecoder decoder;
+  decoder.SetMaxRecords(100'000);
+  if (ReadKissFile(path, decoder)) state.SkipWithError("read failed");
+  const PointTags tags{"QX9ZZ", "beacons-1m.kss", std::nullopt};
+  std::string lines;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (int r = 1; r <= decoder.RecordCount(); ++r) {
+      AppendBeaconPoint(lines, decoder.Bytes(r), *decoder.RxMillis(r), tags);
+      if (r % 5000 == 0) {
+        benchmark::DoNotOptimize(lines.data());
+        bytes += lines.size();
+        lines.clear();
+      }
+    }
+    bytes += lines.size();
+    lines.clear();
+  }
+  state.SetItemsProcessed(state.iterations() * decoder.RecordCount());
+  state.counters["bytes/point"] = static_cast<double>(bytes) / decoder.RecordCount();
+}
+BENCHMARK(BM_EncodePoints)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vormak

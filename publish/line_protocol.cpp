@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "decoding/channel_catalogue.h"
 
@@ -45,11 +46,56 @@ const std::string& FieldKey(int channel) {
 
 namespace {
 
-void AppendFloat(std::string& out, double value) {
-  std::array<char, 32> text{};
-  const auto end = std::to_chars(text.data(), text.data() + text.size(), value).ptr;
-  out.append(text.data(), end);
-}
+// ",key=" and ",key_name=" of every channel, worked out once.
+struct FieldPrefixes {
+  std::array<std::string, kChannelCount> value;
+  std::array<std::string, kChannelCount> name;
+  FieldPrefixes() {
+    for (int ch = 0; ch < kChannelCount; ++ch) {
+      value[static_cast<std::size_t>(ch)] = "," + FieldKey(ch) + "=";
+      name[static_cast<std::size_t>(ch)] = "," + FieldKey(ch) + "_name=";
+    }
+  }
+};
+const FieldPrefixes kPrefixes;
+
+// The fields are written into a buffer of their own: a point is one append.
+class FieldWriter {
+ public:
+  void Text(std::string_view text) {
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
+  }
+  void Char(char c) { *at_++ = c; }
+  // Whole numbers as integers' digits, quickly; others as the shortest text
+  // that reads back as the same double.
+  void Float(double value) {
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+      at_ = std::to_chars(at_, End(), static_cast<std::int64_t>(value)).ptr;
+    } else {
+      at_ = std::to_chars(at_, End(), value).ptr;
+    }
+  }
+  void Integer(std::int64_t value) { at_ = std::to_chars(at_, End(), value).ptr; }
+  void Quoted(std::string_view text) {
+    Char('"');
+    for (const char c : text) {
+      if (c == '"' || c == '\\') Char('\\');
+      Char(c);
+    }
+    Char('"');
+  }
+  std::string_view Written() const {
+    return {buffer_.data(), static_cast<std::size_t>(at_ - buffer_.data())};
+  }
+
+ private:
+  char* End() { return buffer_.data() + buffer_.size(); }
+  // 43 channels of a key under 30 characters, a number and a named value,
+  // three clock texts of 25 characters, each escaped: well inside.
+  std::array<char, 16384> buffer_;
+  char* at_ = buffer_.data();
+};
 
 }  // namespace
 
@@ -62,37 +108,37 @@ void AppendBeaconPoint(std::string& out, const BeaconBytes& bytes, std::int64_t 
   AppendTagText(out, tags.source.empty() ? std::string_view("unknown") : tags.source);
   out += ",station=";  // tags in key order, as the server sorts them
   AppendTagText(out, tags.station.empty() ? std::string_view("unknown") : tags.station);
-  char separator = ' ';
+  FieldWriter fields;
   for (int ch = 0; ch < kChannelCount; ++ch) {
-    const double value = record.Values[static_cast<std::size_t>(ch)];
+    const auto i = static_cast<std::size_t>(ch);
+    const double value = record.Values[i];
     if (!std::isfinite(value)) continue;  // the protocol has no NaN
-    out += separator;
-    separator = ',';
-    out += FieldKey(ch);
-    out += '=';
-    AppendFloat(out, value);
-    if (const auto name = ValueNameFor(Channel(ch), value)) {
-      out += ',';
-      out += FieldKey(ch);
-      out += "_name=";
-      AppendStringField(out, *name);
+    fields.Text(kPrefixes.value[i]);
+    fields.Float(value);
+    const ChannelInfo& info = Channel(ch);
+    if (info.valueNames.empty()) continue;
+    if (const auto name = ValueNameFor(info, value)) {
+      fields.Text(kPrefixes.name[i]);
+      fields.Quoted(*name);
     }
   }
-  out += separator;
-  out += "obc_time=";
-  AppendStringField(out, std::string_view(record.ObcTime));
-  out += ",last_reset_time=";
-  AppendStringField(out, std::string_view(record.LastResetTime));
-  out += ",last_cmd_time=";
-  AppendStringField(out, std::string_view(record.LastCmdTime));
+  fields.Text(",obc_time=");
+  fields.Quoted(std::string_view(record.ObcTime));
+  fields.Text(",last_reset_time=");
+  fields.Quoted(std::string_view(record.LastResetTime));
+  fields.Text(",last_cmd_time=");
+  fields.Quoted(std::string_view(record.LastCmdTime));
   if (tags.stations) {
-    out += ",stations=";
-    out += std::to_string(*tags.stations);
-    out += 'i';
+    fields.Text(",stations=");
+    fields.Integer(*tags.stations);
+    fields.Char('i');
   }
+  fields.Char(' ');
+  fields.Integer(millis);
+  fields.Char('\n');
+  // A space, not the first field's comma, parts the fields from the tags.
   out += ' ';
-  out += std::to_string(millis);
-  out += '\n';
+  out += fields.Written().substr(1);
 }
 
 }  // namespace vormak

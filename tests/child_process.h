@@ -20,6 +20,7 @@ class ChildProcess {
   ~ChildProcess();  // kills it if it still runs
 
   void Signal(int signal) const;
+  int Pid() const { return pid_; }
   // The exit status; -1 when it did not end in time or ended by a signal.
   int Wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
   std::string Out() const { return ReadFile(dir_ / "out"); }

@@ -23,6 +23,8 @@ class TestInflux {
 
   void Start();  // returns once it answers
   void Stop();
+  // The server's process, while it runs.
+  int Pid() const { return server_ ? server_->Pid() : -1; }
 
   // http://127.0.0.1:PORT/write?db=DB
   std::string WriteUrl(const std::string& database) const;
