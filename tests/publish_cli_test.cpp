@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -295,6 +296,57 @@ TEST_F(PublishCli, TakesCredentialsFromTheEnvironmentOnly) {
   ASSERT_EQ(cli->Wait(), 0) << cli->Err();
   EXPECT_EQ(influx.Points("m"), 3u);
   EXPECT_EQ(cli->Err().find(TestInflux::Password()), std::string::npos);
+}
+
+// Every query of the example dashboard, as Grafana would send it for the
+// whole mission and every station.
+std::vector<std::string> DashboardQueries() {
+  ChildProcess python(
+      {"/usr/bin/python3", "-c",
+       "import json, sys\n"
+       "d = json.load(open(sys.argv[1]))\n"
+       "for v in d['templating']['list']: print(v['query'])\n"
+       "for p in d['panels']:\n"
+       "  for t in p['targets']: print(t['query'])\n",
+       test::DataPath("packaging/examples/vormak-grafana-dashboard.json").string()});
+  EXPECT_EQ(python.Wait(), 0) << "the dashboard is no JSON: " << python.Err();
+  std::vector<std::string> queries;
+  std::istringstream lines(python.Out());
+  for (std::string line; std::getline(lines, line);) {
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"$timeFilter", "time > 0"}, {"$__interval", "1h"}, {"^$station$", "^.*$"}}) {
+      for (std::size_t at; (at = line.find(from)) != std::string::npos;)
+        line.replace(at, from.size(), to);
+    }
+    queries.push_back(line);
+  }
+  return queries;
+}
+
+TEST_F(PublishCli, TheExampleDashboardAsksOnlyForFieldsThePublisherWrites) {
+  TestInflux influx;
+  influx.CreateDatabase("m");
+  auto cli =
+      Cli({"--publish", influx.WriteUrl("m"), test::DataPath("samples/pass-kiss.kss").string()});
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  std::set<std::string> written;
+  for (const auto& row : Rows(influx, "m", "SHOW FIELD KEYS FROM vormak1")) {
+    written.insert(row.at("fieldKey"));
+  }
+  EXPECT_EQ(written.size(), 43u + 6u + 3u) << "channels, value names, clock texts";
+  const std::vector<std::string> queries = DashboardQueries();
+  ASSERT_EQ(queries.size(), 5u) << "the station list and four panels";
+  std::set<std::string> asked;
+  for (const std::string& query : queries) {
+    for (std::size_t at = 0; (at = query.find("mean(\"", at)) != std::string::npos;) {
+      at += 6;
+      const std::string field = query.substr(at, query.find('"', at) - at);
+      EXPECT_TRUE(written.count(field)) << field << " is no field the publisher writes";
+      asked.insert(field);
+    }
+    EXPECT_GE(Rows(influx, "m", query).size(), 1u) << query;
+  }
+  EXPECT_GE(asked.size(), 30u) << "power, temperatures, radio and attitude";
 }
 
 TEST_F(PublishCli, RefusesUnusableUrlsAndCredentialsOnTheCommandLine) {
