@@ -7,6 +7,8 @@
 #include "export/kiss_recording.h"
 #include "input/open_files.h"
 #include "input/server_address.h"
+#include "publish/beacon_publishing.h"
+#include "publish/curl_client.h"
 #include "ui/bottom_row.h"
 #include "ui/live_connection.h"
 #include "ui/qt_text.h"
@@ -17,7 +19,8 @@ namespace vormak {
 namespace {
 
 constexpr int kRefreshMs = 100;
-constexpr int kArchiveTickMs = 200;  // beacons reach the archive within a second
+constexpr int kArchiveTickMs = 200;   // beacons reach the archive within a second
+constexpr int kPublishTickMs = 1000;  // the published count in the status line
 
 std::uint64_t NowMillis() {
   return static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
@@ -42,6 +45,11 @@ LiveController::LiveController(BeaconDecoder& decoder, RecordView& view, BottomR
   archiveTick_.setInterval(kArchiveTickMs);
   connect(&archiveTick_, &QTimer::timeout, this, [this] {
     if (archiving_) archiving_->Tick(NowMillis());
+  });
+  publishTick_.setInterval(kPublishTickMs);
+  connect(&publishTick_, &QTimer::timeout, this, [this] {
+    if (publisher_) publisher_->Sync();
+    ShowStatus();
   });
 }
 
@@ -112,6 +120,7 @@ void LiveController::Connect(const ConnectRequest& request) {
       archiveTick_.start();
     }
   }
+  StartPublishing(server.address->text, request.recording, sinks);
   live_ = std::make_unique<LiveConnection>(*server.address, std::move(recording), decoder_,
                                            static_cast<LiveListener&>(*this), sinks);
   connect(live_.get(), &LiveConnection::StateChanged, this, &LiveController::ShowStatus);
@@ -141,6 +150,9 @@ bool LiveController::End() {
   archiveTick_.stop();
   if (archiving_) archiving_->Finish();
   archiving_.reset();
+  publishTick_.stop();
+  publishing_.reset();
+  publisher_.reset();  // the spool synced; what waits goes next session
   hooks_.running(false);
   refresh_.stop();
   Refresh();
@@ -186,7 +198,50 @@ void LiveController::ShowStatus() {
         "; " + DroppedBeaconsText(decoder_.DroppedBeacons(), decoder_.MaxRecords(), kRaiseLimit);
   }
   if (!archiveProblem_.empty()) status += "; " + archiveProblem_;
+  if (publisher_) {
+    status += "; published " + std::to_string(publisher_->Published()) + ", waiting " +
+              std::to_string(publisher_->Waiting());
+  }
+  if (!publishProblem_.empty()) status += "; " + publishProblem_;
   row_.SetStatus(lastAlarm_.isEmpty() ? FromBytes(status) : FromBytes(status) + "; " + lastAlarm_);
+}
+
+void LiveController::StartPublishing(const std::string& server, const QString& recording,
+                                     std::vector<BeaconSink*>& sinks) {
+  publishProblem_.clear();
+  const std::string& url = settings_.Get().publishUrl;
+  if (url.empty()) return;
+  const PublishUrlResult target = ParsePublishUrl(url);
+  if (!target.target) {
+    publishProblem_ = "PUBLISH_URL in conf.ini: " + target.error;
+    return;
+  }
+  const std::optional<std::string> beside =
+      recording.isEmpty() ? std::nullopt : std::optional<std::string>(ToPath(recording));
+  const std::string path = DefaultSpoolPath(beside, std::nullopt);
+  std::string failure;
+  std::unique_ptr<PublishSpool> spool = PublishSpool::Open(path, std::uint64_t{1} << 30, failure);
+  if (!spool) {
+    publishProblem_ = path + ": " + failure;
+    return;
+  }
+  // The publisher speaks from its own thread: its words reach the status
+  // line through the event loop.
+  publisher_ = std::make_unique<Publisher>(
+      *target.target, false, std::move(spool),
+      MakeCurlClient(*target.target, CredentialsFromEnvironment()),
+      [this](const std::string& text) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, text] {
+              publishProblem_ = text.starts_with("publishing to") ? std::string() : text;
+              ShowStatus();
+            },
+            Qt::QueuedConnection);
+      });
+  publishing_ = std::make_unique<LivePublishing>(*publisher_, settings_.Station(), server);
+  sinks.push_back(publishing_.get());
+  publishTick_.start();
 }
 
 }  // namespace vormak

@@ -15,6 +15,8 @@ namespace vormak {
 
 class BottomRow;
 class LiveArchiving;
+class LivePublishing;
+class Publisher;
 class LiveConnection;
 class UserSettings;
 
@@ -63,6 +65,9 @@ class LiveController : public QObject, private LiveListener {
   void Schedule();
   void Refresh();
   void ShowStatus();
+  // The publisher of PUBLISH_URL for a session, its sink among `sinks`.
+  void StartPublishing(const std::string& server, const QString& recording,
+                       std::vector<BeaconSink*>& sinks);
 
   BeaconDecoder& decoder_;
   RecordView& view_;
@@ -71,6 +76,10 @@ class LiveController : public QObject, private LiveListener {
   QString documentsFolder_;
   Hooks hooks_;
   std::unique_ptr<LiveArchiving> archiving_;
+  std::unique_ptr<Publisher> publisher_;
+  std::unique_ptr<LivePublishing> publishing_;
+  std::string publishProblem_;
+  QTimer publishTick_;
   std::unique_ptr<LiveConnection> live_;
   QTimer archiveTick_;
   std::string archiveProblem_;

@@ -18,6 +18,7 @@ struct WindowSettings {
   bool timeAxis = false;            // CHART_AXIS: "TIME" for reception times, else records
   std::string archive;              // ARCHIVE: the last mission archive opened
   std::string station;              // STATION: who hears what this window adds to it
+  std::string publishUrl;           // PUBLISH_URL: where live sessions publish points
   std::vector<std::string> recent;  // RECENT_1 ... RECENT_8, as written
 };
 
