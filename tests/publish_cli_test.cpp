@@ -171,13 +171,14 @@ TEST_F(PublishCli, EscapesAwkwardStationAndSourceNames) {
   };
   int n = 0;
   for (const auto& [station, file] : names) {
-    const std::string log = File(file, LogOf(n, 1, kStart + static_cast<std::uint64_t>(n) * 1000));
+    // Each at its own millisecond, as its binary time frame gives it.
+    const std::uint64_t millis = kStart + static_cast<std::uint64_t>(n) * 1000 + 7;
+    const std::string log = File(file, LogOf(n, 1, millis));
     auto cli = Cli({"--publish", influx.WriteUrl("m"), "--station", station, log});
     ASSERT_EQ(cli->Wait(), 0) << station << ": " << cli->Err();
-    const auto rows =
-        Rows(influx, "m",
-             "SELECT station, source, obc_time FROM vormak1 WHERE time = " +
-                 std::to_string(kStart + static_cast<std::uint64_t>(n) * 1000) + "ms");
+    const auto rows = Rows(influx, "m",
+                           "SELECT station, source, obc_time FROM vormak1 WHERE time = " +
+                               std::to_string(millis) + "ms");
     ASSERT_EQ(rows.size(), 1u) << station;
     // A trailing backslash is kept apart from the separator by a space.
     EXPECT_EQ(rows[0].at("station"), station.ends_with('\\') ? station + " " : station);
