@@ -1,6 +1,7 @@
 #include "publish/publish_spool.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +42,12 @@ std::unique_ptr<PublishSpool> PublishSpool::Open(const std::string& path, std::u
     return nullptr;
   }
   std::unique_ptr<PublishSpool> spool(new PublishSpool(path, fd, maxBytes));
+  // Two runs sending from one spool would send its points twice and cut
+  // each other's: one at a time.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    failure = errno == EWOULDBLOCK ? "in use by another run publishing" : Errno();
+    return nullptr;
+  }
   const off_t size = ::lseek(fd, 0, SEEK_END);
   if (size < 0) {
     failure = Errno();

@@ -182,7 +182,11 @@ void Publisher::Run() {
       if (stopping_) break;
       batch = spool_->Next(kBatchPoints);
     }
-    if (batch.points == 0) continue;
+    if (batch.points == 0) {
+      // Waiting points that cannot be read as lines: not ours to send.
+      Fail(spool_->Path() + ": a line in it is too long to be a point");
+      break;
+    }
     std::uint64_t lost = 0;
     const Outcome outcome = Send(batch.text, batch.points, lost);
     if (outcome != Outcome::Done) {

@@ -177,6 +177,10 @@ TEST(PublishSpool, SendsInOrderAndResumesWhereTheServerStoppedTakingAfterARestar
   EXPECT_EQ(spool->Waiting(), 0u);
   EXPECT_EQ(fs::file_size(path), PublishSpool::kHeaderSize) << "all taken: the file starts again";
 
+  std::string inUse;
+  EXPECT_FALSE(PublishSpool::Open(path, 1 << 20, inUse)) << "one run at a time";
+  EXPECT_EQ(inUse, "in use by another run publishing");
+
   test::WriteFile(dir / "other", std::string("# not ours\n"));
   EXPECT_FALSE(PublishSpool::Open((dir / "other").string(), 1 << 20, failure));
 }
