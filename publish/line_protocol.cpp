@@ -114,8 +114,13 @@ void AppendBeaconPoint(std::string& out, const BeaconBytes& bytes, std::int64_t 
     const double value = record.Values[i];
     if (!std::isfinite(value)) continue;  // the protocol has no NaN
     fields.Text(kPrefixes.value[i]);
-    fields.Float(value);
     const ChannelInfo& info = Channel(ch);
+    // An unscaled reading is a whole number: its digits need no search.
+    if (info.scale == &scaling::Raw && std::fabs(value) < 1e15) {
+      fields.Integer(static_cast<std::int64_t>(value));
+    } else {
+      fields.Float(value);
+    }
     if (info.valueNames.empty()) continue;
     if (const auto name = ValueNameFor(info, value)) {
       fields.Text(kPrefixes.name[i]);
