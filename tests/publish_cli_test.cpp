@@ -242,6 +242,21 @@ TEST_F(PublishCli, ALiveSessionLosesNothingWhileTheServerRestarts) {
   EXPECT_TRUE(fs::exists(recording + ".spool")) << "the spool beside the recording";
 }
 
+TEST_F(PublishCli, ASingleConnectionEndsOnlyOnceItsPointsAreTaken) {
+  TestInflux influx;
+  influx.CreateDatabase("m");
+  test::TestKissServer kiss;
+  auto cli = Cli({"--connect", "127.0.0.1:" + std::to_string(kiss.Port()), "--once", "--publish",
+                  influx.WriteUrl("m"), "--spool", (dir_ / "s.spool").string()});
+  std::optional<test::ServerClient> client = kiss.Accept();
+  ASSERT_TRUE(client);
+  client->Send(LogOf(1, 3, kStart));
+  client->Close();
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_EQ(influx.Points("m"), 3u);
+  EXPECT_NE(cli->Err().find("published 3 points\n"), std::string::npos) << cli->Err();
+}
+
 TEST_F(PublishCli, PublishesEachArchivedBeaconOnceWithTheStationsThatHeardIt) {
   TestInflux influx;
   influx.CreateDatabase("m");
