@@ -30,12 +30,14 @@ std::unique_ptr<Publisher> StartPublishing(const Options& options,
 bool FinishPublishing(Publisher& publisher, const StopSignals& stop, bool wait) {
   if (wait) publisher.Drain([&stop] { return stop.Raised(); });
   publisher.Stop();
+  const std::uint64_t published = publisher.Published();
   const std::uint64_t waiting = publisher.Waiting();
-  std::cerr << "published " << publisher.Published()
-            << (publisher.Published() == 1 ? " point" : " points");
+  std::cerr << "published " << published << (published == 1 ? " point" : " points");
+  if (publisher.Lost() > 0) std::cerr << ", " << publisher.Lost() << " rejected by the server";
   if (waiting > 0) std::cerr << ", " << waiting << " waiting in the spool for the next run";
   std::cerr << '\n';
-  return !publisher.Failed();
+  // Points the server refused are not published: a run that lost some failed.
+  return !publisher.Failed() && publisher.Lost() == 0;
 }
 
 int PublishFiles(const Options& options) {

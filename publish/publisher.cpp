@@ -201,6 +201,7 @@ void Publisher::Run() {
     const std::lock_guard lock(mutex_);
     if (auto problem = spool_->Accept(batch)) Fail(spool_->Path() + ": " + *problem);
     published_ += batch.points - std::min(lost, batch.points);
+    lost_ += std::min(lost, batch.points);
   }
 }
 

@@ -77,6 +77,8 @@ class Publisher {
   void Stop();
 
   std::uint64_t Published() const { return published_; }
+  // Points the server refused for good.
+  std::uint64_t Lost() const { return lost_; }
   std::uint64_t Waiting() const;
   // Publishing cannot go on (no database, refused credentials, the spool).
   bool Failed() const { return failed_; }
@@ -99,6 +101,7 @@ class Publisher {
   std::atomic<bool> stopping_{false};
   std::atomic<bool> failed_{false};
   std::atomic<std::uint64_t> published_{0};
+  std::atomic<std::uint64_t> lost_{0};
   ReconnectBackoff backoff_;
   bool away_ = false;  // said that the server does not answer
   std::thread thread_;

@@ -288,15 +288,18 @@ TEST_F(PublishCli, ReportsPointsTheServerRejectsOnceAndGoesOn) {
             204);
   const std::string log = File("pass.kss", LogOf(1, 4, kStart));
   auto cli = Cli({"--publish", influx.WriteUrl("m"), log});
-  EXPECT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_EQ(cli->Wait(), 1) << "points were lost: " << cli->Err();
   EXPECT_NE(cli->Err().find("the server rejected 4 points: partial write: field type conflict"),
             std::string::npos)
       << cli->Err();
-  EXPECT_NE(cli->Err().find("published 0 points\n"), std::string::npos) << cli->Err();
-  cli = Cli({"--publish", influx.WriteUrl("m"), File("later.kss", LogOf(1, 2, kStart + 60000))});
+  EXPECT_NE(cli->Err().find("published 0 points, 4 rejected by the server\n"), std::string::npos)
+      << cli->Err();
+  cli = Cli({"--publish", influx.WriteUrl("m"),
+             File("later.kss", LogOf(1, 2, kStart + 30ULL * 86400000))});
   EXPECT_EQ(cli->Wait(), 0) << cli->Err();
   EXPECT_EQ(cli->Err().find("points from before"), std::string::npos)
       << "a rejected batch is not sent again: " << cli->Err();
+  EXPECT_EQ(influx.Points("m"), 2u) << "a month later, in a shard of its own";
 }
 
 TEST_F(PublishCli, TakesCredentialsFromTheEnvironmentOnly) {
