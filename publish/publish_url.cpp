@@ -116,6 +116,12 @@ PublishUrlResult ParsePublishUrl(std::string_view url) {
   const std::string_view query =
       questionAt == std::string_view::npos ? "" : pathAndQuery.substr(questionAt + 1);
 
+  // The path goes into the request as it stands: nothing that is not plainly a path.
+  for (const char c : path) {
+    if (!(Unreserved(c) || c == '/' || c == '%')) {
+      return fail("the publish URL's path holds characters a URL path cannot hold");
+    }
+  }
   PublishTarget target;
   target.origin = scheme + std::string(authority);
   std::string prefix;  // a server behind a proxy path: "/influx/write"

@@ -108,6 +108,8 @@ TEST(PublishUrl, TakesBothFormsAndRefusesSecretsWithoutRepeatingThem) {
       "http://h/api/v2/write?org=o",
       "http://h/write?db=m&colour=red",
       "http://h a/write?db=m",
+      "http://h/my path/write?db=m",
+      std::string("http://h/a\r\nX-Injected: 1/write?db=m"),
   };
   for (const std::string& url : bad) {
     const PublishUrlResult r = ParsePublishUrl(url);
