@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "decoding/number_format.h"
 
@@ -300,9 +301,28 @@ std::vector<OutOfLimits> ChannelsOutOfLimits(const LimitSet& limits, const Beaco
 }
 
 AlarmTracker::AlarmTracker(const LimitSet& limits) : limits_(limits) {
+  constexpr double kOpen = std::numeric_limits<double>::infinity();
   for (int ch = 0; ch < kChannelCount; ++ch) {
-    if (limits[ch]) watched_.push_back(ch);
+    if (!limits[ch]) continue;
+    watched_.push_back(ch);
+    // Inside both bands by more than the rounding margin: in limits
+    // without a closer look, as Below and Above decide first.
+    double low = -kOpen;
+    double high = kOpen;
+    for (const auto* band : {&limits[ch]->warning, &limits[ch]->critical}) {
+      if (!*band) continue;
+      if ((*band)->low) low = std::max(low, *(*band)->low + kRoundingMargin);
+      if ((*band)->high) high = std::min(high, *(*band)->high - kRoundingMargin);
+    }
+    surelyIn_[static_cast<std::size_t>(ch)] = {low, high};
   }
+}
+
+bool AlarmTracker::Quiet(int channel, double value) const {
+  const auto i = static_cast<std::size_t>(channel);
+  const AlarmState& s = state_[i];
+  return value >= surelyIn_[i].first && value <= surelyIn_[i].second &&
+         s.alarm == LimitLevel::InLimits && s.outRun == 0;
 }
 
 void AlarmTracker::Step(AlarmState& s, const ChannelLimits& limits, int record, int channel,
@@ -331,16 +351,39 @@ void AlarmTracker::Step(AlarmState& s, const ChannelLimits& limits, int record, 
 
 void AlarmTracker::Feed(int record, const BeaconBytes& bytes, std::vector<AlarmEvent>& out) {
   for (const int ch : watched_) {
-    Step(state_[static_cast<std::size_t>(ch)], *limits_[ch], record, ch, ChannelValue(bytes, ch),
-         out);
+    const double value = ChannelValue(bytes, ch);
+    if (Quiet(ch, value)) continue;
+    Step(state_[static_cast<std::size_t>(ch)], *limits_[ch], record, ch, value, out);
+  }
+}
+
+void AlarmTracker::FeedValues(int record, const std::array<double, kChannelCount>& values,
+                              std::vector<AlarmEvent>& out) {
+  for (const int ch : watched_) {
+    const auto i = static_cast<std::size_t>(ch);
+    if (Quiet(ch, values[i])) continue;
+    Step(state_[i], *limits_[ch], record, ch, values[i], out);
   }
 }
 
 std::vector<AlarmEvent> AlarmsOfTable(const BeaconDecoder& decoder, const LimitSet& limits) {
-  // A record at a time: the table is read once, in order.
+  // A record at a time: the table is read once, in order. With many
+  // channels watched, a record's values are decoded together, which costs
+  // less than each on its own.
+  constexpr int kDecodeTogether = 8;
   std::vector<AlarmEvent> events;
   AlarmTracker tracker(limits);
-  for (int r = 1; r <= decoder.RecordCount(); ++r) tracker.Feed(r, decoder.Bytes(r), events);
+  int watched = 0;
+  for (int ch = 0; ch < kChannelCount; ++ch) watched += limits[ch] ? 1 : 0;
+  if (watched >= kDecodeTogether) {
+    std::array<double, kChannelCount> values{};
+    for (int r = 1; r <= decoder.RecordCount(); ++r) {
+      decoder.DecodeValues(r, values);
+      tracker.FeedValues(r, values, events);
+    }
+  } else {
+    for (int r = 1; r <= decoder.RecordCount(); ++r) tracker.Feed(r, decoder.Bytes(r), events);
+  }
   return events;
 }
 

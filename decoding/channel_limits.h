@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "decoding/beacon_decoder.h"
@@ -111,6 +112,9 @@ class AlarmTracker {
   explicit AlarmTracker(const LimitSet& limits);
   // The events of one more record, appended to `out`.
   void Feed(int record, const BeaconBytes& bytes, std::vector<AlarmEvent>& out);
+  // The same with the record's values decoded already.
+  void FeedValues(int record, const std::array<double, kChannelCount>& values,
+                  std::vector<AlarmEvent>& out);
   // The channels whose alarm stands now, and at what level.
   LimitLevel Standing(int channel) const { return state_[static_cast<std::size_t>(channel)].alarm; }
 
@@ -123,6 +127,9 @@ class AlarmTracker {
   const LimitSet& limits_;
   std::vector<int> watched_;
   std::array<AlarmState, kChannelCount> state_{};
+  std::array<std::pair<double, double>, kChannelCount> surelyIn_{};
+  // In limits for sure, with nothing running: nothing to follow.
+  bool Quiet(int channel, double value) const;
 };
 
 // Every alarm raised and cleared over a whole table.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "decoding/channel_limits.h"
+#include "decoding/number_format.h"
 #include "tests/test_support.h"
 
 namespace vormak {
@@ -176,6 +177,59 @@ TEST(Alarms, RiseAfterNRecordsInARowAndClearAtTheFirstBackIn) {
             "time;record;channel;caption;value;level;side;event;\r\n"
             "2025-03-14 10:19:21;2;8;Battery Volt;9,00;warning;high;raised;\r\n"
             "2025-03-14 10:19:21;3;8;Battery Volt;8,00;warning;high;cleared;\r\n");
+}
+
+TEST(Alarms, AWholeTableGivesWhatFollowingEachValueGives) {
+  // Every channel limited, values near and on the bounds, runs of every
+  // length: the table's quick ways must find what the plain rule finds.
+  BeaconDecoder decoder;
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1664525 + 1013904223; };
+  for (int r = 0; r < 600; ++r) {
+    std::vector<std::uint8_t> raw(BeaconBytes::kSize);
+    for (std::uint8_t& b : raw) b = static_cast<std::uint8_t>(next() >> 24);
+    decoder.AppendBeacon(BeaconBytes::FromRaw(raw), std::nullopt);
+  }
+  std::string text;
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    // Bounds at values the table holds, so some lie exactly on them.
+    const double a = CsvNumber(decoder.Value(1 + ch, ch));
+    const double b = CsvNumber(decoder.Value(2 + ch, ch));
+    const std::string low = FormatTwoDecimals(std::min(a, b), '.');
+    const std::string high = FormatTwoDecimals(std::max(a, b), '.');
+    text += std::to_string(ch) + " = warning " + low + ".." + high + ", critical .." + high +
+            ", after " + std::to_string(1 + ch % 3) + "\n";
+  }
+  for (const int channels : {3, kChannelCount}) {
+    std::string lines;
+    std::size_t end = 0;
+    for (int i = 0; i < channels; ++i) end = text.find('\n', end) + 1;
+    const LimitSet limits = ParseLimits(text.substr(0, end), "limits.ini");
+    ASSERT_TRUE(limits.problems.empty()) << limits.problems.front();
+    std::vector<AlarmEvent> expected;
+    std::array<AlarmState, kChannelCount> states{};
+    for (int r = 1; r <= decoder.RecordCount(); ++r) {
+      for (int ch = 0; ch < channels; ++ch) {
+        AlarmTracker::Step(states[static_cast<std::size_t>(ch)], *limits[ch], r, ch,
+                           decoder.Value(r, ch), expected);
+      }
+    }
+    EXPECT_GT(expected.size(), 20u);
+    EXPECT_EQ(AlarmsOfTable(decoder, limits), expected) << channels << " channels";
+  }
+  // Just above a bound of three places that the CSV's two round down.
+  const LimitSet near = ParseLimits("8 = warning 7.204..8.4", "limits.ini");
+  AlarmTracker tracker(near);
+  std::array<double, kChannelCount> values{};
+  std::vector<AlarmEvent> events;
+  int record = 0;
+  for (const double volts : {7.3, 7.2041, 7.2051}) {
+    values[8] = volts;
+    tracker.FeedValues(++record, values, events);
+  }
+  EXPECT_EQ(events,
+            (std::vector<AlarmEvent>{{2, 8, 7.2041, LimitLevel::Warning, LimitSide::Low, true},
+                                     {3, 8, 7.2051, LimitLevel::Warning, LimitSide::Low, false}}));
 }
 
 }  // namespace
