@@ -154,17 +154,26 @@ void BM_DecodeRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeRecord)->Unit(benchmark::kNanosecond);
 
-// A million records checked against the limits of 1, 8 and all 43
-// channels, the alarms raised and cleared as the table's alarm list has them.
-void BM_AlarmsOfTable1M(benchmark::State& state) {
+// The first `records` beacons of the million-beacon log, or the reason to skip.
+bool ReadMission(benchmark::State& state, BeaconDecoder& decoder, int records) {
   const std::string path = DataFile("beacons-1m.kss");
   if (!std::filesystem::exists(path)) {
     state.SkipWithError("no benchmark data: run make_bench_data");
-    return;
+    return false;
   }
+  decoder.SetMaxRecords(records);
+  if (ReadKissFile(path, decoder)) {
+    state.SkipWithError("read failed");
+    return false;
+  }
+  return true;
+}
+
+// A million records checked against the limits of 1, 8 and all 43
+// channels, the alarms raised and cleared as the table's alarm list has them.
+void BM_AlarmsOfTable1M(benchmark::State& state) {
   BeaconDecoder decoder;
-  decoder.SetMaxRecords(1'000'000);
-  if (ReadKissFile(path, decoder)) state.SkipWithError("read failed");
+  if (!ReadMission(state, decoder, 1'000'000)) return;
   // The first N channels' lines.
   const std::string all = bench::LimitsCrossedOften(decoder);
   std::size_t end = 0;
@@ -183,14 +192,8 @@ BENCHMARK(BM_AlarmsOfTable1M)->Arg(1)->Arg(8)->Arg(kChannelCount)->Unit(benchmar
 // What limits add to showing one record: its 43 values checked, as the
 // window does for the record the selector stands on.
 void BM_CheckShownRecord(benchmark::State& state) {
-  const std::string path = DataFile("beacons-1m.kss");
-  if (!std::filesystem::exists(path)) {
-    state.SkipWithError("no benchmark data: run make_bench_data");
-    return;
-  }
   BeaconDecoder decoder;
-  decoder.SetMaxRecords(1'000'000);
-  if (ReadKissFile(path, decoder)) state.SkipWithError("read failed");
+  if (!ReadMission(state, decoder, 1'000'000)) return;
   const LimitSet limits = ParseLimits(bench::LimitsCrossedOften(decoder), "limits.ini");
   int record = 1;
   for (auto _ : state) {
@@ -209,14 +212,8 @@ BENCHMARK(BM_CheckShownRecord)->Unit(benchmark::kNanosecond);
 // Beacons into line protocol, a batch of 5000 at a time as the publisher
 // hands them to its spool.
 void BM_EncodePoints(benchmark::State& state) {
-  const std::string path = DataFile("beacons-1m.kss");
-  if (!std::filesystem::exists(path)) {
-    state.SkipWithError("no benchmark data: run make_bench_data");
-    return;
-  }
   BeaconDecoder decoder;
-  decoder.SetMaxRecords(100'000);
-  if (ReadKissFile(path, decoder)) state.SkipWithError("read failed");
+  if (!ReadMission(state, decoder, 100'000)) return;
   const PointTags tags{"QX9ZZ", "beacons-1m.kss", std::nullopt};
   std::string lines;
   std::size_t bytes = 0;

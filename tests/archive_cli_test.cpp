@@ -36,20 +36,8 @@ std::unique_ptr<ChildProcess> Cli(const std::vector<std::string>& args) {
   return std::make_unique<ChildProcess>(argv, env);
 }
 
-// A log of `count` beacons from `first` on, each after its binary time
-// frame, a second apart from `startMillis`.
 Bytes LogOf(int first, int count, std::uint64_t startMillis) {
-  Bytes log;
-  for (int i = 0; i < count; ++i) {
-    const int n = first + i;
-    test::FrameBuilder beacon(138);
-    beacon.Set(56, {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
-                    static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
-    const Bytes frames = test::KissLog(
-        {TimeFrame(startMillis + static_cast<std::uint64_t>(i) * 1000), beacon.bytes()});
-    log.insert(log.end(), frames.begin(), frames.end());
-  }
-  return log;
+  return test::NumberedBeaconLog(first, count, startMillis);
 }
 
 constexpr std::uint64_t kStart = 1741947561000;  // 2025-03-14 10:19:21 UTC

@@ -69,6 +69,20 @@ std::string Markers(const BeaconDecoder& decoder) {
   return markers;
 }
 
+Bytes NumberedBeaconLog(int first, int count, std::uint64_t startMillis) {
+  Bytes log;
+  for (int i = 0; i < count; ++i) {
+    const int n = first + i;
+    FrameBuilder beacon(138);
+    beacon.Set(56, {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
+                    static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
+    const Bytes frames =
+        KissLog({TimeFrame(startMillis + static_cast<std::uint64_t>(i) * 1000), beacon.bytes()});
+    log.insert(log.end(), frames.begin(), frames.end());
+  }
+  return log;
+}
+
 Bytes SatnogsBeacon(std::uint8_t marker) {
   Bytes frame(144, 0);
   frame[2] = 0xA8;

@@ -52,6 +52,11 @@ Bytes MarkedBeacon(char marker, std::size_t length = 138);
 // The markers of the decoded beacons, in table order.
 std::string Markers(const BeaconDecoder& decoder);
 
+// A KISS log of `count` beacons numbered from `first` (at frame positions
+// 56 to 59), each after its binary time frame, a second apart from
+// `startMillis`.
+Bytes NumberedBeaconLog(int first, int count, std::uint64_t startMillis);
+
 // A 144-byte SatNOGS beacon frame (radio bytes) with A8 82 at bytes 3 and 4.
 Bytes SatnogsBeacon(std::uint8_t marker = 0);
 
