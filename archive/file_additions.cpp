@@ -6,9 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "input/kiss_reader.h"
-#include "input/satnogs_reader.h"
-
 namespace vormak {
 namespace {
 
@@ -24,25 +21,18 @@ std::string SourceOf(const std::string& path) {
 FileAddition AddFileToArchive(Archive& archive, const std::string& path, InputFormat format,
                               const std::string& station) {
   FileAddition result;
-  BeaconDecoder decoder;
-  decoder.SetMaxRecords(kLargestTable);
-  std::vector<std::pair<std::string, std::string>> origins;  // observation, station
-  result.readFailure =
-      format == InputFormat::KissLog
-          ? ReadKissFile(path, decoder)
-          : ReadSatnogsCsv(path, decoder, {}, nullptr,
-                           [&origins](std::string_view observation, std::string_view heardBy) {
-                             origins.emplace_back(observation, heardBy);
-                           });
+  const WholeFile file = ReadWholeFile(path, format);
+  result.readFailure = file.failure;
   if (result.readFailure) return result;
+  const BeaconDecoder& decoder = file.decoder;
   const std::string source = SourceOf(path);
   Archive::Writer writer(archive);
   for (int r = 1; r <= decoder.RecordCount(); ++r) {
     Reception reception{decoder.Bytes(r), decoder.RxMillis(r), station, source};
-    if (static_cast<std::size_t>(r) <= origins.size()) {
-      const auto& [observation, heardBy] = origins[static_cast<std::size_t>(r - 1)];
-      if (!observation.empty()) reception.source = observation;
-      if (!heardBy.empty()) reception.station = heardBy;
+    if (static_cast<std::size_t>(r) <= file.origins.size()) {
+      const WholeFile::Origin& origin = file.origins[static_cast<std::size_t>(r - 1)];
+      if (!origin.observation.empty()) reception.source = origin.observation;
+      if (!origin.station.empty()) reception.station = origin.station;
     }
     writer.Add(reception);
   }

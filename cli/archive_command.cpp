@@ -62,8 +62,7 @@ bool PublishRange(const Options& options, Archive& archive, const ArchiveRange& 
       Archive::IsDatabaseUri(*options.archive) ? std::nullopt : options.archive;
   std::unique_ptr<Publisher> publisher = StartPublishing(options, std::nullopt, file);
   if (!publisher) return false;
-  std::string lines;
-  std::uint64_t points = 0;
+  PointBatch batch(*publisher);
   std::uint64_t withoutTime = 0;
   std::vector<std::string> stations;
   archive.ForEachBeacon(range, true, [&](const ArchivedBeacon& beacon) {
@@ -83,14 +82,9 @@ bool PublishRange(const Options& options, Archive& archive, const ArchiveRange& 
       tags.source = beacon.receptions.front().source;
     }
     tags.stations = static_cast<int>(stations.size());
-    AppendBeaconPoint(lines, beacon.bytes, *beacon.millis, tags);
-    if (++points == Publisher::kBatchPoints) {
-      publisher->Add(lines, points);
-      lines.clear();
-      points = 0;
-    }
+    batch.Add(beacon.bytes, *beacon.millis, tags);
   });
-  publisher->Add(lines, points);
+  batch.Flush();
   if (withoutTime > 0) std::cerr << UnpublishedText(withoutTime) << '\n';
   return FinishPublishing(*publisher, stop, true);
 }

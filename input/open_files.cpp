@@ -71,6 +71,20 @@ LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths
   return result;
 }
 
+WholeFile ReadWholeFile(const std::string& path, InputFormat format) {
+  WholeFile file;
+  file.decoder.SetMaxRecords(kLargestTable);
+  file.failure =
+      format == InputFormat::KissLog
+          ? ReadKissFile(path, file.decoder)
+          : ReadSatnogsCsv(
+                path, file.decoder, {}, nullptr,
+                [&file](std::string_view observation, std::string_view station) {
+                  file.origins.push_back({std::string(observation), std::string(station)});
+                });
+  return file;
+}
+
 std::string ReadFailureText(const LoadFailure& failure) {
   return failure.path + " could not be read: " + failure.reason;
 }

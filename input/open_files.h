@@ -61,6 +61,20 @@ struct LoadResult {
 LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths,
                           std::optional<InputFormat> format, LoadListener& listener);
 
+// One file read on its own into a table of up to kLargestTable records,
+// with the observation and station a SatNOGS export's line gives each
+// record (none for a KISS log), as the archive and the publisher take files.
+struct WholeFile {
+  BeaconDecoder decoder;
+  struct Origin {
+    std::string observation;
+    std::string station;
+  };
+  std::vector<Origin> origins;  // by record, from the first
+  ReadFailure failure;
+};
+WholeFile ReadWholeFile(const std::string& path, InputFormat format);
+
 // Status texts for the user.
 std::string ReadFailureText(const LoadFailure& failure);
 // "2 beacons dropped: the table holds 5000 records; --max-records raises

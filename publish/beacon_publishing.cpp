@@ -4,46 +4,41 @@
 #include <utility>
 #include <vector>
 
-#include "input/kiss_reader.h"
-#include "input/satnogs_reader.h"
-
 namespace vormak {
+
+void PointBatch::Add(const BeaconBytes& bytes, std::int64_t millis, const PointTags& tags) {
+  AppendBeaconPoint(lines_, bytes, millis, tags);
+  if (++points_ == Publisher::kBatchPoints) Flush();
+}
+
+void PointBatch::Flush() {
+  publisher_.Add(lines_, points_);
+  handed_ += points_;
+  lines_.clear();
+  points_ = 0;
+}
 
 PublishCounts PublishFile(Publisher& publisher, const std::string& path, InputFormat format,
                           const std::string& station) {
   PublishCounts counts;
-  BeaconDecoder decoder;
-  decoder.SetMaxRecords(kLargestTable);
-  std::vector<std::string> stations;  // a SatNOGS export's, line by line
-  counts.readFailure =
-      format == InputFormat::KissLog
-          ? ReadKissFile(path, decoder)
-          : ReadSatnogsCsv(path, decoder, {}, nullptr,
-                           [&stations](std::string_view, std::string_view heardBy) {
-                             stations.emplace_back(heardBy);
-                           });
+  const WholeFile file = ReadWholeFile(path, format);
+  counts.readFailure = file.failure;
   if (counts.readFailure) return counts;
   PointTags tags{station, std::filesystem::path(path).filename().string(), std::nullopt};
-  std::string lines;
-  std::uint64_t points = 0;
-  for (int r = 1; r <= decoder.RecordCount(); ++r) {
-    const std::optional<std::int64_t> millis = decoder.RxMillis(r);
+  PointBatch batch(publisher);
+  for (int r = 1; r <= file.decoder.RecordCount(); ++r) {
+    const std::optional<std::int64_t> millis = file.decoder.RxMillis(r);
     if (!millis) {
       ++counts.withoutTime;
       continue;
     }
     const auto line = static_cast<std::size_t>(r - 1);
-    tags.station = line < stations.size() && !stations[line].empty() ? stations[line] : station;
-    AppendBeaconPoint(lines, decoder.Bytes(r), *millis, tags);
-    if (++points == Publisher::kBatchPoints) {
-      publisher.Add(lines, points);
-      counts.points += points;
-      lines.clear();
-      points = 0;
-    }
+    const bool named = line < file.origins.size() && !file.origins[line].station.empty();
+    tags.station = named ? file.origins[line].station : station;
+    batch.Add(file.decoder.Bytes(r), *millis, tags);
   }
-  publisher.Add(lines, points);
-  counts.points += points;
+  batch.Flush();
+  counts.points = batch.Points();
   return counts;
 }
 

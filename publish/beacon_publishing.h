@@ -19,6 +19,25 @@ struct PublishCounts {
   std::optional<std::string> readFailure;
 };
 
+// Points handed to the publisher a batch at a time: the spool is written
+// once a batch, not once a point.
+class PointBatch {
+ public:
+  explicit PointBatch(Publisher& publisher) : publisher_(publisher) {}
+  ~PointBatch() { Flush(); }
+  PointBatch(const PointBatch&) = delete;
+  PointBatch& operator=(const PointBatch&) = delete;
+  void Add(const BeaconBytes& bytes, std::int64_t millis, const PointTags& tags);
+  void Flush();
+  std::uint64_t Points() const { return handed_ + points_; }
+
+ private:
+  Publisher& publisher_;
+  std::string lines_;
+  std::uint64_t points_ = 0;
+  std::uint64_t handed_ = 0;
+};
+
 // A whole file's beacons as points: tagged with the file's name and
 // `station`, or the station a SatNOGS export's line names.
 PublishCounts PublishFile(Publisher& publisher, const std::string& path, InputFormat format,
