@@ -200,7 +200,8 @@ void BM_CheckShownRecord(benchmark::State& state) {
     std::array<LimitCheck, kChannelCount> checks{};
     for (int ch = 0; ch < kChannelCount; ++ch) {
       if (limits[ch]) {
-        checks[static_cast<std::size_t>(ch)] = CheckLimits(*limits[ch], decoder.Value(record, ch));
+        checks[static_cast<std::size_t>(ch)] =
+            CheckLimits(*limits[ch], ch, decoder.Value(record, ch));
       }
     }
     benchmark::DoNotOptimize(checks);

@@ -210,7 +210,7 @@ void BM_ChartData1M(benchmark::State& state) {
   const bool limits = state.range(0) == 1;
   state.SetLabel(limits ? "with limits" : "without limits");
   const BeaconDecoder& decoder = f.window->Decoder();
-  const ChannelLimits* channelLimits = limits ? &*f.window->Limits().Limits()[8] : nullptr;
+  const LimitSet* channelLimits = limits ? &f.window->Limits().Limits() : nullptr;
   for (auto _ : state) {
     const ChartData data =
         BuildChartData(decoder, 8, true, ChartData::Axis::Records, {}, channelLimits);

@@ -1,5 +1,6 @@
 #include "decoding/beacon_decoder.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -293,8 +294,22 @@ void BeaconDecoder::AppendTable(BeaconDecoder&& part, std::size_t retimed, std::
   part.EmptyTable();
 }
 
+std::uint64_t BeaconDecoder::NewTableId() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
+BeaconDecoder BeaconDecoder::WithEmptyTable() const {
+  BeaconDecoder fresh;
+  fresh.FrameBuf = FrameBuf;
+  fresh.FrameLen = FrameLen;
+  fresh.CurrentTimestamp = CurrentTimestamp;
+  fresh.maxRecords_ = maxRecords_;
+  return fresh;
+}
+
 void BeaconDecoder::EmptyTable() {
-  ++tableId_;
+  tableId_ = NewTableId();
   count_ = 0;
   dropped_ = 0;
   texts_.clear();

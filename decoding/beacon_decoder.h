@@ -166,8 +166,12 @@ class BeaconDecoder {
   // Empties the table and the dropped count; the frame buffer, the reception
   // time and the limit carry over.
   void EmptyTable();
-  // Changes whenever the table is emptied: what was worked out from its
-  // records holds while this and the record count stay.
+  // A decoder with an empty table and what EmptyTable keeps of this one: a
+  // load fills it and replaces this table only if it found beacons.
+  BeaconDecoder WithEmptyTable() const;
+  // Changes whenever the table is emptied, and differs between decoders:
+  // what was worked out from its records holds while this and the record
+  // count stay.
   std::uint64_t TableId() const { return tableId_; }
 
   // Beacons that found the table full since it was last emptied.
@@ -205,7 +209,8 @@ class BeaconDecoder {
   std::vector<Block> spare_;  // taken over from a joined part
   std::size_t count_ = 0;
   std::uint64_t dropped_ = 0;
-  std::uint64_t tableId_ = 0;
+  static std::uint64_t NewTableId();
+  std::uint64_t tableId_ = NewTableId();
   // Reception times that are not a plain UTC time, each once in a row.
   std::vector<std::string> texts_;
   std::string lastTime_;

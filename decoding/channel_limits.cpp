@@ -223,29 +223,63 @@ double CsvNumber(double value) {
   return parsed;
 }
 
+double ShownNumber(int channel, double value) {
+  if (Channel(channel).rule == DisplayRule::TwoDecimals) return CsvNumber(value);
+  const std::string text = FormatNumber(value, '.');
+  double parsed = value;
+  std::from_chars(text.data(), text.data() + text.size(), parsed);
+  return parsed;
+}
+
+void AppendShownNumber(std::string& out, int channel, double value, char decimalSeparator) {
+  if (Channel(channel).rule == DisplayRule::TwoDecimals) {
+    AppendTwoDecimals(out, value, decimalSeparator);
+  } else {
+    AppendNumber(out, value, decimalSeparator);
+  }
+}
+
 namespace {
 
-// Farther than this from a bound, a value and the number its text shows lie
-// on the same side of it; nearer, the shown number decides.
-constexpr double kRoundingMargin = 0.006;
-constexpr double kMarginHolds = 1e11;  // beyond, the text has too few places
+// Farther than this from a bound, a value and the number it shows as lie on
+// the same side of it; nearer, the shown number decides. Two decimals round
+// by up to half a hundredth; 15 significant digits by far less than a
+// 10^-13th of the value.
+constexpr double kTwoDecimalsMargin = 0.006;
+constexpr double kMarginHolds = 1e11;  // beyond, the two-decimal text has too few places
+constexpr double kNumberMargin = 1e-13;
 
-bool Below(double value, double low) {
-  if (value >= low + kRoundingMargin) return false;
-  if (value < low - kRoundingMargin && std::fabs(value) < kMarginHolds) return true;
-  return CsvNumber(value) < low;
+double Margin(bool twoDecimals, double bound) {
+  return twoDecimals ? kTwoDecimalsMargin : std::fabs(bound) * kNumberMargin;
 }
 
-bool Above(double value, double high) {
-  if (value <= high - kRoundingMargin) return false;
-  if (value > high + kRoundingMargin && std::fabs(value) < kMarginHolds) return true;
-  return CsvNumber(value) > high;
+struct Shown {
+  int channel;
+  bool twoDecimals;
+};
+
+bool Below(Shown shown, double value, double low) {
+  const double margin = Margin(shown.twoDecimals, low);
+  if (value >= low + margin) return false;
+  if (value < low - margin && (!shown.twoDecimals || std::fabs(value) < kMarginHolds)) {
+    return true;
+  }
+  return ShownNumber(shown.channel, value) < low;
 }
 
-LimitSide Outside(const std::optional<LimitBand>& band, double value) {
+bool Above(Shown shown, double value, double high) {
+  const double margin = Margin(shown.twoDecimals, high);
+  if (value <= high - margin) return false;
+  if (value > high + margin && (!shown.twoDecimals || std::fabs(value) < kMarginHolds)) {
+    return true;
+  }
+  return ShownNumber(shown.channel, value) > high;
+}
+
+LimitSide Outside(const std::optional<LimitBand>& band, Shown shown, double value) {
   if (!band) return LimitSide::None;
-  if (band->low && Below(value, *band->low)) return LimitSide::Low;
-  if (band->high && Above(value, *band->high)) return LimitSide::High;
+  if (band->low && Below(shown, value, *band->low)) return LimitSide::Low;
+  if (band->high && Above(shown, value, *band->high)) return LimitSide::High;
   return LimitSide::None;
 }
 
@@ -254,26 +288,30 @@ struct Placing {
   LimitSide side = LimitSide::None;
 };
 
-Placing Place(const ChannelLimits& limits, double value) {
-  if (const LimitSide side = Outside(limits.critical, value); side != LimitSide::None) {
+Placing Place(const ChannelLimits& limits, Shown shown, double value) {
+  if (const LimitSide side = Outside(limits.critical, shown, value); side != LimitSide::None) {
     return {LimitLevel::Critical, side};
   }
-  if (const LimitSide side = Outside(limits.warning, value); side != LimitSide::None) {
+  if (const LimitSide side = Outside(limits.warning, shown, value); side != LimitSide::None) {
     return {LimitLevel::Warning, side};
   }
   return {};
 }
 
+Shown ShownOf(int channel) { return {channel, Channel(channel).rule == DisplayRule::TwoDecimals}; }
+
 }  // namespace
 
-LimitCheck CheckLimits(const ChannelLimits& limits, double value) {
-  const Placing p = Place(limits, value);
+LimitCheck CheckLimits(const ChannelLimits& limits, int channel, double value) {
+  const Placing p = Place(limits, ShownOf(channel), value);
   if (p.level == LimitLevel::InLimits) return {};
   const LimitBand& band = *(p.level == LimitLevel::Critical ? limits.critical : limits.warning);
   return {p.level, p.side, p.side == LimitSide::Low ? band.lowText : band.highText};
 }
 
-LimitLevel LevelOf(const ChannelLimits& limits, double value) { return Place(limits, value).level; }
+LimitLevel LevelOf(const ChannelLimits& limits, int channel, double value) {
+  return Place(limits, ShownOf(channel), value).level;
+}
 
 const char* LevelName(LimitLevel level) {
   return level == LimitLevel::Critical ? "critical" : level == LimitLevel::Warning ? "warning" : "";
@@ -292,9 +330,10 @@ std::string LimitCheckText(const LimitCheck& check) {
 
 std::vector<OutOfLimits> ChannelsOutOfLimits(const LimitSet& limits, const BeaconBytes& bytes) {
   std::vector<OutOfLimits> out;
+  if (!limits.mission.Ours(bytes)) return out;
   for (int ch = 0; ch < kChannelCount; ++ch) {
     if (!limits[ch]) continue;
-    const LimitCheck check = CheckLimits(*limits[ch], ChannelValue(bytes, ch));
+    const LimitCheck check = CheckLimits(*limits[ch], ch, ChannelValue(bytes, ch));
     if (check.level != LimitLevel::InLimits) out.push_back({ch, check});
   }
   return out;
@@ -305,14 +344,19 @@ AlarmTracker::AlarmTracker(const LimitSet& limits) : limits_(limits) {
   for (int ch = 0; ch < kChannelCount; ++ch) {
     if (!limits[ch]) continue;
     watched_.push_back(ch);
+    const bool twoDecimals = ShownOf(ch).twoDecimals;
     // Inside both bands by more than the rounding margin: in limits
     // without a closer look, as Below and Above decide first.
     double low = -kOpen;
     double high = kOpen;
     for (const auto* band : {&limits[ch]->warning, &limits[ch]->critical}) {
       if (!*band) continue;
-      if ((*band)->low) low = std::max(low, *(*band)->low + kRoundingMargin);
-      if ((*band)->high) high = std::min(high, *(*band)->high - kRoundingMargin);
+      if ((*band)->low) {
+        low = std::max(low, *(*band)->low + Margin(twoDecimals, *(*band)->low));
+      }
+      if ((*band)->high) {
+        high = std::min(high, *(*band)->high - Margin(twoDecimals, *(*band)->high));
+      }
     }
     surelyIn_[static_cast<std::size_t>(ch)] = {low, high};
   }
@@ -327,7 +371,7 @@ bool AlarmTracker::Quiet(int channel, double value) const {
 
 void AlarmTracker::Step(AlarmState& s, const ChannelLimits& limits, int record, int channel,
                         double value, std::vector<AlarmEvent>& out) {
-  const Placing check = Place(limits, value);
+  const Placing check = Place(limits, ShownOf(channel), value);
   if (check.level == LimitLevel::InLimits) {
     if (s.alarm != LimitLevel::InLimits) {
       out.push_back({record, channel, value, s.alarm, s.side, false});
@@ -350,6 +394,7 @@ void AlarmTracker::Step(AlarmState& s, const ChannelLimits& limits, int record, 
 }
 
 void AlarmTracker::Feed(int record, const BeaconBytes& bytes, std::vector<AlarmEvent>& out) {
+  if (!limits_.mission.Ours(bytes)) return;
   for (const int ch : watched_) {
     const double value = ChannelValue(bytes, ch);
     if (Quiet(ch, value)) continue;
@@ -378,6 +423,7 @@ std::vector<AlarmEvent> AlarmsOfTable(const BeaconDecoder& decoder, const LimitS
   if (watched >= kDecodeTogether) {
     std::array<double, kChannelCount> values{};
     for (int r = 1; r <= decoder.RecordCount(); ++r) {
+      if (!limits.mission.Ours(decoder.Bytes(r))) continue;
       decoder.DecodeValues(r, values);
       tracker.FeedValues(r, values, events);
     }
@@ -401,7 +447,7 @@ void AppendAlarmRow(std::string& out, const AlarmEvent& e, std::string_view time
   out += ';';
   out += Channel(e.channel).caption;
   out += ';';
-  AppendTwoDecimals(out, e.value, decimalSeparator);
+  AppendShownNumber(out, e.channel, e.value, decimalSeparator);
   out += ';';
   out += LevelName(e.level);
   out += ';';

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "decoding/beacon_decoder.h"
+#include "decoding/mission_beacons.h"
 
 namespace vormak {
 
@@ -32,10 +33,12 @@ struct ChannelLimits {
 };
 
 // The limits of the 43 channels, and the lines of a file that could not be
-// read, each named with its line number.
+// read, each named with its line number. They hold for the mission's own
+// beacons only: others are not checked at all.
 struct LimitSet {
   std::array<std::optional<ChannelLimits>, kChannelCount> channels;
   std::vector<std::string> problems;
+  MissionBeacons mission;
   bool Any() const;
   const std::optional<ChannelLimits>& operator[](int channel) const {
     return channels[static_cast<std::size_t>(channel)];
@@ -61,23 +64,29 @@ std::string SetLimitsLine(std::string_view text, int channel,
 // The number the CSV export writes for a value: rounded to two places as
 // its text is.
 double CsvNumber(double value);
+// The number a channel's value shows as, in its box and in the TLM report:
+// two-decimal channels rounded as their text, the others to the 15
+// significant digits they are written with. Limits are checked on this.
+double ShownNumber(int channel, double value);
+// That number's text: "8.40" for a two-decimal channel, "7.695" for another.
+void AppendShownNumber(std::string& out, int channel, double value, char decimalSeparator);
 
 struct LimitCheck {
   LimitLevel level = LimitLevel::InLimits;
   LimitSide side = LimitSide::None;
   std::string bound;  // the end it crossed, as written
 };
-// Only the level and side, for the many values the chart checks.
-LimitLevel LevelOf(const ChannelLimits& limits, double value);
-// The level of a value, checked as the CSV export writes it.
-LimitCheck CheckLimits(const ChannelLimits& limits, double value);
+// Only the level, for the many values the chart checks.
+LimitLevel LevelOf(const ChannelLimits& limits, int channel, double value);
+// The level of a channel's value, checked as it is shown.
+LimitCheck CheckLimits(const ChannelLimits& limits, int channel, double value);
 // "below critical low 6.8", "above warning high 8.4"; empty in limits.
 std::string LimitCheckText(const LimitCheck& check);
 const char* LevelName(LimitLevel level);  // "warning", "critical"
 const char* SideName(LimitSide side);     // "low", "high"
 
 // The channels of a record out of limits, in channel order, with the text
-// that says so ("below critical low 6.8").
+// that says so ("below critical low 6.8"); none for another's beacon.
 struct OutOfLimits {
   int channel;
   LimitCheck check;
@@ -110,9 +119,11 @@ struct AlarmState {
 class AlarmTracker {
  public:
   explicit AlarmTracker(const LimitSet& limits);
-  // The events of one more record, appended to `out`.
+  // The events of one more record, appended to `out`; another's beacon
+  // is passed over as if it had not come.
   void Feed(int record, const BeaconBytes& bytes, std::vector<AlarmEvent>& out);
-  // The same with the record's values decoded already.
+  // The same with the record's values decoded already, the record known
+  // to be the mission's.
   void FeedValues(int record, const std::array<double, kChannelCount>& values,
                   std::vector<AlarmEvent>& out);
   // The channels whose alarm stands now, and at what level.
@@ -132,11 +143,11 @@ class AlarmTracker {
   bool Quiet(int channel, double value) const;
 };
 
-// Every alarm raised and cleared over a whole table.
+// Every alarm raised and cleared over a whole table's mission beacons.
 std::vector<AlarmEvent> AlarmsOfTable(const BeaconDecoder& decoder, const LimitSet& limits);
 
 // The alarm CSV: "time;record;channel;caption;value;level;side;event", each
-// field followed by ";", lines by CR LF, values as the CSV export writes them.
+// field followed by ";", lines by CR LF, values as they are shown.
 void AppendAlarmsHeader(std::string& out);
 void AppendAlarmRow(std::string& out, const AlarmEvent& event, std::string_view time,
                     char decimalSeparator);

@@ -64,7 +64,7 @@ std::string VoltageLog(const fs::path& dir, const std::vector<int>& millivolts) 
     const std::string time = "2025-03-14 10:" + std::to_string(10 + minute++) + ":00";
     const test::Bytes frames = test::KissLog(
         {test::Concat({{0}, test::TextBytes(time)}),
-         test::FrameBuilder(138)
+         test::MissionBeacon()
              .Set(69, {static_cast<std::uint8_t>(mv >> 8), static_cast<std::uint8_t>(mv)})
              .bytes()});
     log.insert(log.end(), frames.begin(), frames.end());
@@ -84,9 +84,9 @@ TEST(Cli, ChecksLimitsInTheReportAndWritesEveryAlarm) {
   EXPECT_EQ(alarms.status, 0) << alarms.err;
   EXPECT_EQ(alarms.out,
             "time;record;channel;caption;value;level;side;event;\r\n"
-            "2025-03-14 10:11:00;2;8;Battery Volt;8,50;warning;high;raised;\r\n"
-            "2025-03-14 10:12:00;3;8;Battery Volt;8,70;critical;high;raised;\r\n"
-            "2025-03-14 10:14:00;5;8;Battery Volt;8,00;critical;high;cleared;\r\n");
+            "2025-03-14 10:11:00;2;8;Battery Volt;8,5;warning;high;raised;\r\n"
+            "2025-03-14 10:12:00;3;8;Battery Volt;8,7;critical;high;raised;\r\n"
+            "2025-03-14 10:14:00;5;8;Battery Volt;8;critical;high;cleared;\r\n");
   EXPECT_EQ(alarms.err, limits + " line 3: the band's low 5 lies above its high 1\n")
       << "the rest of the file is used";
 

@@ -9,47 +9,68 @@
 namespace vormak {
 namespace {
 
-ChannelLimits Only(const std::string& line) {
-  const LimitSet set = ParseLimits("8 = " + line, "limits.ini");
+ChannelLimits Only(int channel, const std::string& line) {
+  const LimitSet set = ParseLimits(std::to_string(channel) + " = " + line, "limits.ini");
   EXPECT_TRUE(set.problems.empty()) << line << ": " << set.problems.front();
-  return *set[8];
+  return *set[channel];
 }
 
-TEST(Limits, PutEachValueAtItsLevelAsTheCsvWritesIt) {
+TEST(Limits, PutEachValueAtItsLevelAsItIsShown) {
+  // Battery Volt (8) shows its number with up to 15 digits; Bus Voltage (26)
+  // and PA Temp (29) show two decimals.
   struct Case {
+    int channel;
     const char* limits;
     double value;
     LimitLevel level;
     const char* text;
   };
   const Case cases[] = {
-      {"warning 7.2..8.4, critical 6.8..8.6", 7.2, LimitLevel::InLimits, ""},
-      {"warning 7.2..8.4, critical 6.8..8.6", 8.4, LimitLevel::InLimits, ""},
-      {"warning 7.2..8.4, critical 6.8..8.6", 8.404, LimitLevel::InLimits, ""},  // 8.40
-      {"warning 7.2..8.4, critical 6.8..8.6", 8.405, LimitLevel::Warning, "above warning high 8.4"},
-      {"warning 7.2..8.4, critical 6.8..8.6", 7.19, LimitLevel::Warning, "below warning low 7.2"},
-      {"warning 7.2..8.4, critical 6.8..8.6", 6.8, LimitLevel::Warning, "below warning low 7.2"},
-      {"warning 7.2..8.4, critical 6.8..8.6", 6.52, LimitLevel::Critical, "below critical low 6.8"},
-      {"warning 7.2..8.4, critical 6.8..8.6", 8.61, LimitLevel::Critical,
+      {8, "warning 7.2..8.4, critical 6.8..8.6", 7.2, LimitLevel::InLimits, ""},
+      {8, "warning 7.2..8.4, critical 6.8..8.6", 8.4, LimitLevel::InLimits, ""},
+      {8, "warning 7.2..8.4, critical 6.8..8.6", 8.404, LimitLevel::Warning,
+       "above warning high 8.4"},  // shown 8.404
+      {8, "warning 7.70..8.4", 7.695, LimitLevel::Warning, "below warning low 7.70"},
+      {8, "warning 7.2..8.4, critical 6.8..8.6", 6.8, LimitLevel::Warning, "below warning low 7.2"},
+      {8, "warning 7.2..8.4, critical 6.8..8.6", 6.52, LimitLevel::Critical,
+       "below critical low 6.8"},
+      {8, "warning ..0.3", 0.1 + 0.2, LimitLevel::InLimits, ""},  // 0.30000000000000004 shows 0.3
+      {8, "warning ..0.3", 0.3001, LimitLevel::Warning, "above warning high 0.3"},
+      {8, "warning 0..", -0.004, LimitLevel::Warning, "below warning low 0"},
+      {8, "critical ..40", -1e9, LimitLevel::InLimits, ""},
+      {26, "warning 7.2..8.4, critical 6.8..8.6", 8.404, LimitLevel::InLimits, ""},  // 8.40
+      {26, "warning 7.2..8.4, critical 6.8..8.6", 8.405, LimitLevel::Warning,
+       "above warning high 8.4"},
+      {26, "warning 7.70..8.4", 7.695, LimitLevel::InLimits, ""},  // 7.70
+      {26, "warning 7.2..8.4, critical 6.8..8.6", 7.19, LimitLevel::Warning,
+       "below warning low 7.2"},
+      {26, "warning 7.2..8.4, critical 6.8..8.6", 8.61, LimitLevel::Critical,
        "above critical high 8.6"},
-      {"critical ..40", -1e9, LimitLevel::InLimits, ""},
-      {"critical ..40", 40.004, LimitLevel::InLimits, ""},
-      {"critical ..40", 40.005, LimitLevel::Critical, "above critical high 40"},
-      {"warning 0..", -0.004, LimitLevel::InLimits, ""},  // -0.00 is 0.00
-      {"warning 0..", -0.005, LimitLevel::Warning, "below warning low 0"},
-      {"warning 1.005..", 1.005, LimitLevel::InLimits, ""},  // its text is 1.01
-      {"warning ..", 123, LimitLevel::InLimits, ""},
-      {"warning 0..300, after 3", 301, LimitLevel::Warning, "above warning high 300"},
+      {29, "critical ..40", 40.004, LimitLevel::InLimits, ""},
+      {29, "critical ..40", 40.005, LimitLevel::Critical, "above critical high 40"},
+      {29, "warning 0..", -0.004, LimitLevel::InLimits, ""},  // -0.00 is 0.00
+      {29, "warning 0..", -0.005, LimitLevel::Warning, "below warning low 0"},
+      {29, "warning 1.005..", 1.005, LimitLevel::InLimits, ""},  // its text is 1.01
+      {29, "warning ..", 123, LimitLevel::InLimits, ""},
+      {9, "warning 0..300, after 3", 301, LimitLevel::Warning, "above warning high 300"},
   };
   for (const Case& c : cases) {
-    const ChannelLimits limits = Only(c.limits);
-    const LimitCheck check = CheckLimits(limits, c.value);
-    EXPECT_EQ(check.level, c.level) << c.limits << " " << c.value;
-    EXPECT_EQ(LimitCheckText(check), c.text) << c.limits << " " << c.value;
+    const ChannelLimits limits = Only(c.channel, c.limits);
+    const LimitCheck check = CheckLimits(limits, c.channel, c.value);
+    EXPECT_EQ(check.level, c.level) << c.channel << ": " << c.limits << " " << c.value;
+    EXPECT_EQ(LimitCheckText(check), c.text) << c.channel << ": " << c.limits << " " << c.value;
+    EXPECT_EQ(LevelOf(limits, c.channel, c.value), c.level) << c.channel << " " << c.value;
   }
   EXPECT_EQ(CsvNumber(0.125), 0.13);
   EXPECT_EQ(CsvNumber(-0.125), -0.13);
   EXPECT_EQ(CsvNumber(4294967295), 4294967295);
+  EXPECT_EQ(ShownNumber(8, 7.695), 7.695);
+  EXPECT_EQ(ShownNumber(26, 7.695), 7.7);
+  std::string shown;
+  AppendShownNumber(shown, 8, 7.695, ',');
+  shown += ' ';
+  AppendShownNumber(shown, 26, 7.695, ',');
+  EXPECT_EQ(shown, "7,695 7,70");
 }
 
 TEST(Limits, ReadTheFileAndNameEveryLineTheyCannotRead) {
@@ -119,11 +140,105 @@ BeaconDecoder VoltsOf(const std::vector<int>& millivolts) {
   BeaconDecoder decoder;
   for (const int mv : millivolts) {
     test::DecodeFrame(
-        decoder, test::FrameBuilder(138)
+        decoder, test::MissionBeacon()
                      .Set(69, {static_cast<std::uint8_t>(mv >> 8), static_cast<std::uint8_t>(mv)})
                      .bytes());
   }
   return decoder;
+}
+
+// Battery Volt values, each beacon with its identifier.
+BeaconDecoder VoltsWithIds(const std::vector<std::pair<int, const char*>>& beacons) {
+  BeaconDecoder decoder;
+  for (const auto& [mv, id] : beacons) {
+    test::DecodeFrame(
+        decoder, test::FrameBuilder(138)
+                     .Id(id)
+                     .Set(69, {static_cast<std::uint8_t>(mv >> 8), static_cast<std::uint8_t>(mv)})
+                     .bytes());
+  }
+  return decoder;
+}
+
+TEST(Alarms, AnotherIdentifiersBeaconsAreNotThereForTheLimits) {
+  using L = LimitLevel;
+  using S = LimitSide;
+  const LimitSet limits = ParseLimits("8 = warning 7.2..8.4, after 2", "limits.ini");
+  // Out, another's in limits, out: the run is not broken; raised at 3.
+  // Another's out of limits raises nothing; another's in limits clears nothing.
+  const BeaconDecoder decoder = VoltsWithIds({{9000, "VORMAK-1"},
+                                              {8000, "OTHERSAT"},
+                                              {9000, "VORMAK-1"},
+                                              {8000, "OTHERSAT"},
+                                              {9000, "VORMAK-1"},
+                                              {8000, "VORMAK-1"},
+                                              {9000, "OTHERSAT"},
+                                              {9000, "OTHERSAT"}});
+  const std::vector<AlarmEvent> expected = {{3, 8, 9.0, L::Warning, S::High, true},
+                                            {6, 8, 8.0, L::Warning, S::High, false}};
+  EXPECT_EQ(AlarmsOfTable(decoder, limits), expected);
+  AlarmTracker tracker(limits);
+  std::vector<AlarmEvent> live;
+  for (int r = 1; r <= decoder.RecordCount(); ++r) tracker.Feed(r, decoder.Bytes(r), live);
+  EXPECT_EQ(live, expected);
+  EXPECT_TRUE(ChannelsOutOfLimits(limits, decoder.Bytes(7)).empty());
+  EXPECT_EQ(ChannelsOutOfLimits(limits, decoder.Bytes(1)).size(), 1u);
+
+  // Every beacon counts when the mission takes every identifier.
+  LimitSet every = limits;
+  every.mission = MissionBeacons("");
+  EXPECT_EQ(AlarmsOfTable(decoder, every),
+            (std::vector<AlarmEvent>{{8, 8, 9.0, L::Warning, S::High, true}}))
+      << "every other record back in: the only run of two is the last";
+}
+
+TEST(MissionBeacons, TakeTheMissionsIdentifierAndNameTheOthers) {
+  const auto bytes = [](const test::Bytes& frame) {
+    FrameBuffer buffer;
+    buffer.StoreFrame(1, frame);
+    BeaconBytes b;
+    b.CopyFrom(buffer);
+    return b;
+  };
+  const BeaconBytes ours = bytes(test::FrameBuilder(138).Id("VORMAK-1").bytes());
+  const BeaconBytes other = bytes(test::FrameBuilder(138).Id("OTHERSAT").bytes());
+  const BeaconBytes shortId = bytes(test::FrameBuilder(138).Id("VMK").Set(25, {' '}).bytes());
+  const BeaconBytes noise =
+      bytes(test::FrameBuilder(138).Set(22, {0x1B, '[', '2', 'J', 0x00, 0xFF, 'a', '\\'}).bytes());
+  const MissionBeacons mission;
+  EXPECT_EQ(mission.Id(), "VORMAK-1");
+  EXPECT_TRUE(mission.Ours(ours));
+  EXPECT_FALSE(mission.Ours(other));
+  EXPECT_FALSE(mission.Ours(noise));
+  EXPECT_TRUE(MissionBeacons("VMK").Ours(shortId)) << "trailing blanks and NULs aside";
+  EXPECT_FALSE(MissionBeacons("VMK").Ours(ours));
+  for (const BeaconBytes* b : {&ours, &other, &noise}) EXPECT_TRUE(MissionBeacons("").Ours(*b));
+  EXPECT_EQ(ShownBeaconId(noise), "\\x1B[2J\\x00\\xFFa\\x5C")
+      << "no control code reaches a terminal";
+
+  ForeignBeacons foreign;
+  EXPECT_EQ(foreign.Text("added"), "");
+  foreign.Add(other);
+  EXPECT_EQ(foreign.Text("added"), "1 beacon with another identifier (OTHERSAT) was not added");
+  foreign.Add(other);
+  foreign.Add(shortId);
+  foreign.Add(noise);
+  EXPECT_EQ(foreign.Text("published"),
+            "4 beacons with another identifier (OTHERSAT, VMK, \\x1B[2J\\x00\\xFFa\\x5C) "
+            "were not published");
+  foreign.Add(ours);  // a fourth identifier is counted, not named
+  EXPECT_EQ(foreign.Text("added"),
+            "5 beacons with another identifier (OTHERSAT, VMK, \\x1B[2J\\x00\\xFFa\\x5C, …) "
+            "were not added");
+
+  BeaconDecoder table;
+  for (const char* id : {"VORMAK-1", "OTHERSAT", "VORMAK-1", "X"}) {
+    test::DecodeFrame(table, test::FrameBuilder(137).Id(id).bytes());
+  }
+  EXPECT_EQ(ForeignRecords(table, mission), 2u);
+  EXPECT_EQ(ForeignRecords(table, MissionBeacons("")), 0u);
+  EXPECT_EQ(OtherIdentifierText(2, mission), "2 beacons carry another identifier than VORMAK-1");
+  EXPECT_EQ(OtherIdentifierText(1, mission), "1 beacon carries another identifier than VORMAK-1");
 }
 
 TEST(Alarms, RiseAfterNRecordsInARowAndClearAtTheFirstBackIn) {
@@ -167,16 +282,20 @@ TEST(Alarms, RiseAfterNRecordsInARowAndClearAtTheFirstBackIn) {
     EXPECT_EQ(AlarmsOfTable(VoltsOf(c.millivolts), set), c.events) << c.name;
   }
   // The CSV of alarms.
-  const BeaconDecoder decoder = VoltsOf({8000, 9000, 8000});
+  // The CSV of alarms: values as they are shown.
+  const BeaconDecoder decoder = VoltsOf({8000, 7695, 9000, 8000});
   const std::vector<AlarmEvent> events =
-      AlarmsOfTable(decoder, ParseLimits("8 = warning 7.2..8.4", "x"));
+      AlarmsOfTable(decoder, ParseLimits("8 = warning 7.70..8.4", "x"));
   std::string csv;
   AppendAlarmsHeader(csv);
   for (const AlarmEvent& e : events) AppendAlarmRow(csv, e, "2025-03-14 10:19:21", ',');
+  AppendAlarmRow(csv, {5, 26, 8.405, LimitLevel::Critical, LimitSide::High, true},
+                 "2025-03-14 10:20:00", ',');
   EXPECT_EQ(csv,
             "time;record;channel;caption;value;level;side;event;\r\n"
-            "2025-03-14 10:19:21;2;8;Battery Volt;9,00;warning;high;raised;\r\n"
-            "2025-03-14 10:19:21;3;8;Battery Volt;8,00;warning;high;cleared;\r\n");
+            "2025-03-14 10:19:21;2;8;Battery Volt;7,695;warning;low;raised;\r\n"
+            "2025-03-14 10:19:21;4;8;Battery Volt;8;warning;low;cleared;\r\n"
+            "2025-03-14 10:20:00;5;26;Bus Voltage;8,41;critical;high;raised;\r\n");
 }
 
 TEST(Alarms, AWholeTableGivesWhatFollowingEachValueGives) {
@@ -204,7 +323,8 @@ TEST(Alarms, AWholeTableGivesWhatFollowingEachValueGives) {
     std::string lines;
     std::size_t end = 0;
     for (int i = 0; i < channels; ++i) end = text.find('\n', end) + 1;
-    const LimitSet limits = ParseLimits(text.substr(0, end), "limits.ini");
+    LimitSet limits = ParseLimits(text.substr(0, end), "limits.ini");
+    limits.mission = MissionBeacons("");  // the random beacons' identifiers are random too
     ASSERT_TRUE(limits.problems.empty()) << limits.problems.front();
     std::vector<AlarmEvent> expected;
     std::array<AlarmState, kChannelCount> states{};
@@ -217,19 +337,20 @@ TEST(Alarms, AWholeTableGivesWhatFollowingEachValueGives) {
     EXPECT_GT(expected.size(), 20u);
     EXPECT_EQ(AlarmsOfTable(decoder, limits), expected) << channels << " channels";
   }
-  // Just above a bound of three places that the CSV's two round down.
-  const LimitSet near = ParseLimits("8 = warning 7.204..8.4", "limits.ini");
+  // Just above a bound of three places: a two-decimal channel's text
+  // rounds it down below the bound, Battery Volt shows it as it is.
+  const LimitSet near = ParseLimits("26 = warning 7.204..8.4\n8 = warning 7.204..8.4", "x");
   AlarmTracker tracker(near);
   std::array<double, kChannelCount> values{};
   std::vector<AlarmEvent> events;
   int record = 0;
   for (const double volts : {7.3, 7.2041, 7.2051}) {
-    values[8] = volts;
+    values[26] = values[8] = volts;
     tracker.FeedValues(++record, values, events);
   }
   EXPECT_EQ(events,
-            (std::vector<AlarmEvent>{{2, 8, 7.2041, LimitLevel::Warning, LimitSide::Low, true},
-                                     {3, 8, 7.2051, LimitLevel::Warning, LimitSide::Low, false}}));
+            (std::vector<AlarmEvent>{{2, 26, 7.2041, LimitLevel::Warning, LimitSide::Low, true},
+                                     {3, 26, 7.2051, LimitLevel::Warning, LimitSide::Low, false}}));
 }
 
 }  // namespace

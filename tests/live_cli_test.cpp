@@ -91,7 +91,7 @@ TEST(LiveCli, WritesEachRowAsSoonAsItsBeaconArrives) {
 
 // A beacon whose Battery Volt reads `millivolts`.
 Bytes VoltageBeacon(int millivolts) {
-  return test::FrameBuilder(138)
+  return test::MissionBeacon()
       .Set(69, {static_cast<std::uint8_t>(millivolts >> 8), static_cast<std::uint8_t>(millivolts)})
       .bytes();
 }
@@ -120,9 +120,9 @@ TEST(LiveCli, WritesEachAlarmAsItIsRaisedOrCleared) {
   EXPECT_EQ(cli->Wait(), 0) << cli->Err();
   const std::string text = ReadFile(alarms);
   EXPECT_TRUE(text.starts_with("time;record;channel;caption;value;level;side;event;\r\n")) << text;
-  EXPECT_NE(text.find(";3;8;Battery Volt;8.60;warning;high;raised;\r\n"), std::string::npos)
+  EXPECT_NE(text.find(";3;8;Battery Volt;8.6;warning;high;raised;\r\n"), std::string::npos)
       << text;
-  EXPECT_NE(text.find(";5;8;Battery Volt;8.00;warning;high;cleared;\r\n"), std::string::npos)
+  EXPECT_NE(text.find(";5;8;Battery Volt;8;warning;high;cleared;\r\n"), std::string::npos)
       << text;
 }
 

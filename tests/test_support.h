@@ -22,6 +22,13 @@ class FrameBuilder {
     for (const std::uint8_t v : values) bytes_.at(i++) = v;
     return *this;
   }
+  // The beacon identifier, frame positions 22 to 29.
+  FrameBuilder& Id(std::string_view id) {
+    for (std::size_t i = 0; i < 8; ++i) {
+      bytes_.at(21 + i) = i < id.size() ? static_cast<std::uint8_t>(id[i]) : 0;
+    }
+    return *this;
+  }
   const Bytes& bytes() const { return bytes_; }
   // The radio frame: everything after the command byte.
   Bytes Radio() const { return Bytes(bytes_.begin() + 1, bytes_.end()); }
@@ -29,6 +36,11 @@ class FrameBuilder {
  private:
   Bytes bytes_;
 };
+
+// A beacon of our mission, its identifier "VORMAK-1", zeros elsewhere.
+inline FrameBuilder MissionBeacon(std::size_t length = 138) {
+  return std::move(FrameBuilder(length).Id("VORMAK-1"));
+}
 
 // Loads a frame into the decoder as a reader would and decodes it.
 inline void DecodeFrame(BeaconDecoder& decoder, const Bytes& frame) {

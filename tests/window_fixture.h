@@ -135,7 +135,7 @@ inline Bytes KissLogOf(int count, int firstUptime = 1) {
     const std::string time = "2024-12-11 1" + std::to_string(i / 3600 % 10) + ":" +
                              std::to_string(10 + i / 60 % 50) + ":" + std::to_string(10 + i % 50);
     const int uptime = firstUptime + i;
-    const Bytes beacon = test::FrameBuilder(138)
+    const Bytes beacon = test::MissionBeacon()
                              .Set(56, {0, 0, static_cast<std::uint8_t>(uptime >> 8),
                                        static_cast<std::uint8_t>(uptime)})
                              .Set(97, {3})

@@ -56,7 +56,7 @@ std::vector<ChartColumn> ReduceToColumns(std::span<const double> values, int fir
 bool WholeNumberChannel(int channel) { return Channel(channel).scale == scaling::Raw; }
 
 ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, ChartData::Axis axis,
-                         std::shared_ptr<const TimeOrder> order, const ChannelLimits* limits) {
+                         std::shared_ptr<const TimeOrder> order, const LimitSet* limitSet) {
   ChartData data;
   data.style = bars ? ChartData::Style::Bars : ChartData::Style::Line;
   data.axis = axis;
@@ -71,11 +71,15 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, C
   for (int r = 1; r <= data.rowCount; ++r) {
     data.values[static_cast<std::size_t>(r - 1)] = value(decoder.Bytes(r));
   }
-  if (limits != nullptr) {
-    data.limits = *limits;
+  if (limitSet != nullptr && (*limitSet)[channel]) {
+    const ChannelLimits& limits = *(*limitSet)[channel];
+    const MissionBeacons& mission = limitSet->mission;
+    data.limits = limits;
     data.levels.resize(data.values.size());
     for (std::size_t i = 0; i < data.values.size(); ++i) {
-      data.levels[i] = static_cast<std::uint8_t>(LevelOf(*limits, data.values[i]));
+      data.levels[i] = mission.Ours(decoder.Bytes(static_cast<int>(i) + 1))
+                           ? static_cast<std::uint8_t>(LevelOf(limits, channel, data.values[i]))
+                           : std::uint8_t{0};
     }
   }
   const int rows = data.rowCount;

@@ -84,10 +84,11 @@ std::vector<ChartColumn> ReduceToColumns(std::span<const double> values, int fir
 bool WholeNumberChannel(int channel);
 
 // One channel over the table. On the time axis, `order` is the table's time
-// order if known (it is worked out when not).
+// order if known (it is worked out when not). With limits for the channel,
+// each of the mission's records gets its level; others stay in limits.
 ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars,
                          ChartData::Axis axis = ChartData::Axis::Records,
                          std::shared_ptr<const TimeOrder> order = {},
-                         const ChannelLimits* limits = nullptr);
+                         const LimitSet* limits = nullptr);
 
 }  // namespace vormak

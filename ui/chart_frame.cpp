@@ -95,9 +95,7 @@ std::shared_ptr<const TimeOrder> ChartFrame::Order(const BeaconDecoder& decoder)
 }
 
 void ChartFrame::Draw(const BeaconDecoder& decoder, int channel) {
-  const ChannelLimits* limits =
-      limits_ != nullptr && (*limits_)[channel] ? &*(*limits_)[channel] : nullptr;
-  ChartData data = BuildChartData(decoder, channel, Bars(), axis_, order_, limits);
+  ChartData data = BuildChartData(decoder, channel, Bars(), axis_, order_, limits_);
   if (data.order) order_ = data.order;
   chart_->Draw(std::move(data));
 }

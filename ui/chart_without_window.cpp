@@ -38,7 +38,6 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
   // The chart as the window would draw it, limits and all.
   WindowLimits limits(programFolder, settingsFolder);
   for (const QString& problem : limits.Read()) say(ToBytes(problem));
-  const std::optional<ChannelLimits>& shownLimits = limits.Limits()[request.channel];
 
   TrendChart chart;
   chart.setFont(WindowFont(kDesignPoints));
@@ -47,7 +46,7 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
   chart.resize(request.width, request.height);
   chart.Draw(BuildChartData(decoder, request.channel, !request.line,
                             request.timeAxis ? ChartData::Axis::Time : ChartData::Axis::Records, {},
-                            shownLimits ? &*shownLimits : nullptr));
+                            &limits.Limits()));
   // The title lines take their room from the picture's height.
   const int titles = chart.TitleHeight(ChartTitleLines(chart, caption, unit));
   chart.resize(request.width, std::max(request.height - titles, request.height / 2));

@@ -41,9 +41,11 @@ std::array<LimitCheck, kChannelCount> WindowLimits::Checks(const BeaconDecoder& 
                                                            int record) const {
   std::array<LimitCheck, kChannelCount> checks{};
   if (record < 1 || record > decoder.RecordCount()) return checks;
+  if (!limits_.mission.Ours(decoder.Bytes(record))) return checks;
   for (int ch = 0; ch < kChannelCount; ++ch) {
     if (limits_[ch]) {
-      checks[static_cast<std::size_t>(ch)] = CheckLimits(*limits_[ch], decoder.Value(record, ch));
+      checks[static_cast<std::size_t>(ch)] =
+          CheckLimits(*limits_[ch], ch, decoder.Value(record, ch));
     }
   }
   return checks;
@@ -113,7 +115,7 @@ QString WindowLimits::LiveRecord(const BeaconDecoder& decoder, int record, char 
         QString("ALARM %1: %2 %3, %4 at %5")
             .arg(QString(LevelName(e.level)), FromBytes(Channel(e.channel).caption),
                  ValueWithUnit(e.channel, e.value, decimalSeparator),
-                 FromBytes(LimitCheckText(CheckLimits(*limits_[e.channel], e.value))),
+                 FromBytes(LimitCheckText(CheckLimits(*limits_[e.channel], e.channel, e.value))),
                  FromBytes(decoder.RxTime(record)));
     said = said.isEmpty() ? text : said + "; " + text;
     if (!windowActive && notifier != nullptr) notifier->Notify("VORMAK-1 alarm", text);
