@@ -19,7 +19,7 @@ std::string SourceOf(const std::string& path) {
 }  // namespace
 
 FileAddition AddFileToArchive(Archive& archive, const std::string& path, InputFormat format,
-                              const std::string& station) {
+                              const std::string& station, const MissionBeacons& mission) {
   FileAddition result;
   const WholeFile file = ReadWholeFile(path, format);
   result.readFailure = file.failure;
@@ -28,6 +28,10 @@ FileAddition AddFileToArchive(Archive& archive, const std::string& path, InputFo
   const std::string source = SourceOf(path);
   Archive::Writer writer(archive);
   for (int r = 1; r <= decoder.RecordCount(); ++r) {
+    if (!mission.Ours(decoder.Bytes(r))) {
+      result.foreign.Add(decoder.Bytes(r));
+      continue;
+    }
     Reception reception{decoder.Bytes(r), decoder.RxMillis(r), station, source};
     if (static_cast<std::size_t>(r) <= file.origins.size()) {
       const WholeFile::Origin& origin = file.origins[static_cast<std::size_t>(r - 1)];

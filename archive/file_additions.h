@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archive/archive.h"
+#include "decoding/mission_beacons.h"
 #include "input/open_files.h"
 
 namespace vormak {
@@ -12,14 +13,15 @@ namespace vormak {
 struct FileAddition {
   std::optional<std::string> readFailure;  // the file could not be read: nothing added
   AddCounts counts;
+  ForeignBeacons foreign;         // another mission's beacons: not added
   std::uint64_t beyondTable = 0;  // beacons past the largest table: not added
 };
 
-// Reads a whole file, then adds its beacons in one transaction: as
-// `station` from the file's path, or as a SatNOGS export's line says (its
-// station, its observation id). Throws ArchiveError.
+// Reads a whole file, then adds the mission's beacons in it in one
+// transaction: as `station` from the file's path, or as a SatNOGS export's
+// line says (its station, its observation id). Throws ArchiveError.
 FileAddition AddFileToArchive(Archive& archive, const std::string& path, InputFormat format,
-                              const std::string& station);
+                              const std::string& station, const MissionBeacons& mission);
 
 // "FILE: 30 beacons, 20 new, 10 heard before"
 std::string AddedText(const std::string& file, const AddCounts& counts);

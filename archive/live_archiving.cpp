@@ -3,15 +3,24 @@
 namespace vormak {
 
 LiveArchiving::LiveArchiving(std::string name, std::unique_ptr<Archive> archive,
-                             std::string station, std::string source, Say say)
+                             std::string station, std::string source, MissionBeacons mission,
+                             Say say)
     : name_(std::move(name)),
       archive_(std::move(archive)),
       station_(std::move(station)),
       source_(std::move(source)),
+      mission_(std::move(mission)),
       say_(std::move(say)) {}
 
 void LiveArchiving::BeaconReceived(const BeaconBytes& bytes, std::optional<std::int64_t> millis,
                                    std::uint64_t nowMillis) {
+  if (!mission_.Ours(bytes)) {
+    if (foreign_.Add(bytes)) {
+      say_(name_ + ": " + foreign_.Text("added"));
+      foreignSaid_ = foreign_.Count();
+    }
+    return;
+  }
   waiting_.push_back({bytes, millis, station_, source_});
   if (!dueAt_) dueAt_ = nowMillis + kCommitMillis;
 }
@@ -56,6 +65,7 @@ bool LiveArchiving::AddWaiting() {
 }
 
 bool LiveArchiving::Finish() {
+  if (foreign_.Count() > foreignSaid_) say_(name_ + ": " + foreign_.Text("added"));
   const bool done = AddWaiting();
   if (!done) {
     say_(name_ + ": " + std::to_string(waiting_.size()) +

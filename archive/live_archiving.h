@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "decoding/mission_beacons.h"
 #include "input/live_session.h"
 #include "input/live_sinks.h"
 
@@ -22,8 +23,9 @@ class LiveArchiving : public BeaconSink {
  public:
   using Say = std::function<void(const std::string&)>;
   // `archive` open already; it is opened again by `name` after a failure.
+  // Beacons not of `mission` are passed over, each new identifier said.
   LiveArchiving(std::string name, std::unique_ptr<Archive> archive, std::string station,
-                std::string source, Say say);
+                std::string source, MissionBeacons mission, Say say);
 
   void BeaconReceived(const BeaconBytes& bytes, std::optional<std::int64_t> millis,
                       std::uint64_t nowMillis) override;
@@ -35,6 +37,7 @@ class LiveArchiving : public BeaconSink {
 
   std::size_t Waiting() const { return waiting_.size(); }
   std::uint64_t Added() const { return added_; }
+  const ForeignBeacons& Foreign() const { return foreign_; }
   bool Reachable() const { return !failing_; }
   const std::string& Name() const { return name_; }
 
@@ -47,7 +50,10 @@ class LiveArchiving : public BeaconSink {
   std::unique_ptr<Archive> archive_;
   std::string station_;
   std::string source_;
+  MissionBeacons mission_;
   Say say_;
+  ForeignBeacons foreign_;
+  std::uint64_t foreignSaid_ = 0;
   std::vector<Reception> waiting_;
   std::optional<std::uint64_t> dueAt_;
   ReconnectBackoff backoff_;

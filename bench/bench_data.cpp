@@ -66,6 +66,9 @@ Bytes Beacon(std::mt19937_64& random, std::size_t radioLength) {
   for (std::uint8_t& b : frame) b = static_cast<std::uint8_t>(random());
   const std::uint8_t header[] = {0x88, 0x82, 0xA8, 0x82, 0x40, 0x40, 0x60};
   std::copy(std::begin(header), std::end(header), frame.begin());
+  // The mission's identifier, frame positions 22 to 29.
+  const std::string_view id = "VORMAK-1";
+  std::copy(id.begin(), id.end(), frame.begin() + 20);
   return frame;
 }
 

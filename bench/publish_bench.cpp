@@ -64,7 +64,8 @@ int Run(const std::string& folder) {
   const double serverBefore = CpuSecondsOf(influx.Pid());
   const double selfBefore = CpuSecondsOfSelf();
   const Clock::time_point start = Clock::now();
-  const PublishCounts counts = PublishFile(publisher, log, InputFormat::KissLog, "bench");
+  const PublishCounts counts =
+      PublishFile(publisher, log, InputFormat::KissLog, "bench", MissionBeacons());
   const double handedOver = std::chrono::duration<double>(Clock::now() - start).count();
   publisher.Drain([] { return false; });
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();

@@ -32,14 +32,16 @@ int AddFilesToArchive(const Options& options) {
   bool allRead = true;
   for (const std::string& file : options.files) {
     try {
-      const FileAddition added =
-          AddFileToArchive(*archive, file, options.format.value_or(FormatForPath(file)), station);
+      const FileAddition added = AddFileToArchive(
+          *archive, file, options.format.value_or(FormatForPath(file)), station, options.mission);
       if (added.readFailure) {
         std::cerr << ReadFailureText({file, *added.readFailure}) << '\n';
         allRead = false;
         continue;
       }
       std::cerr << AddedText(file, added.counts) << '\n';
+      if (added.foreign.Count() > 0)
+        std::cerr << file << ": " << added.foreign.Text("added") << '\n';
       if (added.beyondTable > 0) {
         std::cerr << file << ": " << added.beyondTable << " beacons past the first "
                   << kLargestTable << " of one file were not added\n";
@@ -62,14 +64,9 @@ bool PublishRange(const Options& options, Archive& archive, const ArchiveRange& 
       Archive::IsDatabaseUri(*options.archive) ? std::nullopt : options.archive;
   std::unique_ptr<Publisher> publisher = StartPublishing(options, std::nullopt, file);
   if (!publisher) return false;
-  PointBatch batch(*publisher);
-  std::uint64_t withoutTime = 0;
+  PointBatch batch(*publisher, options.mission);
   std::vector<std::string> stations;
   archive.ForEachBeacon(range, true, [&](const ArchivedBeacon& beacon) {
-    if (!beacon.millis) {
-      ++withoutTime;
-      return;
-    }
     stations.clear();
     for (const ArchivedReception& r : beacon.receptions) {
       if (std::find(stations.begin(), stations.end(), r.station) == stations.end()) {
@@ -82,10 +79,11 @@ bool PublishRange(const Options& options, Archive& archive, const ArchiveRange& 
       tags.source = beacon.receptions.front().source;
     }
     tags.stations = static_cast<int>(stations.size());
-    batch.Add(beacon.bytes, *beacon.millis, tags);
+    batch.Add(beacon.bytes, beacon.millis, tags);
   });
   batch.Flush();
-  if (withoutTime > 0) std::cerr << UnpublishedText(withoutTime) << '\n';
+  if (batch.WithoutTime() > 0) std::cerr << UnpublishedText(batch.WithoutTime()) << '\n';
+  if (batch.Foreign().Count() > 0) std::cerr << batch.Foreign().Text("published") << '\n';
   return FinishPublishing(*publisher, stop, true);
 }
 

@@ -107,11 +107,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       if (i + 1 < args.size()) return args[++i];
       return std::nullopt;
     };
-    const bool takesValue = arg == "--record" || arg == "--csv" || arg == "--tlm" ||
-                            arg == "--connect" || arg == "--max-records" || arg == "--archive" ||
-                            arg == "--station" || arg == "--from" || arg == "--to" ||
-                            arg == "--receptions" || arg == "--limits" || arg == "--alarms" ||
-                            arg == "--publish" || arg == "--spool" || arg == "--spool-max";
+    const bool takesValue =
+        arg == "--record" || arg == "--csv" || arg == "--tlm" || arg == "--connect" ||
+        arg == "--max-records" || arg == "--archive" || arg == "--station" || arg == "--from" ||
+        arg == "--to" || arg == "--receptions" || arg == "--limits" || arg == "--alarms" ||
+        arg == "--publish" || arg == "--spool" || arg == "--spool-max" || arg == "--beacon-id";
     if (inlineValue && !takesValue) {
       result.error = "option " + arg + " takes no value";
       return result;
@@ -155,6 +155,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
           return result;
         }
         o.publish = std::move(target.target);
+      } else if (arg == "--beacon-id") {
+        o.mission = MissionBeacons(*v);
       } else if (arg == "--spool") {
         o.spoolPath = *v;
       } else if (arg == "--spool-max") {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "decoding/mission_beacons.h"
 #include "input/open_files.h"
 #include "input/server_address.h"
 #include "publish/publish_url.h"
@@ -32,6 +33,9 @@ struct Options {
   std::optional<std::string> to;
   std::optional<std::string> receptionsPath;
   bool info = false;
+  // Whose beacons go into the archive, are published and checked against
+  // limits (--beacon-id; empty: every beacon).
+  MissionBeacons mission;
   // Limits: the file, and where the alarms go.
   std::optional<std::string> limitsPath;
   std::optional<std::string> alarmsPath;

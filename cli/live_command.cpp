@@ -211,7 +211,7 @@ int RunLiveSession(const Options& options) {
     try {
       archiving = std::make_unique<LiveArchiving>(
           *options.archive, Archive::Open(*options.archive, true),
-          options.station.value_or(ThisStation()), server,
+          options.station.value_or(ThisStation()), server, options.mission,
           [](const std::string& text) { std::cerr << text << '\n'; });
     } catch (const ArchiveError& error) {
       std::cerr << *options.archive << ": " << error.what() << '\n';
@@ -228,8 +228,8 @@ int RunLiveSession(const Options& options) {
                                                                      : std::nullopt;
     publisher = StartPublishing(options, options.recordingPath, archiveFile);
     if (!publisher) return kExitFailure;
-    publishing = std::make_unique<LivePublishing>(*publisher,
-                                                  options.station.value_or(ThisStation()), server);
+    publishing = std::make_unique<LivePublishing>(
+        *publisher, options.station.value_or(ThisStation()), server, options.mission);
   }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> alarmFile(nullptr, &std::fclose);
   std::FILE* alarms = nullptr;
@@ -303,6 +303,9 @@ int RunLiveSession(const Options& options) {
   if (publisher) {
     if (publishing->WithoutTime() > 0)
       std::cerr << UnpublishedText(publishing->WithoutTime()) << '\n';
+    if (publishing->Foreign().Count() > 0) {
+      std::cerr << publishing->Foreign().Text("published") << '\n';
+    }
     // One connection: what it brought goes out before the end, unless stopped.
     if (!FinishPublishing(*publisher, stop, options.once && !stop.Raised())) ok = false;
   }

@@ -47,6 +47,9 @@ int ReadFiles(const Options& options) {
   if (load.droppedBeacons > 0) {
     std::cerr << DroppedBeaconsText(load.droppedBeacons, decoder.MaxRecords(), kRaiseLimit) << '\n';
   }
+  if (const std::uint64_t foreign = ForeignRecords(decoder, options.mission); foreign > 0) {
+    std::cerr << OtherIdentifierText(foreign, options.mission) << '\n';
+  }
 
   if (options.record) {
     const long long n = *options.record;

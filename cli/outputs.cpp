@@ -85,6 +85,7 @@ bool ReadLimitsOption(const Options& options, std::optional<LimitSet>& limits) {
   std::ostringstream text;
   text << file.rdbuf();
   limits = ParseLimits(text.str(), *options.limitsPath);
+  limits->mission = options.mission;
   for (const std::string& problem : limits->problems) std::cerr << problem << '\n';
   return true;
 }

@@ -49,12 +49,15 @@ int PublishFiles(const Options& options) {
   std::uint64_t withoutTime = 0;
   for (const std::string& file : SortedInputPaths(options.files)) {
     if (stop.Raised() || publisher->Failed()) break;
-    const PublishCounts counts =
-        PublishFile(*publisher, file, options.format.value_or(FormatForPath(file)), station);
+    const PublishCounts counts = PublishFile(
+        *publisher, file, options.format.value_or(FormatForPath(file)), station, options.mission);
     if (counts.readFailure) {
       std::cerr << ReadFailureText({file, *counts.readFailure}) << '\n';
       allRead = false;
       continue;
+    }
+    if (counts.foreign.Count() > 0) {
+      std::cerr << file << ": " << counts.foreign.Text("published") << '\n';
     }
     withoutTime += counts.withoutTime;
   }

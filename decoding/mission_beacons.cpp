@@ -39,16 +39,17 @@ std::string ShownBeaconId(const BeaconBytes& bytes) {
   return out;
 }
 
-void ForeignBeacons::Add(const BeaconBytes& bytes) {
+bool ForeignBeacons::Add(const BeaconBytes& bytes) {
   ++count_;
-  if (more_) return;
+  if (more_) return false;
   std::string id = ShownBeaconId(bytes);
-  if (std::find(ids_.begin(), ids_.end(), id) != ids_.end()) return;
+  if (std::find(ids_.begin(), ids_.end(), id) != ids_.end()) return false;
   if (ids_.size() < kNamed) {
     ids_.push_back(std::move(id));
   } else {
     more_ = true;
   }
+  return true;
 }
 
 std::string ForeignBeacons::Text(std::string_view notDone) const {

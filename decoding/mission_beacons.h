@@ -37,7 +37,8 @@ std::string ShownBeaconId(const BeaconBytes& bytes);
 // identifiers seen, to be named once per file or session.
 class ForeignBeacons {
  public:
-  void Add(const BeaconBytes& bytes);
+  // True when it names an identifier not named before: time to say so.
+  bool Add(const BeaconBytes& bytes);
   std::uint64_t Count() const { return count_; }
   // "2 beacons with another identifier (OTHERSAT) were not added"; empty for none.
   std::string Text(std::string_view notDone) const;

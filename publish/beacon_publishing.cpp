@@ -6,8 +6,17 @@
 
 namespace vormak {
 
-void PointBatch::Add(const BeaconBytes& bytes, std::int64_t millis, const PointTags& tags) {
-  AppendBeaconPoint(lines_, bytes, millis, tags);
+void PointBatch::Add(const BeaconBytes& bytes, std::optional<std::int64_t> millis,
+                     const PointTags& tags) {
+  if (!mission_.Ours(bytes)) {
+    foreign_.Add(bytes);
+    return;
+  }
+  if (!millis) {
+    ++withoutTime_;
+    return;
+  }
+  AppendBeaconPoint(lines_, bytes, *millis, tags);
   if (++points_ == Publisher::kBatchPoints) Flush();
 }
 
@@ -19,26 +28,23 @@ void PointBatch::Flush() {
 }
 
 PublishCounts PublishFile(Publisher& publisher, const std::string& path, InputFormat format,
-                          const std::string& station) {
+                          const std::string& station, const MissionBeacons& mission) {
   PublishCounts counts;
   const WholeFile file = ReadWholeFile(path, format);
   counts.readFailure = file.failure;
   if (counts.readFailure) return counts;
   PointTags tags{station, std::filesystem::path(path).filename().string(), std::nullopt};
-  PointBatch batch(publisher);
+  PointBatch batch(publisher, mission);
   for (int r = 1; r <= file.decoder.RecordCount(); ++r) {
-    const std::optional<std::int64_t> millis = file.decoder.RxMillis(r);
-    if (!millis) {
-      ++counts.withoutTime;
-      continue;
-    }
     const auto line = static_cast<std::size_t>(r - 1);
     const bool named = line < file.origins.size() && !file.origins[line].station.empty();
     tags.station = named ? file.origins[line].station : station;
-    batch.Add(file.decoder.Bytes(r), *millis, tags);
+    batch.Add(file.decoder.Bytes(r), file.decoder.RxMillis(r), tags);
   }
   batch.Flush();
   counts.points = batch.Points();
+  counts.withoutTime = batch.WithoutTime();
+  counts.foreign = batch.Foreign();
   return counts;
 }
 
@@ -47,11 +53,18 @@ std::string UnpublishedText(std::uint64_t beacons) {
          " no reception time and " + (beacons == 1 ? "was" : "were") + " not published";
 }
 
-LivePublishing::LivePublishing(Publisher& publisher, std::string station, std::string source)
-    : publisher_(publisher), tags_{std::move(station), std::move(source), std::nullopt} {}
+LivePublishing::LivePublishing(Publisher& publisher, std::string station, std::string source,
+                               MissionBeacons mission)
+    : publisher_(publisher),
+      tags_{std::move(station), std::move(source), std::nullopt},
+      mission_(std::move(mission)) {}
 
 void LivePublishing::BeaconReceived(const BeaconBytes& bytes, std::optional<std::int64_t> millis,
                                     std::uint64_t nowMillis) {
+  if (!mission_.Ours(bytes)) {
+    foreign_.Add(bytes);
+    return;
+  }
   if (!millis) {
     ++withoutTime_;
     return;

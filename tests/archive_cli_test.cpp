@@ -13,6 +13,7 @@
 #include "archive/archive.h"
 #include "archive/sqlite_store.h"
 #include "input/live_session.h"
+#include "input/open_files.h"
 #include "tests/child_process.h"
 #include "tests/test_kiss_server.h"
 #include "tests/test_postgres.h"
@@ -82,6 +83,37 @@ TEST_F(ArchiveCli, AddsEachFileOnceAndSaysWhatItAdded) {
   EXPECT_NE(cli->Err().find(c + ": 5 beacons, 5 new"), std::string::npos);
 }
 
+TEST_F(ArchiveCli, KeepsOnlyTheMissionsBeaconsAndCountsTheOthers) {
+  const std::string mixed =
+      File("mixed.kss",
+           test::IdentifiedBeaconLog(
+               {{"VORMAK-1", 8000}, {"OTHERSAT", 9000}, {"VORMAK-1", 8100}, {"OTHERSAT", 9100}},
+               kStart));
+  const std::string noise = File("noise.kss", test::Noise(1 << 20, 7));
+  const int noiseBeacons = ReadWholeFile(noise, InputFormat::KissLog).decoder.RecordCount();
+  ASSERT_GT(noiseBeacons, 5) << "the noise holds frames of a beacon's length";
+  const std::string archive = (dir_ / "mission.sqlite").string();
+  auto cli = Cli({"--archive", archive, "--station", "QX9ZZ", mixed, noise});
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  const std::string err = cli->Err();
+  EXPECT_TRUE(err.starts_with(mixed + ": 2 beacons, 2 new, 0 heard before\n" + mixed +
+                              ": 2 beacons with another identifier (OTHERSAT) were not added\n" +
+                              noise + ": 0 beacons, 0 new, 0 heard before\n" + noise + ": " +
+                              std::to_string(noiseBeacons) + " beacons with another identifier ("))
+      << err;
+  EXPECT_EQ(err.find('\x1B'), std::string::npos) << "noise names no control codes";
+  EXPECT_EQ(SummaryOf(archive).beacons, 2);
+  auto read = Cli({"--archive", archive, "--csv", "-"});
+  ASSERT_EQ(read->Wait(), 0);
+  EXPECT_EQ(Lines(read->Out()), 3) << "the header and our two beacons";
+
+  // An empty identifier takes every beacon, as before.
+  const std::string every = (dir_ / "every.sqlite").string();
+  cli = Cli({"--archive", every, "--beacon-id", "", mixed, noise});
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_EQ(SummaryOf(every).beacons, 4 + noiseBeacons);
+}
+
 TEST_F(ArchiveCli, KeepsABeaconHeardByThreeSatnogsStationsAndOursOnce) {
   const Bytes radio = test::SatnogsBeacon('S');
   const std::string hex = test::HexUpper(radio);
@@ -95,7 +127,8 @@ TEST_F(ArchiveCli, KeepsABeaconHeardByThreeSatnogsStationsAndOursOnce) {
   frame.insert(frame.end(), radio.begin(), radio.begin() + 137);
   const std::string log = File("own.kss", test::KissLog({TimeFrame(kStart + 60000), frame}));
   const std::string archive = (dir_ / "mission.sqlite").string();
-  auto cli = Cli({"--archive", archive, "--station", "QX9ZZ", csv, log});
+  // The beacon's identifier is "S".
+  auto cli = Cli({"--archive", archive, "--station", "QX9ZZ", "--beacon-id", "S", csv, log});
   ASSERT_EQ(cli->Wait(), 0) << cli->Err();
   EXPECT_EQ(cli->Err(), csv + ": 3 beacons, 1 new, 2 heard before\n" + log +
                             ": 1 beacon, 0 new, 1 heard before\n");
@@ -292,7 +325,7 @@ TEST_F(ArchiveCli, ALiveSessionKilledLosesAtMostItsLastSecond) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(3500);
   std::vector<std::chrono::steady_clock::time_point> when;
   while (std::chrono::steady_clock::now() < deadline) {
-    test::FrameBuilder beacon(138);
+    test::FrameBuilder beacon = test::MissionBeacon();
     beacon.Set(56, {0, 0, static_cast<std::uint8_t>(sent >> 8), static_cast<std::uint8_t>(sent)});
     client->Send(test::KissLog({beacon.bytes()}));
     when.push_back(std::chrono::steady_clock::now());
@@ -358,7 +391,7 @@ TEST_F(ArchiveCliPostgres, ALiveSessionWaitsForTheDatabaseAndAddsWhatItMissed) {
   int sent = 0;
   const auto send = [&](int count) {
     for (int i = 0; i < count; ++i, ++sent) {
-      test::FrameBuilder beacon(138);
+      test::FrameBuilder beacon = test::MissionBeacon();
       beacon.Set(56, {0, 0, static_cast<std::uint8_t>(sent >> 8), static_cast<std::uint8_t>(sent)});
       client->Send(test::KissLog({beacon.bytes()}));
     }

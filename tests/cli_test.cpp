@@ -167,9 +167,33 @@ TEST(Cli, ReportsAnOutputThatCannotBeWritten) {
   EXPECT_EQ(run.out, Expected("pass-kiss.tlm")) << "the other output is still written";
 }
 
+TEST(Cli, DecodesEveryBeaconButChecksOnlyTheMissions) {
+  const test::TempDir dir;
+  test::WriteFile(dir / "mixed.kss",
+                  test::IdentifiedBeaconLog(
+                      {{"VORMAK-1", 8000}, {"OTHERSAT", 9000}, {"VORMAK-1", 8100}}, 1741947561000));
+  test::WriteFile(dir / "limits.ini", std::string("8 = warning 7.2..8.4\n"));
+  const std::string log = (dir / "mixed.kss").string();
+  const std::string limits = (dir / "limits.ini").string();
+  const CliRun table = RunCli({"--csv", "-", log});
+  EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 4) << "every beacon decoded";
+  EXPECT_EQ(table.err, "1 beacon carries another identifier than VORMAK-1\n");
+  const CliRun ours = RunCli({"--limits", limits, "--alarms", "-", log});
+  EXPECT_EQ(ours.status, 0);
+  EXPECT_EQ(ours.out, "time;record;channel;caption;value;level;side;event;\r\n")
+      << "another's beacon raises no alarm";
+  const CliRun theirs =
+      RunCli({"--beacon-id", "OTHERSAT", "--limits", limits, "--alarms", "-", log});
+  EXPECT_EQ(theirs.out,
+            "time;record;channel;caption;value;level;side;event;\r\n"
+            "2025-03-14 10:19:22;2;8;Battery Volt;9;warning;high;raised;\r\n");
+  EXPECT_EQ(theirs.err, "2 beacons carry another identifier than OTHERSAT\n");
+  EXPECT_EQ(RunCli({"--beacon-id", "", "--csv", "-", log}).err, "") << "every beacon is ours";
+}
+
 TEST(Cli, ReportsBeaconsDroppedAtTheTableLimit) {
   const test::TempDir dir;
-  const test::Bytes beacon = test::KissLog({test::FrameBuilder(138).bytes()});
+  const test::Bytes beacon = test::KissLog({test::MissionBeacon().bytes()});
   test::Bytes log;
   for (int i = 0; i < kMaxRecords + 2; ++i) log.insert(log.end(), beacon.begin(), beacon.end());
   test::WriteFile(dir / "big.kss", log);
@@ -187,7 +211,7 @@ std::string LogOf(const test::TempDir& dir, int beacons) {
                              std::to_string(10 + i / 60 % 50) + ":" + std::to_string(10 + i % 50);
     const test::Bytes frames = test::KissLog(
         {test::Concat({{0}, test::TextBytes(time)}),
-         test::FrameBuilder(138)
+         test::MissionBeacon()
              .Set(56, {static_cast<std::uint8_t>(i >> 24), static_cast<std::uint8_t>(i >> 16),
                        static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)})
              .bytes()});

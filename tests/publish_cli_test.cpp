@@ -122,6 +122,30 @@ TEST_F(PublishCli, PublishesEveryBeaconWithTheValuesTheCsvExportWrites) {
   EXPECT_GE(stations.size(), 2u);
 }
 
+TEST_F(PublishCli, PublishesOnlyTheMissionsBeaconsAndCountsTheOthers) {
+  TestInflux influx;
+  influx.CreateDatabase("m");
+  const std::string mixed =
+      File("mixed.kss",
+           test::IdentifiedBeaconLog(
+               {{"VORMAK-1", 8000}, {"OTHERSAT", 9000}, {"VORMAK-1", 8100}, {"OTHERSAT", 9100}},
+               kStart));
+  const std::string noise = File("noise.kss", test::Noise(1 << 20, 7));
+  auto cli = Cli({"--publish", influx.WriteUrl("m"), mixed, noise});
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_NE(cli->Err().find(mixed + ": 2 beacons with another identifier (OTHERSAT) were not "
+                                    "published\n"),
+            std::string::npos)
+      << cli->Err();
+  EXPECT_NE(cli->Err().find(noise + ": "), std::string::npos) << cli->Err();
+  EXPECT_TRUE(cli->Err().ends_with("published 2 points\n")) << cli->Err();
+  EXPECT_EQ(influx.Points("m"), 2u);
+  const auto rows = Rows(influx, "m", "SELECT battery_volt FROM vormak1");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("battery_volt"), "8");
+  EXPECT_EQ(rows[1].at("battery_volt"), "8.1");
+}
+
 TEST_F(PublishCli, SaysWhenTheDatabaseIsMissingAndCreatesItOnlyWhenAsked) {
   TestInflux influx;
   const std::string log = File("pass.kss", LogOf(1, 3, kStart));
@@ -256,9 +280,9 @@ TEST_F(PublishCli, PublishesEachArchivedBeaconOnceWithTheStationsThatHeardIt) {
            std::string("2025-03-14 10:19:24|") + hex + "|9001|Station C\r\n2025-03-14 10:19:22|" +
                hex + "|9002|Station B\r\n2025-03-14 10:19:21|" + hex + "|9003|Station A\r\n");
   const std::string archive = (dir_ / "mission.sqlite").string();
-  auto cli = Cli({"--archive", archive, csv});
+  auto cli = Cli({"--archive", archive, "--beacon-id", "S", csv});  // the beacon's identifier
   ASSERT_EQ(cli->Wait(), 0) << cli->Err();
-  cli = Cli({"--archive", archive, "--publish", influx.WriteUrl("m")});
+  cli = Cli({"--archive", archive, "--beacon-id", "S", "--publish", influx.WriteUrl("m")});
   ASSERT_EQ(cli->Wait(), 0) << cli->Err();
   const auto rows = Rows(influx, "m", "SELECT station, stations FROM vormak1");
   ASSERT_EQ(rows.size(), 1u);

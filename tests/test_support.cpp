@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 #include "input/kiss_reader.h"
@@ -73,7 +74,7 @@ Bytes NumberedBeaconLog(int first, int count, std::uint64_t startMillis) {
   Bytes log;
   for (int i = 0; i < count; ++i) {
     const int n = first + i;
-    FrameBuilder beacon(138);
+    FrameBuilder beacon = MissionBeacon();
     beacon.Set(56, {static_cast<std::uint8_t>(n >> 24), static_cast<std::uint8_t>(n >> 16),
                     static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n)});
     const Bytes frames =
@@ -81,6 +82,30 @@ Bytes NumberedBeaconLog(int first, int count, std::uint64_t startMillis) {
     log.insert(log.end(), frames.begin(), frames.end());
   }
   return log;
+}
+
+Bytes IdentifiedBeaconLog(const std::vector<std::pair<std::string, int>>& beacons,
+                          std::uint64_t startMillis) {
+  Bytes log;
+  std::uint64_t at = startMillis;
+  for (const auto& [id, mv] : beacons) {
+    const Bytes frames =
+        KissLog({TimeFrame(at),
+                 FrameBuilder(138)
+                     .Id(id)
+                     .Set(69, {static_cast<std::uint8_t>(mv >> 8), static_cast<std::uint8_t>(mv)})
+                     .bytes()});
+    log.insert(log.end(), frames.begin(), frames.end());
+    at += 1000;
+  }
+  return log;
+}
+
+Bytes Noise(std::size_t size, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  Bytes noise(size);
+  for (std::uint8_t& b : noise) b = static_cast<std::uint8_t>(random());
+  return noise;
 }
 
 Bytes SatnogsBeacon(std::uint8_t marker) {

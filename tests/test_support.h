@@ -68,6 +68,12 @@ std::string Markers(const BeaconDecoder& decoder);
 // 56 to 59), each after its binary time frame, a second apart from
 // `startMillis`.
 Bytes NumberedBeaconLog(int first, int count, std::uint64_t startMillis);
+// A KISS log of beacons a second apart, each with the identifier given and
+// its Battery Volt in millivolts.
+Bytes IdentifiedBeaconLog(const std::vector<std::pair<std::string, int>>& beacons,
+                          std::uint64_t startMillis);
+// `size` bytes of noise, the same for the same seed.
+Bytes Noise(std::size_t size, std::uint32_t seed);
 
 // A 144-byte SatNOGS beacon frame (radio bytes) with A8 82 at bytes 3 and 4.
 Bytes SatnogsBeacon(std::uint8_t marker = 0);

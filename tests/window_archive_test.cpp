@@ -25,7 +25,7 @@ constexpr std::uint64_t kStart = 1741947561000;  // 2025-03-14 10:19:21 UTC
 
 BeaconBytes BeaconOf(int uptime) {
   FrameBuffer buffer;
-  buffer.StoreFrame(1, test::FrameBuilder(138)
+  buffer.StoreFrame(1, test::MissionBeacon()
                            .Set(56, {0, 0, static_cast<std::uint8_t>(uptime >> 8),
                                      static_cast<std::uint8_t>(uptime)})
                            .bytes());
@@ -123,7 +123,7 @@ TEST_F(WindowArchiveTest, ALiveSessionAddsToTheOpenArchive) {
   for (int i = 100; i < 105; ++i) {
     client->Send(test::KissLog(
         {TimeFrame(kStart + 3600000 + static_cast<std::uint64_t>(i)),
-         test::FrameBuilder(138).Set(56, {0, 0, 0, static_cast<std::uint8_t>(i)}).bytes()}));
+         test::MissionBeacon().Set(56, {0, 0, 0, static_cast<std::uint8_t>(i)}).bytes()}));
   }
   ASSERT_TRUE(QTest::qWaitFor([&] { return Count(name) == 15; }, 10000))
       << "within a second of arriving: " << Count(name);

@@ -15,7 +15,7 @@ constexpr std::uint64_t kStart = 1741947561000;  // 2025-03-14 10:19:21 UTC
 test::Bytes Beacon(int n) {
   return test::KissLog(
       {TimeFrame(kStart + static_cast<std::uint64_t>(n) * 1000),
-       test::FrameBuilder(138).Set(56, {0, 0, 0, static_cast<std::uint8_t>(n)}).bytes()});
+       test::MissionBeacon().Set(56, {0, 0, 0, static_cast<std::uint8_t>(n)}).bytes()});
 }
 
 using WindowPublishTest = WindowLiveTest;

@@ -239,7 +239,8 @@ void LiveController::StartPublishing(const std::string& server, const QString& r
             },
             Qt::QueuedConnection);
       });
-  publishing_ = std::make_unique<LivePublishing>(*publisher_, settings_.Station(), server);
+  publishing_ = std::make_unique<LivePublishing>(*publisher_, settings_.Station(), server,
+                                                 settings_.Mission());
   sinks.push_back(publishing_.get());
   publishTick_.start();
 }

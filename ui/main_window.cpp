@@ -188,6 +188,7 @@ void MainWindow::ApplySettings() {
     }
   }
   imagePath_ = FromPath(settings.imagePath);
+  limits_->SetMission(settings_->Mission());
   if (const QStringList problems = limits_->Read(); !problems.isEmpty()) {
     row_->SetStatus(problems.join("; "));
   }

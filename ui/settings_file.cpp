@@ -54,6 +54,8 @@ WindowSettings ParseSettings(std::string_view text, WindowSettings settings) {
       settings.archive = value;
     } else if (EqualsIgnoringCase(key, "STATION")) {
       settings.station = value;
+    } else if (EqualsIgnoringCase(key, "BEACON_ID")) {
+      settings.beaconId = value;
     } else if (EqualsIgnoringCase(key, "PUBLISH_URL")) {
       settings.publishUrl = value;
     } else if (EqualsIgnoringCase(key, "LAST_FOLDER")) {

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "decoding/mission_beacons.h"
+
 namespace vormak {
 
 // What "conf.ini" can set: the one beside the program, then the user's own,
@@ -11,14 +13,17 @@ namespace vormak {
 struct WindowSettings {
   std::string imagePath;  // screenshot folder, with a trailing "/"
   bool screenshotButton = true;
-  std::string kissServer;           // KISS_SERVER: the last server connected to
-  std::string recordingFolder;      // RECORDING_FOLDER: where the last recording went
-  std::string lastFolder;           // LAST_FOLDER: the folder of the last file opened
-  std::string maxRecords;           // MAX_RECORDS as written; empty: not set
-  bool timeAxis = false;            // CHART_AXIS: "TIME" for reception times, else records
-  std::string archive;              // ARCHIVE: the last mission archive opened
-  std::string station;              // STATION: who hears what this window adds to it
-  std::string publishUrl;           // PUBLISH_URL: where live sessions publish points
+  std::string kissServer;       // KISS_SERVER: the last server connected to
+  std::string recordingFolder;  // RECORDING_FOLDER: where the last recording went
+  std::string lastFolder;       // LAST_FOLDER: the folder of the last file opened
+  std::string maxRecords;       // MAX_RECORDS as written; empty: not set
+  bool timeAxis = false;        // CHART_AXIS: "TIME" for reception times, else records
+  std::string archive;          // ARCHIVE: the last mission archive opened
+  std::string station;          // STATION: who hears what this window adds to it
+  std::string publishUrl;       // PUBLISH_URL: where live sessions publish points
+  // BEACON_ID: whose beacons are archived, published and checked against
+  // limits; empty: every beacon.
+  std::string beaconId{kMissionBeaconId};
   std::vector<std::string> recent;  // RECENT_1 ... RECENT_8, as written
 };
 

@@ -26,6 +26,8 @@ class UserSettings {
 
   // Who hears what this window adds to an archive: STATION, else this machine.
   std::string Station() const;
+  // Whose beacons go into the archive, are published and checked: BEACON_ID.
+  MissionBeacons Mission() const { return MissionBeacons(settings_.beaconId); }
 
   // Writes keys into the user's conf.ini: only their lines change.
   void Remember(const std::vector<std::pair<std::string, std::string>>& values) const;

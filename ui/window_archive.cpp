@@ -100,7 +100,8 @@ void WindowArchive::AddFilesChosen(const QString& dialogFolder, BeaconDecoder& d
       services_.files->ChooseFiles(services_.parent, kAnyInputFilter, dialogFolder);
   if (!chosen || chosen->isEmpty()) return;
   services_.busy->Show();
-  const QStringList said = AddFiles(*chosen, std::nullopt, services_.settings->Station());
+  const QStringList said =
+      AddFiles(*chosen, std::nullopt, services_.settings->Station(), services_.settings->Mission());
   services_.busy->Restore();
   // The range again, with what was added.
   LoadRange(request_, decoder);
@@ -143,15 +144,16 @@ QString WindowArchive::Heard(int record) const {
 }
 
 QStringList WindowArchive::AddFiles(const QStringList& paths, std::optional<InputFormat> format,
-                                    const std::string& station) {
+                                    const std::string& station, const MissionBeacons& mission) {
   QStringList said;
   for (const QString& path : paths) {
     const std::string file = ToPath(path);
     try {
       const FileAddition added =
-          AddFileToArchive(*archive_, file, format.value_or(FormatForPath(file)), station);
+          AddFileToArchive(*archive_, file, format.value_or(FormatForPath(file)), station, mission);
       said << FromPath(added.readFailure ? ReadFailureText({file, *added.readFailure})
                                          : AddedText(file, added.counts));
+      if (added.foreign.Count() > 0) said << FromPath(file + ": " + added.foreign.Text("added"));
     } catch (const ArchiveError& error) {
       said << FromPath(name_ + ": " + error.what() + "; " + file + " was not added");
       break;
@@ -166,7 +168,7 @@ std::unique_ptr<LiveArchiving> WindowArchive::LiveSink(
   if (!IsOpen()) return nullptr;
   // A connection of its own: the window's stays free for reading.
   return std::make_unique<LiveArchiving>(name_, Archive::Open(name_, true), station, server,
-                                         std::move(say));
+                                         services_.settings->Mission(), std::move(say));
 }
 
 }  // namespace vormak

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "archive/archive.h"
+#include "decoding/mission_beacons.h"
 #include "input/open_files.h"
 #include "ui/platform_services.h"
 
@@ -73,7 +74,7 @@ class WindowArchive {
   // Adds files to the open archive, each in one transaction; what each
   // added, or why not, for the status line.
   QStringList AddFiles(const QStringList& paths, std::optional<InputFormat> format,
-                       const std::string& station);
+                       const std::string& station, const MissionBeacons& mission);
 
   // What adds a live session's beacons, while an archive is open.
   std::unique_ptr<LiveArchiving> LiveSink(const std::string& station, const std::string& server,

@@ -31,6 +31,7 @@ QStringList WindowLimits::Read() {
     if (file.isEmpty() || !QFileInfo::exists(file)) continue;
     set = WithUserLimits(set, ParseLimits(ReadText(file), ToPath(file)));
   }
+  set.mission = std::move(limits_.mission);
   limits_ = std::move(set);
   QStringList problems;
   for (const std::string& p : limits_.problems) problems << FromPath(p);

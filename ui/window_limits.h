@@ -28,6 +28,8 @@ class WindowLimits {
 
   // Reads both files again; the lines that could not be read.
   QStringList Read();
+  // Whose beacons the limits are checked on.
+  void SetMission(MissionBeacons mission) { limits_.mission = std::move(mission); }
   const LimitSet& Limits() const { return limits_; }
   bool Any() const { return limits_.Any(); }
 
