@@ -76,28 +76,55 @@ std::optional<std::string> Archive::NameProblem(const std::string& name) {
   return std::nullopt;
 }
 
-std::unique_ptr<Archive> Archive::Open(const std::string& name, bool forWriting) {
+namespace {
+
+std::unique_ptr<ArchiveStore> OpenStore(const std::string& name, ArchiveAccess access) {
+  if (Archive::IsDatabaseUri(name)) return PostgresStore::Open(name);
+  return SqliteStore::Open(name, access);
+}
+
+std::string NewerText(int version) {
+  return "made by a newer version (schema " + std::to_string(version) + ")";
+}
+
+}  // namespace
+
+std::unique_ptr<Archive> Archive::Open(const std::string& name, ArchiveAccess access) {
   if (const std::optional<std::string> problem = NameProblem(name)) throw ArchiveError(*problem);
-  std::unique_ptr<ArchiveStore> store;
-  if (IsDatabaseUri(name)) {
-    store = PostgresStore::Open(name);
-  } else {
-    store = SqliteStore::Open(name, forWriting);
+  std::unique_ptr<ArchiveStore> store = OpenStore(name, access);
+  if (access == ArchiveAccess::Read) {
+    int version = 0;
+    store->BeginRead();
+    try {
+      version = store->SchemaVersion();
+      store->Commit();
+    } catch (...) {
+      store->Rollback();
+      throw;
+    }
+    if (version == 0) throw ArchiveError("no archive: it holds nothing yet");
+    if (version > kArchiveSchema) throw ArchiveError(NewerText(version));
+    if (version < kArchiveSchema) {
+      // Our own archive, of an older schema: brought up to date once.
+      store.reset();
+      Open(name, ArchiveAccess::Write);
+      store = OpenStore(name, access);
+    }
+    store->Ready(access);
+    return std::make_unique<Archive>(std::move(store));
   }
   // Made, or brought up to date, in one transaction.
   store->BeginWrite();
   try {
     const int version = store->SchemaVersion();
-    if (version > kArchiveSchema) {
-      throw ArchiveError("made by a newer version (schema " + std::to_string(version) + ")");
-    }
-    if (version == 0 && !forWriting) throw ArchiveError("no archive: it holds nothing yet");
+    if (version > kArchiveSchema) throw ArchiveError(NewerText(version));
     if (version < kArchiveSchema) store->UpgradeSchema(version, kArchiveSchema);
     store->Commit();
   } catch (...) {
     store->Rollback();
     throw;
   }
+  store->Ready(access);
   return std::make_unique<Archive>(std::move(store));
 }
 

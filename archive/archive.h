@@ -59,10 +59,12 @@ class Archive {
   static std::optional<std::string> NameProblem(const std::string& name);
   static bool IsDatabaseUri(const std::string& name);
 
-  // Opens the archive, made when missing only `forWriting`, its schema
-  // brought up to date in one transaction; an archive of a newer schema is
-  // refused. Throws ArchiveError.
-  static std::unique_ptr<Archive> Open(const std::string& name, bool forWriting);
+  // Opens the archive as `access` says, its schema made or brought up to
+  // date in one transaction; an archive of a newer schema is refused. For
+  // reading, an archive of an older schema is brought up to date once on
+  // a connection of its own, then read on a read-only one. Throws
+  // ArchiveError.
+  static std::unique_ptr<Archive> Open(const std::string& name, ArchiveAccess access);
   explicit Archive(std::unique_ptr<ArchiveStore> store);
   ArchiveStore& Store() { return *store_; }
 

@@ -84,6 +84,11 @@ struct ArchiveRange {
   friend bool operator==(const ArchiveRange&, const ArchiveRange&) = default;
 };
 
+// How an archive is opened. Reading never writes, not even a journal mode;
+// writing needs the archive (or an empty store) to be there; creating makes
+// a missing file.
+enum class ArchiveAccess { Read, Write, Create };
+
 // One engine's side of the archive: SQLite or PostgreSQL. The merging of
 // receptions into beacons is the archive's, the same for every engine;
 // the store keeps, finds and counts. Failures throw ArchiveError.
@@ -93,6 +98,10 @@ class ArchiveStore {
 
   // The schema's version: 0 for an archive without one yet.
   virtual int SchemaVersion() = 0;
+  // The schema is known to be ours and current: settings that change the
+  // store itself (SQLite's WAL journal) are made only now, and only for
+  // writing.
+  virtual void Ready(ArchiveAccess access) = 0;
   // Brings the schema from `from` to `to`, in the transaction that is open.
   virtual void UpgradeSchema(int from, int to) = 0;
 

@@ -43,7 +43,7 @@ void LiveArchiving::Tick(std::uint64_t nowMillis) {
 bool LiveArchiving::AddWaiting() {
   if (waiting_.empty()) return true;
   try {
-    if (!archive_) archive_ = Archive::Open(name_, true);
+    if (!archive_) archive_ = Archive::Open(name_, ArchiveAccess::Create);
     Archive::Writer writer(*archive_);
     for (const Reception& r : waiting_) writer.Add(r);
     writer.Commit();

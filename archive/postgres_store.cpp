@@ -1,10 +1,10 @@
 #include "archive/postgres_store.h"
 
-#include "archive/libpq.h"
-
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+
+#include "archive/libpq.h"
 
 namespace vormak {
 namespace {
@@ -126,10 +126,11 @@ PostgresStore::Result PostgresStore::Run(const std::string& sql,
                                          const std::vector<std::string>& params) {
   std::vector<const char*> values;
   for (const std::string& p : params) values.push_back(p.c_str());
-  PGresult* result = params.empty() && sql.find(';') != std::string::npos
-                         ? Pq().exec(connection_, sql.c_str())  // several statements
-                         : Pq().execParams(connection_, sql.c_str(), static_cast<int>(values.size()),
-                                        nullptr, values.data(), nullptr, nullptr, 1);
+  PGresult* result =
+      params.empty() && sql.find(';') != std::string::npos
+          ? Pq().exec(connection_, sql.c_str())  // several statements
+          : Pq().execParams(connection_, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                            values.data(), nullptr, nullptr, 1);
   const ExecStatusType status = Pq().resultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     const std::string what = FirstLine(Pq().resultErrorMessage(result));
@@ -193,6 +194,11 @@ int PostgresStore::SchemaVersion() {
   return static_cast<int>(version.Int(0, 0));
 }
 
+void PostgresStore::Ready(ArchiveAccess access) {
+  // A reading connection cannot write, whatever asks it to.
+  if (access == ArchiveAccess::Read) Run("SET default_transaction_read_only = on");
+}
+
 void PostgresStore::UpgradeSchema(int from, int to) {
   for (int step = from; step < to; ++step) Run(kSchemaSteps[step]);
 }
@@ -205,7 +211,8 @@ void PostgresStore::BeginWrite() {
 void PostgresStore::BeginRead() { Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
 void PostgresStore::Commit() { Run("COMMIT"); }
 void PostgresStore::Rollback() noexcept {
-  if (Pq().status(connection_) == CONNECTION_OK && Pq().transactionStatus(connection_) != PQTRANS_IDLE) {
+  if (Pq().status(connection_) == CONNECTION_OK &&
+      Pq().transactionStatus(connection_) != PQTRANS_IDLE) {
     Pq().clear(Pq().exec(connection_, "ROLLBACK"));
   }
 }

@@ -19,6 +19,7 @@ class PostgresStore final : public ArchiveStore {
   ~PostgresStore() override;
 
   int SchemaVersion() override;
+  void Ready(ArchiveAccess access) override;
   void UpgradeSchema(int from, int to) override;
   void BeginWrite() override;
   void BeginRead() override;

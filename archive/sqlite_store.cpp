@@ -121,10 +121,10 @@ class SqliteStore::Statement {
   int next_ = 1;
 };
 
-std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool create) {
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, ArchiveAccess access) {
   struct stat info {};
   const bool exists = ::stat(path.c_str(), &info) == 0;
-  if (!exists && !create) throw ArchiveError("no such archive");
+  if (!exists && access != ArchiveAccess::Create) throw ArchiveError("no such archive");
   if (exists && info.st_size > 0) {
     // Anything else is not ours to touch, not even to try it as a database.
     char head[16] = {};
@@ -136,8 +136,10 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool cre
     }
   }
   sqlite3* db = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) |
-                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
+  const int mode = access == ArchiveAccess::Read     ? SQLITE_OPEN_READONLY
+                   : access == ArchiveAccess::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                                                     : SQLITE_OPEN_READWRITE;
+  const int flags = mode | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
   if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
     const std::string what = db != nullptr ? sqlite3_errmsg(db) : "cannot be opened";
     sqlite3_close(db);
@@ -146,17 +148,24 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, bool cre
   auto store = std::unique_ptr<SqliteStore>(new SqliteStore(db));
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 60000);
-  // Large pages for a new archive: its B-trees take rows faster.
-  if (!exists || info.st_size == 0) store->Exec("PRAGMA page_size = 16384");
+  // Large pages for a new archive: its B-trees take rows faster. Only
+  // written with the first table, so a file that proves foreign keeps its own.
+  if (access != ArchiveAccess::Read && (!exists || info.st_size == 0)) {
+    store->Exec("PRAGMA page_size = 16384");
+  }
   store->Exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -131072");
+  return store;
+}
+
+void SqliteStore::Ready(ArchiveAccess access) {
+  if (access == ArchiveAccess::Read) return;
   // WAL: readers go on while one writer writes; set once, kept in the file.
   bool wal = false;
   {
-    Statement mode(*store, "PRAGMA journal_mode");
+    Statement mode(*this, "PRAGMA journal_mode");
     wal = mode.Step() && mode.Text(0) == "wal";
   }
-  if (!wal) store->Exec("PRAGMA journal_mode = WAL");
-  return store;
+  if (!wal) Exec("PRAGMA journal_mode = WAL");
 }
 
 SqliteStore::SqliteStore(sqlite3* db) : db_(db) {}

@@ -16,11 +16,13 @@ namespace vormak {
 class SqliteStore final : public ArchiveStore {
  public:
   // A file that is there must be a SQLite database; a missing one is made
-  // only when `create`.
-  static std::unique_ptr<SqliteStore> Open(const std::string& path, bool create);
+  // only for ArchiveAccess::Create. For reading, the connection is
+  // read-only.
+  static std::unique_ptr<SqliteStore> Open(const std::string& path, ArchiveAccess access);
   ~SqliteStore() override;
 
   int SchemaVersion() override;
+  void Ready(ArchiveAccess access) override;
   void UpgradeSchema(int from, int to) override;
   void BeginWrite() override;
   void BeginRead() override;

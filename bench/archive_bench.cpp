@@ -62,7 +62,7 @@ std::uint64_t FileBytes(const std::string& path) {
 
 void Run(const std::string& engine, const std::string& name,
          const std::vector<std::vector<Reception>>& stations) {
-  std::unique_ptr<Archive> archive = Archive::Open(name, true);
+  std::unique_ptr<Archive> archive = Archive::Open(name, ArchiveAccess::Create);
   std::size_t receptions = 0;
   std::uint64_t oneEach = 0;
   const auto started = Clock::now();
@@ -114,7 +114,7 @@ void Run(const std::string& engine, const std::string& name,
   std::vector<double> infos;
   for (int i = 0; i < 20; ++i) {
     t = Clock::now();
-    std::unique_ptr<Archive> fresh = Archive::Open(name, false);
+    std::unique_ptr<Archive> fresh = Archive::Open(name, ArchiveAccess::Read);
     const ArchiveSummary summary = fresh->Summary();
     infos.push_back(Seconds(t));
     if (summary.beacons != kBeacons)

@@ -24,7 +24,7 @@ int AddFilesToArchive(const Options& options) {
   const std::string station = options.station.value_or(ThisStation());
   std::unique_ptr<Archive> archive;
   try {
-    archive = Archive::Open(name, true);
+    archive = Archive::Open(name, ArchiveAccess::Create);
   } catch (const ArchiveError& error) {
     std::cerr << name << ": " << error.what() << '\n';
     return kExitFailure;
@@ -94,7 +94,7 @@ int ReadArchive(const Options& options) {
   std::optional<LimitSet> limits;
   if (!ReadLimitsOption(options, limits)) return kExitFailure;
   try {
-    std::unique_ptr<Archive> archive = Archive::Open(name, false);
+    std::unique_ptr<Archive> archive = Archive::Open(name, ArchiveAccess::Read);
     if (options.info) {
       const std::string text = ArchiveInfoText(archive->Summary());
       return WriteStandardOutput(text) ? kExitOk : kExitFailure;

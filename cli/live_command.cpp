@@ -210,7 +210,7 @@ int RunLiveSession(const Options& options) {
   if (options.archive) {
     try {
       archiving = std::make_unique<LiveArchiving>(
-          *options.archive, Archive::Open(*options.archive, true),
+          *options.archive, Archive::Open(*options.archive, ArchiveAccess::Create),
           options.station.value_or(ThisStation()), server, options.mission,
           [](const std::string& text) { std::cerr << text << '\n'; });
     } catch (const ArchiveError& error) {

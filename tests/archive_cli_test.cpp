@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <filesystem>
+#include <map>
 #include <random>
 #include <regex>
 #include <thread>
@@ -45,7 +47,9 @@ constexpr std::uint64_t kStart = 1741947561000;  // 2025-03-14 10:19:21 UTC
 
 std::ptrdiff_t Lines(const std::string& text) { return std::count(text.begin(), text.end(), '\n'); }
 
-ArchiveSummary SummaryOf(const std::string& name) { return Archive::Open(name, false)->Summary(); }
+ArchiveSummary SummaryOf(const std::string& name) {
+  return Archive::Open(name, ArchiveAccess::Read)->Summary();
+}
 
 class ArchiveCli : public testing::Test {
  protected:
@@ -175,7 +179,7 @@ TEST_F(ArchiveCli, RefusesWhatIsNoArchiveAndLeavesItAsItWas) {
   const std::string damaged = (dir_ / "damaged.sqlite").string();
   ASSERT_EQ(Cli({"--archive", damaged, File("a.kss", LogOf(0, 2000, kStart))})->Wait(), 0);
   {
-    auto store = SqliteStore::Open(damaged, false);
+    auto store = SqliteStore::Open(damaged, ArchiveAccess::Write);
     store->Checkpoint();
   }
   std::string bytes = test::ReadFile(damaged);
@@ -208,6 +212,50 @@ TEST_F(ArchiveCli, RefusesWhatIsNoArchiveAndLeavesItAsItWas) {
     EXPECT_FALSE(fs::exists(c.archive + "-wal") && c.archive == text);
   }
   EXPECT_FALSE(fs::exists(dir_ / "none.sqlite")) << "reading makes no archive";
+}
+
+// Every file of a folder with its bytes: sidecar files count too.
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    files[entry.path().filename().string()] = test::ReadFile(entry.path());
+  }
+  return files;
+}
+
+TEST_F(ArchiveCli, ReadingOrAddingToAnotherProgramsFileChangesNoByteOfIt) {
+  const fs::path folder = dir_ / "theirs";
+  fs::create_directory(folder);
+  const std::string contacts = (folder / "contacts.db").string();
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(contacts.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE contacts (call TEXT, grid TEXT);"
+                           "INSERT INTO contacts VALUES ('QX9ZZ', 'JN58'), ('QX1AA', 'IO91');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const std::string notes = (folder / "notes.txt").string();
+  test::WriteFile(notes, std::string("not a database\n"));
+  const std::string log = File("a.kss", LogOf(0, 3, kStart));
+  const auto before = FolderBytes(folder);
+  ASSERT_EQ(before.size(), 2u);
+  const std::vector<std::vector<std::string>> uses = {
+      {"--csv", "-"}, {"--info"}, {"--receptions", "-"},       {"--from", "2025", "--csv", "-"},
+      {"--tlm", "-"}, {log},      {"--station", "QX9ZZ", log},
+  };
+  for (const std::string& name : {contacts, notes}) {
+    for (const auto& use : uses) {
+      std::vector<std::string> args = {"--archive", name};
+      args.insert(args.end(), use.begin(), use.end());
+      auto cli = Cli(args);
+      EXPECT_EQ(cli->Wait(), 1) << testing::PrintToString(args);
+      EXPECT_NE(cli->Err().find("not an archive"), std::string::npos) << cli->Err();
+      EXPECT_EQ(FolderBytes(folder), before) << testing::PrintToString(args);
+    }
+  }
 }
 
 TEST_F(ArchiveCli, KeepsPasswordsOffTheCommandLine) {
@@ -267,7 +315,7 @@ TEST_F(ArchiveCli, KilledWhileAddingKeepsExactlyTheFilesItFinished) {
       continue;
     }
     {
-      auto store = SqliteStore::Open(archive, false);
+      auto store = SqliteStore::Open(archive, ArchiveAccess::Read);
       EXPECT_EQ(store->IntegrityCheck(), "ok") << "round " << round;
     }
     std::int64_t held = 0;
@@ -288,7 +336,7 @@ TEST_F(ArchiveCli, KilledWhileAddingKeepsExactlyTheFilesItFinished) {
 TEST_F(ArchiveCli, AFullDiskFailsClearlyAndLeavesTheArchiveAsBeforeThatFile) {
   const std::string name = (dir_ / "full.sqlite").string();
   ASSERT_EQ(Cli({"--archive", name, File("a.kss", LogOf(0, 1000, kStart))})->Wait(), 0);
-  auto archive = Archive::Open(name, true);
+  auto archive = Archive::Open(name, ArchiveAccess::Create);
   auto& store = dynamic_cast<SqliteStore&>(archive->Store());
   store.SetMaxPageCount(60);  // a few pages more than it holds
   const ArchiveSummary before = archive->Summary();

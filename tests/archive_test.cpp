@@ -55,7 +55,9 @@ class ArchiveTest : public testing::TestWithParam<Engine> {
     if (GetParam() == Engine::Postgres) return test::SharedPostgres().NewDatabase();
     return (dir_ / ("archive" + std::to_string(++files_) + ".sqlite")).string();
   }
-  std::unique_ptr<Archive> NewArchive() { return Archive::Open(NewArchiveName(), true); }
+  std::unique_ptr<Archive> NewArchive() {
+    return Archive::Open(NewArchiveName(), ArchiveAccess::Create);
+  }
 
   static AddCounts Add(Archive& archive, const std::vector<Reception>& receptions) {
     Archive::Writer writer(archive);
@@ -290,10 +292,10 @@ TEST_P(ArchiveTest, FindsTheLastPass) {
 
 TEST_P(ArchiveTest, TwoWritersAtOnceBothFinishAndTheCountsAddUp) {
   const std::string name = NewArchiveName();
-  Archive::Open(name, true);
+  Archive::Open(name, ArchiveAccess::Create);
   const std::int64_t t0 = At("2025-03-14 10:19:21");
   const auto write = [&](int first, const std::string& station) {
-    auto archive = Archive::Open(name, true);
+    auto archive = Archive::Open(name, ArchiveAccess::Create);
     for (int part = 0; part < 10; ++part) {
       std::vector<Reception> receptions;
       for (int i = 0; i < 500; ++i) {
@@ -306,7 +308,7 @@ TEST_P(ArchiveTest, TwoWritersAtOnceBothFinishAndTheCountsAddUp) {
   std::thread b(write, 2500, "B");  // half of them the same beacons as A's
   a.join();
   b.join();
-  const ArchiveSummary s = Archive::Open(name, false)->Summary();
+  const ArchiveSummary s = Archive::Open(name, ArchiveAccess::Read)->Summary();
   EXPECT_EQ(s.receptions, 10000);
   EXPECT_EQ(s.beacons, 7500);
 }
@@ -361,7 +363,7 @@ TEST_P(ArchiveTest, UpgradesAnOlderArchiveAndRefusesANewerOne) {
   };
   execute(older);
 
-  auto archive = Archive::Open(name, false);
+  auto archive = Archive::Open(name, ArchiveAccess::Read);
   const ArchiveSummary s = archive->Summary();
   EXPECT_EQ(s.beacons, 1);
   EXPECT_EQ(s.receptions, 2);
@@ -371,13 +373,14 @@ TEST_P(ArchiveTest, UpgradesAnOlderArchiveAndRefusesANewerOne) {
   EXPECT_EQ(Beacons(*archive),
             std::vector<std::string>{"42: 10:19:21.000 A pass.kss 10:19:22.000 B pass.kss"});
   // The upgraded archive takes beacons as one made new.
+  archive = Archive::Open(name, ArchiveAccess::Write);
   Add(*archive, {Heard(42, At("2025-03-14 10:19:23"), "C", "pass.kss")});
   EXPECT_EQ(archive->Summary().receptions, 3);
   archive.reset();
 
   execute("UPDATE meta SET value = 3 WHERE key = 'schema'");
   try {
-    Archive::Open(name, true);
+    Archive::Open(name, ArchiveAccess::Create);
     ADD_FAILURE() << "a newer archive was opened";
   } catch (const ArchiveError& error) {
     EXPECT_STREQ(error.what(), "made by a newer version (schema 3)");

@@ -40,7 +40,7 @@ class WindowArchiveTest : public WindowTest {
   // ones by B a little later.
   std::string MakeArchive() {
     const std::string name = (data_ / "mission.sqlite").string();
-    auto archive = Archive::Open(name, true);
+    auto archive = Archive::Open(name, ArchiveAccess::Create);
     Archive::Writer writer(*archive);
     for (int i = 1; i <= 10; ++i) {
       const auto t = static_cast<std::int64_t>(kStart) + (i - 1) * 1000;
@@ -51,7 +51,7 @@ class WindowArchiveTest : public WindowTest {
     return name;
   }
   static std::int64_t Count(const std::string& name) {
-    return Archive::Open(name, false)->Summary().beacons;
+    return Archive::Open(name, ArchiveAccess::Read)->Summary().beacons;
   }
 };
 
@@ -109,7 +109,7 @@ TEST_F(WindowArchiveTest, AddsFilesToTheOpenArchiveAndShowsThemInTheRange) {
       Status().startsWith(log + ": 3 beacons, 3 new, 0 heard before; " + Q(name) + ": 13 beacons"))
       << Status().toStdString();
   EXPECT_EQ(Window().Decoder().RecordCount(), 13);
-  EXPECT_EQ(Archive::Open(name, false)->Summary().stations.back().name, "QX9ZZ");
+  EXPECT_EQ(Archive::Open(name, ArchiveAccess::Read)->Summary().stations.back().name, "QX9ZZ");
 }
 
 TEST_F(WindowArchiveTest, ALiveSessionAddsToTheOpenArchive) {
@@ -135,7 +135,7 @@ TEST(ArchiveDialog, OffersQuickRangesAndTakesOnlyUsableOnes) {
   const test::TempDir dir;
   const std::string name = (dir / "mission.sqlite").string();
   {
-    auto archive = Archive::Open(name, true);
+    auto archive = Archive::Open(name, ArchiveAccess::Create);
     Archive::Writer writer(*archive);
     writer.Add({BeaconOf(1), static_cast<std::int64_t>(kStart), "A", "a"});
     writer.Add({BeaconOf(2), static_cast<std::int64_t>(kStart) + 86400000, "A", "a"});

@@ -114,7 +114,8 @@ void ArchiveDialog::accept() {
 
 void ArchiveDialog::LastPass() {
   try {
-    const std::unique_ptr<Archive> archive = Archive::Open(ToPath(Request().archive), false);
+    const std::unique_ptr<Archive> archive =
+        Archive::Open(ToPath(Request().archive), ArchiveAccess::Read);
     const std::optional<ArchiveRange> pass = archive->LastPass();
     if (!pass) {
       Say("The archive holds no beacon with a reception time.");

@@ -27,7 +27,7 @@ void WindowArchive::Load(const ArchiveRequest& request, BeaconDecoder& decoder) 
   const std::string name = ToPath(request.archive);
   const RangeResult range = ArchiveRangeOf(Bound(request.from), Bound(request.to), std::nullopt);
   if (!range.error.empty()) throw ArchiveError(range.error);
-  std::unique_ptr<Archive> archive = Archive::Open(name, true);
+  std::unique_ptr<Archive> archive = Archive::Open(name, ArchiveAccess::Read);
   std::unordered_map<std::string, std::uint32_t> index;
   std::set<std::uint32_t> heardBy;
   offsets_.push_back(0);
@@ -146,11 +146,19 @@ QString WindowArchive::Heard(int record) const {
 QStringList WindowArchive::AddFiles(const QStringList& paths, std::optional<InputFormat> format,
                                     const std::string& station, const MissionBeacons& mission) {
   QStringList said;
+  // The window reads on a connection that cannot write: additions take one
+  // of their own.
+  std::unique_ptr<Archive> writing;
+  try {
+    writing = Archive::Open(name_, ArchiveAccess::Write);
+  } catch (const ArchiveError& error) {
+    return {FromPath(name_ + ": " + error.what() + "; nothing was added")};
+  }
   for (const QString& path : paths) {
     const std::string file = ToPath(path);
     try {
       const FileAddition added =
-          AddFileToArchive(*archive_, file, format.value_or(FormatForPath(file)), station, mission);
+          AddFileToArchive(*writing, file, format.value_or(FormatForPath(file)), station, mission);
       said << FromPath(added.readFailure ? ReadFailureText({file, *added.readFailure})
                                          : AddedText(file, added.counts));
       if (added.foreign.Count() > 0) said << FromPath(file + ": " + added.foreign.Text("added"));
@@ -167,8 +175,8 @@ std::unique_ptr<LiveArchiving> WindowArchive::LiveSink(
     std::function<void(const std::string&)> say) {
   if (!IsOpen()) return nullptr;
   // A connection of its own: the window's stays free for reading.
-  return std::make_unique<LiveArchiving>(name_, Archive::Open(name_, true), station, server,
-                                         services_.settings->Mission(), std::move(say));
+  return std::make_unique<LiveArchiving>(name_, Archive::Open(name_, ArchiveAccess::Write), station,
+                                         server, services_.settings->Mission(), std::move(say));
 }
 
 }  // namespace vormak
