@@ -148,10 +148,12 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, ArchiveA
   auto store = std::unique_ptr<SqliteStore>(new SqliteStore(db));
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, 60000);
-  // Large pages for a new archive: its B-trees take rows faster. Only
-  // written with the first table, so a file that proves foreign keeps its own.
+  // A new archive: large pages, whose B-trees take rows faster, and WAL
+  // from its first transaction on, so that a writer killed in it leaves no
+  // journal that only a writer could roll back. A file that is there keeps
+  // its journal until it proves to be an archive.
   if (access != ArchiveAccess::Read && (!exists || info.st_size == 0)) {
-    store->Exec("PRAGMA page_size = 16384");
+    store->Exec("PRAGMA page_size = 16384; PRAGMA journal_mode = WAL");
   }
   store->Exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -131072");
   return store;

@@ -44,6 +44,7 @@ int ReadFiles(const Options& options) {
   view.ClearTexts();
   ViewRefresher refresher(decoder, view);
   const LoadResult load = ReadInputFiles(decoder, options.files, options.format, refresher);
+  for (const std::string& path : load.withoutBeacons) std::cerr << NoBeaconsText(path) << '\n';
   if (load.droppedBeacons > 0) {
     std::cerr << DroppedBeaconsText(load.droppedBeacons, decoder.MaxRecords(), kRaiseLimit) << '\n';
   }

@@ -32,6 +32,14 @@ void RecordView::ShowPosition(const BeaconDecoder& decoder) {
   ShowRecord(CurrentRecord(decoder));
 }
 
+void RecordView::ShowPositionAt(const BeaconDecoder& decoder, int records) {
+  selector_.SetMaximum(records);
+  const int position = selector_.Position();
+  ShowRecord(position >= 1 && position <= records && position <= decoder.RecordCount()
+                 ? decoder.Record(position)
+                 : EmptyRecord());
+}
+
 void RecordView::MoveTo(int position, const BeaconDecoder& decoder) {
   selector_.MoveTo(position);
   ShowRecord(CurrentRecord(decoder));

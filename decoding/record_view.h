@@ -60,6 +60,10 @@ class RecordView {
   }
   // FollowTable, then shows the record under the selector.
   void ShowPosition(const BeaconDecoder& decoder);
+  // ShowPosition as it was when the table held only its first `records`
+  // records: a table read into a place of its own is shown file by file
+  // once it is the window's.
+  void ShowPositionAt(const BeaconDecoder& decoder, int records);
   // Moves the selector (held within the table) and shows that record.
   void MoveTo(int position, const BeaconDecoder& decoder);
 

@@ -47,6 +47,8 @@ LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths
   for (const std::string& path : SortedInputPaths(std::move(paths))) {
     result.currentInput = path;
     listener.FileStarting(path);
+    const int recordsBefore = decoder.RecordCount();
+    const std::uint64_t droppedBefore = decoder.DroppedBeacons();
     ReadWatch watch;
     watch.tick = [&] {
       listener.BytesRead(watch.bytesRead, watch.size);
@@ -60,6 +62,9 @@ LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths
             ReadInputFile(format.value_or(FormatForPath(path)), path, decoder, progress, &watch)) {
       result.failures.push_back({path, *failure});
       listener.FileFailed(path, *failure);
+    } else if (!watch.stop && decoder.RecordCount() == recordsBefore &&
+               decoder.DroppedBeacons() == droppedBefore) {
+      result.withoutBeacons.push_back(path);
     }
     listener.FileDone(path);
     if (watch.stop || listener.StopRequested()) {
@@ -88,6 +93,8 @@ WholeFile ReadWholeFile(const std::string& path, InputFormat format) {
 std::string ReadFailureText(const LoadFailure& failure) {
   return failure.path + " could not be read: " + failure.reason;
 }
+
+std::string NoBeaconsText(const std::string& path) { return path + ": no beacons"; }
 
 std::string StoppedReadingText(const std::string& path, int records) {
   return path + ": reading stopped; the " + std::to_string(records) +

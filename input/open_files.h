@@ -50,6 +50,7 @@ struct LoadFailure {
 struct LoadResult {
   std::string currentInput;  // the last file read, or empty when none was given
   std::vector<LoadFailure> failures;
+  std::vector<std::string> withoutBeacons;  // read whole, and no beacon in them
   std::uint64_t droppedBeacons = 0;
   bool stopped = false;  // at the user's request, while reading currentInput
 };
@@ -77,6 +78,8 @@ WholeFile ReadWholeFile(const std::string& path, InputFormat format);
 
 // Status texts for the user.
 std::string ReadFailureText(const LoadFailure& failure);
+// "pass.kss: no beacons"
+std::string NoBeaconsText(const std::string& path);
 // "2 beacons dropped: the table holds 5000 records; --max-records raises
 // the limit", naming the front end's way to raise it.
 std::string DroppedBeaconsText(std::uint64_t dropped, int limit, std::string_view raise);

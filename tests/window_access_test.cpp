@@ -305,8 +305,8 @@ TEST_F(WindowTest, ChartMarksTheRecordUnderTheSelector) {
   EXPECT_NEAR(marker.center().x(), w.Chart()->xAxis->coordToPixel(7), 1.5);
   EXPECT_EQ(marker.height(), w.Chart()->axisRect()->height());
   OpenKiss({WriteLog("empty.kss", Bytes{})});
-  EXPECT_EQ(w.Chart()->MarkedRecord(), 0);
-  EXPECT_TRUE(w.Chart()->MarkerGeometry().isEmpty());
+  EXPECT_EQ(w.Chart()->MarkedRecord(), 7) << "a file without beacons replaces nothing";
+  EXPECT_EQ(w.Chart()->MarkerGeometry(), marker);
 }
 
 TEST_F(WindowTest, ChartToolTipNamesTheRecordUnderThePointerForAsLongAsItRests) {

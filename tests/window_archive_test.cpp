@@ -86,12 +86,87 @@ TEST_F(WindowArchiveTest, LoadsARangeAndSaysWhoHeardEachRecord) {
   Action("MnuOpenArchive")->trigger();
   ASSERT_EQ(archives_.proposed.size(), 2u);
   EXPECT_EQ(archives_.proposed[1].archive, Q(name));
-  // An archive that cannot be opened: said, and the table empty.
+}
+
+TEST_F(WindowArchiveTest, AnOpenThatYieldsNothingLeavesTheTableAsItWas) {
+  const std::string name = MakeArchive();
+  MainWindow& w = Window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  OpenKiss({WriteLog("pass.kss", KissLogOf(30, 100))});
+  ASSERT_EQ(w.Decoder().RecordCount(), 30);
+  w.SelectChannel(22);
+  MoveSelectorTo(12);
+  w.ZoomChart(1);
+  const QCPRange range = w.Chart()->xAxis->range();
+  const QString box = Box(5)->text();
+  const auto expectAsItWas = [&](const std::string& what) {
+    EXPECT_EQ(w.Decoder().RecordCount(), 30) << what;
+    EXPECT_EQ(w.CurrentInput(), Q(data_ / "pass.kss")) << what;
+    EXPECT_EQ(Position(), "#12 / 30") << what;
+    EXPECT_EQ(Box(5)->text(), box) << what;
+    EXPECT_EQ(w.SelectedChannel(), 22) << what;
+    EXPECT_EQ(w.Chart()->Shown().channel, 22) << what;
+    EXPECT_EQ(w.Chart()->xAxis->range(), range) << what;
+    EXPECT_TRUE(Action("MenuFileOpen")->isEnabled()) << what;
+  };
+
+  // Files: empty, junk, missing.
+  const QString empty = WriteLog("empty.kss", Bytes{});
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "milk, eggs, coax, connectors\n";
+  const QString junk = WriteLog("junk.kss", test::TextBytes(text));
+  for (const QString& file : {empty, junk, Q(data_ / "missing.kss")}) {
+    OpenKiss({file});
+    expectAsItWas(file.toStdString());
+    EXPECT_TRUE(Status().startsWith(file)) << Status().toStdString();
+    EXPECT_TRUE(Status().endsWith("; the table is as it was")) << Status().toStdString();
+  }
+  EXPECT_EQ(Status(), Q(data_ / "missing.kss") +
+                          " could not be read: No such file or directory; the table is as it was");
+
+  // Archives: missing, not one, unreachable, an empty range. The dialog
+  // says why and stays; nothing is made.
   test::WriteFile(data_ / "notes.txt", std::string("notes"));
-  archives_.answer = ArchiveRequest{Q(data_ / "notes.txt"), "", ""};
+  const QString missing = Q(data_ / "typo.sqlite");
+  archives_.answers = {{missing, "", ""},
+                       {Q(data_ / "notes.txt"), "", ""},
+                       {"postgresql://vormak@127.0.0.1:1/mission", "", ""},
+                       {Q(name), "2030", ""}};
   Action("MnuOpenArchive")->trigger();
-  EXPECT_EQ(Status(), Q(data_ / "notes.txt") + ": not an archive: no SQLite database");
-  EXPECT_EQ(Window().Decoder().RecordCount(), 0);
+  expectAsItWas("archives");
+  ASSERT_EQ(archives_.problems.size(), 4);
+  EXPECT_EQ(archives_.problems[0], "no such archive: " + missing);
+  EXPECT_EQ(archives_.problems[1], Q(data_ / "notes.txt") + ": not an archive: no SQLite database");
+  EXPECT_TRUE(archives_.problems[2].startsWith("postgresql://vormak@127.0.0.1:1/mission: "))
+      << archives_.problems[2].toStdString();
+  EXPECT_EQ(archives_.problems[3], Q(name) + ": no beacons in that range");
+  EXPECT_FALSE(std::filesystem::exists(data_ / "typo.sqlite")) << "opening makes no archive";
+  EXPECT_EQ(Status(), archives_.problems[3] + "; the table is as it was");
+
+  // The one that loads replaces the table.
+  archives_.answers = {{Q(name), "", ""}};
+  Action("MnuOpenArchive")->trigger();
+  EXPECT_EQ(w.Decoder().RecordCount(), 10);
+}
+
+TEST_F(WindowArchiveTest, ANewArchiveIsMadeOnlyByNewAndTakesFilesAtOnce) {
+  const QString existing = Q(data_ / "old.sqlite");
+  test::WriteFile(data_ / "old.sqlite", std::string());
+  const QString made = Q(data_ / "new.sqlite");
+  const QString log = WriteLog("pass.kss", KissLogOf(3, 500));
+  archives_.answers = {{existing, "", ""}, {made, "", ""}};
+  chooser_.answers.push_back(QStringList{log});  // what Add Files offers next
+  Action("MnuNewArchive")->trigger();
+  ASSERT_EQ(archives_.problems.size(), 1);
+  EXPECT_EQ(archives_.problems[0],
+            existing + " is there already: File > Open Mission Archive\u2026 opens it");
+  EXPECT_EQ(test::ReadFile(data_ / "old.sqlite"), "");
+  EXPECT_EQ(Count(made.toStdString()), 3);
+  EXPECT_EQ(Window().Decoder().RecordCount(), 3);
+  EXPECT_TRUE(
+      Status().startsWith(log + ": 3 beacons, 3 new, 0 heard before; " + made + ": 3 beacons"))
+      << Status().toStdString();
 }
 
 TEST_F(WindowArchiveTest, AddsFilesToTheOpenArchiveAndShowsThemInTheRange) {
@@ -142,7 +217,13 @@ TEST(ArchiveDialog, OffersQuickRangesAndTakesOnlyUsableOnes) {
     writer.Add({BeaconOf(3), static_cast<std::int64_t>(kStart) + 86400000 + 300000, "A", "a"});
     writer.Commit();
   }
-  ArchiveDialog dialog({QString::fromStdString(name), "2025", ""});
+  std::vector<ArchiveRequest> tried;
+  std::optional<QString> refusal = "mission.sqlite: no beacons in that range";
+  ArchiveDialog dialog(ArchiveDialog::Purpose::Open, {QString::fromStdString(name), "2025", ""},
+                       [&](const ArchiveRequest& request) {
+                         tried.push_back(request);
+                         return std::exchange(refusal, std::nullopt);
+                       });
   dialog.LastPass();
   EXPECT_EQ(dialog.Request().from, "2025-03-15 10:19:21");
   EXPECT_EQ(dialog.Request().to, "2025-03-15 10:24:21");
@@ -163,8 +244,15 @@ TEST(ArchiveDialog, OffersQuickRangesAndTakesOnlyUsableOnes) {
   EXPECT_NE(dialog.result(), QDialog::Accepted);
   EXPECT_FALSE(problem->text().contains("secret"));
   dialog.findChild<QLineEdit*>("Archive")->setText(QString::fromStdString(name));
+  EXPECT_TRUE(tried.empty()) << "nothing unusable is tried";
+  // What the attempt refuses keeps the dialog open, saying why.
+  dialog.accept();
+  EXPECT_NE(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.Problem(), "mission.sqlite: no beacons in that range");
   dialog.accept();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  ASSERT_EQ(tried.size(), 2u);
+  EXPECT_EQ(tried[1].from, "2025-03");
 }
 
 }  // namespace

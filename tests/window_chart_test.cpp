@@ -29,7 +29,7 @@ Bytes KissLogAt(const std::vector<std::string>& times) {
   int uptime = 0;
   for (const std::string& time : times) {
     ++uptime;
-    const Bytes beacon = test::FrameBuilder(138)
+    const Bytes beacon = test::MissionBeacon()
                              .Set(56, {0, 0, static_cast<std::uint8_t>(uptime >> 8),
                                        static_cast<std::uint8_t>(uptime)})
                              .Set(45, {0, 0, 0, static_cast<std::uint8_t>(17 + uptime % 3)})

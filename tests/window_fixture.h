@@ -95,14 +95,43 @@ class StandInConnections : public ConnectionChooser {
   std::optional<ConnectRequest> answer;
 };
 
+// The user tries `answer` once, or each of `answers` in turn, as the
+// dialog takes them, until one works; the problems the dialog showed are
+// kept. Nothing (left) to try: cancelled.
 class StandInArchives : public ArchiveChooser {
  public:
-  std::optional<ArchiveRequest> ChooseArchive(QWidget*, const ArchiveRequest& offered) override {
+  void ChooseArchive(QWidget*, const ArchiveRequest& offered,
+                     const ArchiveAttempt& attempt) override {
     proposed.push_back(offered);
-    return answer;
+    if (answer) {
+      Try(*answer, attempt);
+    } else {
+      TryAnswers(attempt);
+    }
+  }
+  void CreateArchive(QWidget*, const ArchiveRequest& offered,
+                     const ArchiveAttempt& attempt) override {
+    proposed.push_back(offered);
+    TryAnswers(attempt);
   }
   std::vector<ArchiveRequest> proposed;
   std::optional<ArchiveRequest> answer;
+  std::deque<ArchiveRequest> answers;
+  QStringList problems;
+
+ private:
+  bool Try(const ArchiveRequest& request, const ArchiveAttempt& attempt) {
+    const std::optional<QString> problem = attempt(request);
+    if (problem) problems << *problem;
+    return !problem;
+  }
+  void TryAnswers(const ArchiveAttempt& attempt) {
+    while (!answers.empty()) {
+      const ArchiveRequest request = answers.front();
+      answers.pop_front();
+      if (Try(request, attempt)) return;
+    }
+  }
 };
 
 class StandInStarter : public ProgramStarter {

@@ -85,10 +85,12 @@ TEST_F(WindowTest, ReadsChosenFilesInSortedOrderIntoOneTable) {
   EXPECT_EQ(Find<QLabel>("Label5")->text(), "2024-12-11 10:10:10");
   EXPECT_EQ(w.Chart()->Shown().rowCount, 6);
 
-  chooser_.answers.push_back(QStringList{WriteLog("obs.csv", {})});
+  const QString obs = WriteLog("obs.csv", {});
+  chooser_.answers.push_back(QStringList{obs});
   w.OpenSatnogsFiles();
   EXPECT_EQ(chooser_.filters.last(), "CSV Files (*.csv)|*.csv|All Files (*.*)|*.*");
-  EXPECT_EQ(w.Decoder().RecordCount(), 0);
+  EXPECT_EQ(w.Decoder().RecordCount(), 6) << "a file without beacons replaces nothing";
+  EXPECT_EQ(Status(), obs + ": no beacons; the table is as it was");
 }
 
 TEST_F(WindowTest, CancelledDialogChangesNothing) {
@@ -121,7 +123,7 @@ TEST_F(WindowTest, ReadsTheRemainingFilesWhenOneCannotBeRead) {
 TEST_F(WindowTest, SaysWhenAFileHoldsNoBeacon) {
   const QString empty = WriteLog("quiet.kss", test::KissLog({test::TextBytes("no beacon here")}));
   OpenKiss({empty});
-  EXPECT_EQ(Status(), empty + ": no beacons");
+  EXPECT_EQ(Status(), empty + ": no beacons; the table is as it was");
   const QString full = WriteLog("full.kss", KissLogOf(2));
   OpenKiss({full});
   EXPECT_EQ(Status(), full);
@@ -221,8 +223,8 @@ TEST_F(WindowTest, SelectorFollowsLoadsDownButNotUp) {
   EXPECT_EQ(Uptime(), "10");
 
   OpenKiss({WriteLog("none.kss", Bytes{})});
-  EXPECT_EQ(Position(), "#1 / 0");
-  EXPECT_EQ(Uptime(), "0") << "the empty record, not one of the earlier load";
+  EXPECT_EQ(Position(), "#10 / 30") << "a file without beacons replaces nothing";
+  EXPECT_EQ(Uptime(), "10");
   EXPECT_EQ(Find<QScrollBar>("HScroll1")->minimum(), 1);
 }
 
@@ -267,9 +269,10 @@ TEST_F(WindowTest, ChartGetsTheChannelAndThinsItsLabels) {
   QTest::mouseClick(check, Qt::LeftButton);
   EXPECT_EQ(Window().Chart()->Shown().style, ChartData::Style::Bars);
 
+  const QVector<double> labelled = Window().Chart()->LabelledRows();
   OpenKiss({WriteLog("empty.kss", Bytes{})});
-  EXPECT_EQ(Window().Chart()->Shown().rowCount, 0);
-  EXPECT_TRUE(Window().Chart()->LabelledRows().isEmpty()) << "no rows of the earlier load";
+  EXPECT_EQ(Window().Chart()->Shown().rowCount, 40) << "a file without beacons replaces nothing";
+  EXPECT_EQ(Window().Chart()->LabelledRows(), labelled);
 }
 
 TEST_F(WindowTest, ChartTellsAndSelectsTheRecordUnderThePointer) {

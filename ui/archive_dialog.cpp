@@ -23,9 +23,12 @@ QString UtcText(std::int64_t seconds) {
 
 }  // namespace
 
-ArchiveDialog::ArchiveDialog(const ArchiveRequest& proposed, QWidget* parent) : QDialog(parent) {
+ArchiveDialog::ArchiveDialog(Purpose purpose, const ArchiveRequest& proposed,
+                             ArchiveAttempt attempt, QWidget* parent)
+    : QDialog(parent), purpose_(purpose), attempt_(std::move(attempt)) {
+  const bool open = purpose_ == Purpose::Open;
   setObjectName("ArchiveDialog");
-  setWindowTitle("Open Mission Archive");
+  setWindowTitle(open ? "Open Mission Archive" : "New Mission Archive");
 
   archive_ = new QLineEdit(proposed.archive, this);
   archive_->setObjectName("Archive");
@@ -65,9 +68,19 @@ ArchiveDialog::ArchiveDialog(const ArchiveRequest& proposed, QWidget* parent) : 
   auto* archiveLabel = new QLabel("&Archive:", this);
   archiveLabel->setBuddy(archive_);
   form->addRow(archiveLabel, archiveRow);
-  form->addRow("&From (UTC):", from_);
-  form->addRow("&To (UTC):", to_);
-  form->addRow("", quick);
+  if (open) {
+    form->addRow("&From (UTC):", from_);
+    form->addRow("&To (UTC):", to_);
+    form->addRow("", quick);
+  } else {
+    // A new archive holds nothing to choose from yet.
+    from_->hide();
+    to_->hide();
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+      if (button != browse) button->hide();
+    }
+    delete quick;
+  }
 
   problem_ = new QLabel(this);
   problem_->setObjectName("Problem");
@@ -75,7 +88,7 @@ ArchiveDialog::ArchiveDialog(const ArchiveRequest& proposed, QWidget* parent) : 
   problem_->hide();
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText("&Open");
+  buttons->button(QDialogButtonBox::Ok)->setText(open ? "&Open" : "&Create");
   connect(buttons, &QDialogButtonBox::accepted, this, &ArchiveDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &ArchiveDialog::reject);
 
@@ -87,6 +100,10 @@ ArchiveDialog::ArchiveDialog(const ArchiveRequest& proposed, QWidget* parent) : 
 
 ArchiveRequest ArchiveDialog::Request() const {
   return {archive_->text().trimmed(), from_->text().trimmed(), to_->text().trimmed()};
+}
+
+QString ArchiveDialog::Problem() const {
+  return problem_->isHidden() ? QString() : problem_->text();
 }
 
 void ArchiveDialog::Say(const QString& problem) {
@@ -108,6 +125,13 @@ void ArchiveDialog::accept() {
   if (!range.error.empty()) {
     Say(FromBytes(range.error).replace("--from", "From").replace("--to", "To"));
     return;
+  }
+  if (attempt_) {
+    if (const std::optional<QString> problem = attempt_(request)) {
+      Say(*problem);
+      archive_->setFocus();
+      return;
+    }
   }
   QDialog::accept();
 }
@@ -143,9 +167,11 @@ void ArchiveDialog::Everything() {
 }
 
 void ArchiveDialog::Browse() {
+  const QString filter = "SQLite Archives (*.sqlite *.db *.sqlite3);;All Files (*)";
   const QString chosen =
-      QFileDialog::getOpenFileName(this, "Mission Archive", archive_->text(),
-                                   "SQLite Archives (*.sqlite *.db *.sqlite3);;All Files (*)");
+      purpose_ == Purpose::Open
+          ? QFileDialog::getOpenFileName(this, "Mission Archive", archive_->text(), filter)
+          : QFileDialog::getSaveFileName(this, "New Mission Archive", archive_->text(), filter);
   if (!chosen.isEmpty()) archive_->setText(chosen);
 }
 

@@ -30,12 +30,8 @@ QString LoadProblems(const LoadResult& result, const BeaconDecoder& decoder) {
 }
 
 LoadProgress::LoadProgress(const BeaconDecoder& decoder, BottomRow& row, BusyPointer& busy,
-                           QString& currentInput, std::function<void()> showTable)
-    : decoder_(decoder),
-      row_(row),
-      busy_(busy),
-      currentInput_(currentInput),
-      showTable_(std::move(showTable)) {
+                           QString& currentInput)
+    : decoder_(decoder), row_(row), busy_(busy), currentInput_(currentInput) {
   sinceRepaint_.start();
   sinceEvents_.start();
 }
@@ -57,14 +53,13 @@ void LoadProgress::FileFailed(const std::string& path, const std::string& reason
 
 void LoadProgress::FileDone(const std::string& path) {
   busy_.Restore();
+  recordsAfterFiles_.push_back(decoder_.RecordCount());
   if (!failed_) row_.SetStatus(FromPath(path));  // the progress gives way
   // An empty table is not to be taken for a beacon of zeros.
   if (!failed_ && decoder_.RecordCount() == recordsBefore_ &&
       decoder_.DroppedBeacons() == droppedBefore_) {
-    row_.SetStatus(FromPath(path) + ": no beacons");
+    row_.SetStatus(FromPath(NoBeaconsText(path)));
   }
-  QCoreApplication::processEvents();  // before the chart of a large table
-  showTable_();
   QCoreApplication::processEvents();
 }
 

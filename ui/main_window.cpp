@@ -215,23 +215,38 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
   if (paths.isEmpty() || !BeginLoad()) return;
   std::vector<std::string> files;
   for (const QString& path : paths) files.push_back(ToPath(path));
-  for (const std::string& path : SortedInputPaths(files)) list3_ << FromPath(path);
 
   recent_->Remember(paths, reader);
   row_->ShowReading(true);
-  LoadProgress progress(decoder_, *row_, *environment_.busyPointer, currentInput_,
-                        [this] { ShowTableAfterLoad(); });
-  const LoadResult result = ReadInputFiles(decoder_, files, reader, progress);
+  // The files go into a table of their own: one that holds nothing leaves
+  // the window's as it was.
+  BeaconDecoder table = decoder_.WithEmptyTable();
+  QString input = currentInput_;
+  LoadProgress progress(table, *row_, *environment_.busyPointer, input);
+  const LoadResult result = ReadInputFiles(table, files, reader, progress);
   row_->ShowReading(false);
 
+  QStringList said;
+  if (const QString problems = LoadProblems(result, table); !problems.isEmpty()) said << problems;
+  if (table.RecordCount() == 0) {
+    for (const std::string& path : result.withoutBeacons) said << FromPath(NoBeaconsText(path));
+    if (said.isEmpty()) said << input + ": no beacons";
+    row_->SetStatus(said.join("; ") + "; the table is as it was");
+    EndLoad();
+    return;
+  }
+  archive_->ForgetRecords();
+  ReplaceTable(std::move(table), input, progress.RecordsAfterFiles());
+  for (const std::string& path : SortedInputPaths(files)) list3_ << FromPath(path);
   // What went wrong stays readable in the status line; otherwise it shows
   // the last path.
-  if (const QString problems = LoadProblems(result, decoder_); !problems.isEmpty()) {
-    row_->SetStatus(problems);
+  if (said.isEmpty()) said << currentInput_;
+  if (const QString untimed = chartFrame_->UntimedNote(); !untimed.isEmpty()) said << untimed;
+  const MissionBeacons mission = settings_->Mission();
+  if (const std::uint64_t foreign = ForeignRecords(decoder_, mission); foreign > 0) {
+    said << FromBytes(OtherIdentifierText(foreign, mission));
   }
-  if (const QString untimed = chartFrame_->UntimedNote(); !untimed.isEmpty()) {
-    row_->SetStatus(row_->Status() + "; " + untimed);
-  }
+  row_->SetStatus(said.join("; "));
   EndLoad();
 }
 
@@ -243,30 +258,36 @@ void MainWindow::LoadArchive(const ArchiveRequest& request) {
   archive_->LoadRange(request, decoder_);
 }
 
+void MainWindow::NewMissionArchive() {
+  if (!loading_) archive_->Create(recent_->DialogFolder(), decoder_);
+}
+
 void MainWindow::AddFilesToArchive() {
   if (!loading_) archive_->AddFilesChosen(recent_->DialogFolder(), decoder_);
 }
 
 bool MainWindow::BeginLoad() {
   if (loading_) return false;
-  live_->End();
   loading_ = true;
   SetCommandsEnabled(false);
-  EmptyTable();
-  archive_->ForgetRecords();
-  list3_.clear();
   return true;
+}
+
+void MainWindow::ReplaceTable(BeaconDecoder&& table, const QString& currentInput,
+                              const std::vector<int>& recordsAfterFiles) {
+  live_->End();
+  EmptyTable();
+  list3_.clear();
+  decoder_ = std::move(table);
+  currentInput_ = currentInput;
+  for (const int records : recordsAfterFiles) view_.ShowPositionAt(decoder_, records);
+  ShowTableAfterLoad();
 }
 
 void MainWindow::EndLoad() {
   loading_ = false;
   SetCommandsEnabled(true);
   if (closeAfterLoad_) close();
-}
-
-void MainWindow::ShowLoadedTable(const QString& currentInput) {
-  currentInput_ = currentInput;
-  ShowTableAfterLoad();
 }
 
 void MainWindow::ShowTableAfterLoad() {

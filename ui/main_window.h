@@ -87,6 +87,7 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void OpenArchive(const ArchiveRequest& proposed);
   void LoadArchive(const ArchiveRequest& request);
   void OpenMissionArchive() override { OpenArchive({}); }
+  void NewMissionArchive() override;  // "New Mission Archive…"
   void AddFilesToArchive() override;  // "Add Files to Archive…"
   const WindowArchive& Archive() const { return *archive_; }
 
@@ -132,10 +133,12 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void Load(const QStringList& paths, std::optional<InputFormat> reader);
   void SetCommandsEnabled(bool enabled);
   void ShowTableAfterLoad();
-  // Around every load: false while one runs; the table emptied, a live
-  // session ended, the commands disabled and enabled again.
+  // Around every load: false while one runs; the commands disabled and
+  // enabled again. Only a load that found beacons replaces the table (and
+  // ends a live session).
   bool BeginLoad() override;
-  void ShowLoadedTable(const QString& currentInput) override;
+  void ReplaceTable(BeaconDecoder&& table, const QString& currentInput,
+                    const std::vector<int>& recordsAfterFiles = {}) override;
   void EndLoad() override;
   void MoveSelector(int position);
 

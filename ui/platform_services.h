@@ -76,17 +76,25 @@ class ConnectionChooser {
 
 // "Open Mission Archive…": the archive (a SQLite file or a postgresql://
 // URI) and the reception times to load, each any beginning of
-// "YYYY-MM-DD HH:MM:SS" UTC or empty for no bound. Nothing when cancelled.
+// "YYYY-MM-DD HH:MM:SS" UTC or empty for no bound.
 struct ArchiveRequest {
   QString archive;
   QString from;
   QString to;
 };
+// Tries what the user asked for: why it did not work (the dialog shows it
+// and stays), or nothing when it did (the dialog closes).
+using ArchiveAttempt = std::function<std::optional<QString>(const ArchiveRequest&)>;
 class ArchiveChooser {
  public:
   virtual ~ArchiveChooser() = default;
-  virtual std::optional<ArchiveRequest> ChooseArchive(QWidget* parent,
-                                                      const ArchiveRequest& proposed) = 0;
+  // Asks for an archive and a range until `attempt` takes one or the user
+  // cancels.
+  virtual void ChooseArchive(QWidget* parent, const ArchiveRequest& proposed,
+                             const ArchiveAttempt& attempt) = 0;
+  // "New Mission Archive…": asks for a file or a URI alone, the same way.
+  virtual void CreateArchive(QWidget* parent, const ArchiveRequest& proposed,
+                             const ArchiveAttempt& attempt) = 0;
 };
 
 // A desktop notification, as the desktop shows them.

@@ -82,11 +82,16 @@ std::optional<ConnectRequest> QtConnectionChooser::ChooseConnection(
   return dialog.Request();
 }
 
-std::optional<ArchiveRequest> QtArchiveChooser::ChooseArchive(QWidget* parent,
-                                                              const ArchiveRequest& proposed) {
-  ArchiveDialog dialog(proposed, parent);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return dialog.Request();
+void QtArchiveChooser::ChooseArchive(QWidget* parent, const ArchiveRequest& proposed,
+                                     const ArchiveAttempt& attempt) {
+  ArchiveDialog dialog(ArchiveDialog::Purpose::Open, proposed, attempt, parent);
+  dialog.exec();
+}
+
+void QtArchiveChooser::CreateArchive(QWidget* parent, const ArchiveRequest& proposed,
+                                     const ArchiveAttempt& attempt) {
+  ArchiveDialog dialog(ArchiveDialog::Purpose::Create, proposed, attempt, parent);
+  dialog.exec();
 }
 
 void QtNotifier::Notify(const QString& title, const QString& body) {

@@ -35,8 +35,10 @@ class QtConnectionChooser : public ConnectionChooser {
 
 class QtArchiveChooser : public ArchiveChooser {
  public:
-  std::optional<ArchiveRequest> ChooseArchive(QWidget* parent,
-                                              const ArchiveRequest& proposed) override;
+  void ChooseArchive(QWidget* parent, const ArchiveRequest& proposed,
+                     const ArchiveAttempt& attempt) override;
+  void CreateArchive(QWidget* parent, const ArchiveRequest& proposed,
+                     const ArchiveAttempt& attempt) override;
 };
 
 // Notifications over D-Bus, as the freedesktop desktops take them.

@@ -1,5 +1,6 @@
 #include "ui/window_archive.h"
 
+#include <filesystem>
 #include <set>
 
 #include "archive/file_additions.h"
@@ -22,76 +23,136 @@ std::optional<std::string> Bound(const QString& text) {
 
 }  // namespace
 
-void WindowArchive::Load(const ArchiveRequest& request, BeaconDecoder& decoder) {
-  ForgetRecords();
-  const std::string name = ToPath(request.archive);
-  const RangeResult range = ArchiveRangeOf(Bound(request.from), Bound(request.to), std::nullopt);
-  if (!range.error.empty()) throw ArchiveError(range.error);
-  std::unique_ptr<Archive> archive = Archive::Open(name, ArchiveAccess::Read);
+WindowArchive::Loaded WindowArchive::Read(Archive& archive, const ArchiveRange& range,
+                                          BeaconDecoder& table) {
+  Loaded loaded;
   std::unordered_map<std::string, std::uint32_t> index;
   std::set<std::uint32_t> heardBy;
-  offsets_.push_back(0);
-  const std::uint64_t droppedBefore = decoder.DroppedBeacons();
-  archive->ForEachBeacon(range.range, true, [&](const ArchivedBeacon& beacon) {
-    const int before = decoder.RecordCount();
-    decoder.AppendBeacon(beacon.bytes, beacon.millis);
-    if (decoder.RecordCount() == before) return;  // past the table's limit
-    ++beacons_;
+  loaded.offsets.push_back(0);
+  archive.ForEachBeacon(range, true, [&](const ArchivedBeacon& beacon) {
+    const int before = table.RecordCount();
+    table.AppendBeacon(beacon.bytes, beacon.millis);
+    if (table.RecordCount() == before) return;  // past the table's limit
+    ++loaded.beacons;
     if (beacon.millis) {
-      if (!first_) first_ = beacon.millis;
-      last_ = beacon.millis;
+      if (!loaded.first) loaded.first = beacon.millis;
+      loaded.last = beacon.millis;
     }
     for (const ArchivedReception& r : beacon.receptions) {
       const auto [it, added] =
-          index.try_emplace(r.station, static_cast<std::uint32_t>(stations_.size()));
-      if (added) stations_.push_back(r.station);
+          index.try_emplace(r.station, static_cast<std::uint32_t>(loaded.stations.size()));
+      if (added) loaded.stations.push_back(r.station);
       heardBy.insert(it->second);
-      heard_.push_back({it->second, r.millis.value_or(kNoTime)});
+      loaded.heard.push_back({it->second, r.millis.value_or(kNoTime)});
     }
-    offsets_.push_back(static_cast<std::uint32_t>(heard_.size()));
+    loaded.offsets.push_back(static_cast<std::uint32_t>(loaded.heard.size()));
   });
-  dropped_ = decoder.DroppedBeacons() - droppedBefore;
-  stationsHeard_ = heardBy.size();
-  name_ = name;
-  request_ = request;
-  archive_ = std::move(archive);
+  loaded.stationsHeard = heardBy.size();
+  return loaded;
 }
 
-void WindowArchive::Open(const ArchiveRequest& proposed, BeaconDecoder& decoder) {
+QString WindowArchive::Said(const QString& problem) {
+  lastProblem_ = problem;
+  services_.row->SetStatus(problem + "; the table is as it was");
+  return problem;
+}
+
+void WindowArchive::Open(const ArchiveRequest& proposed, const BeaconDecoder& decoder) {
   if (services_.chooser == nullptr) return;
   ArchiveRequest offered = proposed;
   if (offered.archive.isEmpty()) offered.archive = FromPath(services_.settings->Get().archive);
-  if (const std::optional<ArchiveRequest> request =
-          services_.chooser->ChooseArchive(services_.parent, offered)) {
-    LoadRange(*request, decoder);
-  }
+  services_.chooser->ChooseArchive(
+      services_.parent, offered,
+      [this, &decoder](const ArchiveRequest& request) { return LoadRange(request, decoder); });
 }
 
-void WindowArchive::LoadRange(const ArchiveRequest& request, BeaconDecoder& decoder) {
-  if (!services_.loads->BeginLoad()) return;
+std::optional<QString> WindowArchive::LoadRange(const ArchiveRequest& request,
+                                                const BeaconDecoder& decoder) {
+  if (!services_.loads->BeginLoad()) return QString("a load is under way");
+  const std::string name = ToPath(request.archive);
+  std::optional<QString> problem;
+  BeaconDecoder table = decoder.WithEmptyTable();
+  Loaded loaded;
+  std::unique_ptr<Archive> archive;
   services_.busy->Show();
-  QString status, currentInput;
   try {
-    Load(request, decoder);
-    status = LoadedText();
-    services_.settings->Edit().archive = name_;
-    services_.settings->Remember({{"ARCHIVE", name_}});
-    // Exports go beside an archive file, as beside a file read.
-    if (!Archive::IsDatabaseUri(name_)) currentInput = FromPath(name_);
+    const RangeResult range = ArchiveRangeOf(Bound(request.from), Bound(request.to), std::nullopt);
+    if (!range.error.empty()) throw ArchiveError(range.error);
+    if (!Archive::IsDatabaseUri(name) && !std::filesystem::exists(name)) {
+      problem = "no such archive: " + request.archive;
+    } else {
+      archive = Archive::Open(name, ArchiveAccess::Read);
+      loaded = Read(*archive, range.range, table);
+      if (table.RecordCount() == 0) {
+        problem = request.archive + ": no beacons" +
+                  (range.range.from || range.range.to ? " in that range" : "");
+      }
+    }
   } catch (const ArchiveError& error) {
-    status = request.archive + ": " + FromBytes(error.what());
+    problem = request.archive + ": " + FromBytes(error.what());
   }
   services_.busy->Restore();
-  if (decoder.DroppedBeacons() > 0) {
-    status += "; " + FromBytes(DroppedBeaconsText(decoder.DroppedBeacons(), decoder.MaxRecords(),
+  if (problem) {
+    Said(*problem);
+    services_.loads->EndLoad();
+    return problem;
+  }
+  lastProblem_.clear();
+  name_ = name;
+  request_ = request;
+  archive_ = std::move(archive);
+  loaded_ = std::move(loaded);
+  services_.settings->Edit().archive = name_;
+  services_.settings->Remember({{"ARCHIVE", name_}});
+  // Exports go beside an archive file, as beside a file read.
+  const QString currentInput = Archive::IsDatabaseUri(name_) ? QString() : FromPath(name_);
+  QString status = LoadedText();
+  if (table.DroppedBeacons() > 0) {
+    status += "; " + FromBytes(DroppedBeaconsText(table.DroppedBeacons(), table.MaxRecords(),
                                                   kRaiseLimit));
   }
-  services_.loads->ShowLoadedTable(currentInput);
+  services_.loads->ReplaceTable(std::move(table), currentInput);
   services_.row->SetStatus(status);
   services_.loads->EndLoad();
+  return std::nullopt;
 }
 
-void WindowArchive::AddFilesChosen(const QString& dialogFolder, BeaconDecoder& decoder) {
+void WindowArchive::Create(const QString& dialogFolder, const BeaconDecoder& decoder) {
+  if (services_.chooser == nullptr) return;
+  ArchiveRequest offered;
+  offered.archive =
+      dialogFolder.isEmpty() ? QString("mission.sqlite") : dialogFolder + "/mission.sqlite";
+  bool made = false;
+  services_.chooser->CreateArchive(
+      services_.parent, offered,
+      [this, &made](const ArchiveRequest& request) -> std::optional<QString> {
+        const std::string name = ToPath(request.archive);
+        if (const std::optional<std::string> problem = Archive::NameProblem(name)) {
+          return FromPath(*problem);
+        }
+        if (!Archive::IsDatabaseUri(name) && std::filesystem::exists(name)) {
+          return request.archive + " is there already: File > Open Mission Archive\u2026 opens it";
+        }
+        try {
+          Archive::Open(name, ArchiveAccess::Create);
+          archive_ = Archive::Open(name, ArchiveAccess::Read);
+        } catch (const ArchiveError& error) {
+          return request.archive + ": " + FromBytes(error.what());
+        }
+        name_ = name;
+        request_ = {request.archive, QString(), QString()};
+        services_.settings->Edit().archive = name_;
+        services_.settings->Remember({{"ARCHIVE", name_}});
+        services_.row->SetStatus(request.archive +
+                                 ": a new mission archive; File > Add Files to Archive\u2026 "
+                                 "adds to it");
+        made = true;
+        return std::nullopt;
+      });
+  if (made) AddFilesChosen(dialogFolder, decoder);
+}
+
+void WindowArchive::AddFilesChosen(const QString& dialogFolder, const BeaconDecoder& decoder) {
   if (!IsOpen()) {
     services_.row->SetStatus("Open a mission archive first: File > Open Mission Archive\u2026");
     return;
@@ -108,37 +169,30 @@ void WindowArchive::AddFilesChosen(const QString& dialogFolder, BeaconDecoder& d
   services_.row->SetStatus(said.join("; ") + "; " + services_.row->Status());
 }
 
-void WindowArchive::ForgetRecords() {
-  offsets_.clear();
-  heard_.clear();
-  stations_.clear();
-  first_.reset();
-  last_.reset();
-  beacons_ = 0;
-  dropped_ = 0;
-  stationsHeard_ = 0;
-}
+void WindowArchive::ForgetRecords() { loaded_ = Loaded(); }
 
 QString WindowArchive::LoadedText() const {
-  QString text =
-      FromPath(name_) + ": " + QString::number(beacons_) + (beacons_ == 1 ? " beacon" : " beacons");
-  if (first_) {
-    text += " from " + FromBytes(FormatUnixSecondsUtc(*first_ / 1000)) + " to " +
-            FromBytes(FormatUnixSecondsUtc(*last_ / 1000));
+  const Loaded& l = loaded_;
+  QString text = FromPath(name_) + ": " + QString::number(l.beacons) +
+                 (l.beacons == 1 ? " beacon" : " beacons");
+  if (l.first) {
+    text += " from " + FromBytes(FormatUnixSecondsUtc(*l.first / 1000)) + " to " +
+            FromBytes(FormatUnixSecondsUtc(*l.last / 1000));
   }
-  text += QString(", %1 station%2").arg(stationsHeard_).arg(stationsHeard_ == 1 ? "" : "s");
+  text += QString(", %1 station%2").arg(l.stationsHeard).arg(l.stationsHeard == 1 ? "" : "s");
   return text;
 }
 
 QString WindowArchive::Heard(int record) const {
-  if (record < 1 || static_cast<std::size_t>(record) >= offsets_.size()) return {};
+  const std::vector<std::uint32_t>& offsets = loaded_.offsets;
+  if (record < 1 || static_cast<std::size_t>(record) >= offsets.size()) return {};
   QStringList who;
-  for (std::uint32_t i = offsets_[static_cast<std::size_t>(record - 1)];
-       i < offsets_[static_cast<std::size_t>(record)]; ++i) {
-    const Hearing& h = heard_[i];
-    who << FromBytes(stations_[h.station]) + (h.millis == kNoTime
-                                                  ? QString(" (no time)")
-                                                  : " at " + FromBytes(MillisText(h.millis)));
+  for (std::uint32_t i = offsets[static_cast<std::size_t>(record - 1)];
+       i < offsets[static_cast<std::size_t>(record)]; ++i) {
+    const Hearing& h = loaded_.heard[i];
+    who << FromBytes(loaded_.stations[h.station]) +
+               (h.millis == kNoTime ? QString(" (no time)")
+                                    : " at " + FromBytes(MillisText(h.millis)));
   }
   return "heard by " + who.join(", ");
 }

@@ -20,21 +20,26 @@ class BottomRow;
 class LiveArchiving;
 class UserSettings;
 
-// What a load does around it, in the window.
+// What a load does around it, in the window. A load fills a table of its
+// own; only one that found beacons replaces the window's.
 class TableLoads {
  public:
   virtual ~TableLoads() = default;
-  // False while another load runs; else the table is empty and the window
-  // waits for the load.
+  // False while another load runs; else the window's commands wait for it.
   virtual bool BeginLoad() = 0;
-  // The loaded table shown, with `currentInput` as the input exports go beside.
-  virtual void ShowLoadedTable(const QString& currentInput) = 0;
+  // `table` becomes the window's and is shown, with `currentInput` as the
+  // input exports go beside; a live session ends. The view follows it as
+  // it grew file by file (`recordsAfterFiles`), as it would have had the
+  // files been read into the window's own table.
+  virtual void ReplaceTable(BeaconDecoder&& table, const QString& currentInput,
+                            const std::vector<int>& recordsAfterFiles = {}) = 0;
   virtual void EndLoad() = 0;
 };
 
 // The mission archive in the window: a range of it loaded into the table,
 // who heard each of those records and when, files added to it, and live
-// beacons added while it is open. A new file name makes a new archive.
+// beacons added while it is open. Opening never makes an archive; "New
+// Mission Archive…" does.
 class WindowArchive {
  public:
   struct Services {
@@ -49,18 +54,21 @@ class WindowArchive {
   explicit WindowArchive(Services services) : services_(services) {}
 
   // "Open Mission Archive…": asks for the archive and range, `proposed` (or
-  // the last archive) filled in, and loads it.
-  void Open(const ArchiveRequest& proposed, BeaconDecoder& decoder);
-  void LoadRange(const ArchiveRequest& request, BeaconDecoder& decoder);
+  // the last archive) filled in, until one loads or the user cancels.
+  void Open(const ArchiveRequest& proposed, const BeaconDecoder& decoder);
+  // Loads a range: the table is replaced only by one that holds beacons.
+  // Why nothing was loaded, if so (also in the status line).
+  std::optional<QString> LoadRange(const ArchiveRequest& request, const BeaconDecoder& decoder);
+  // "New Mission Archive…": asks for a file or a URI, makes the archive and
+  // offers to add files to it.
+  void Create(const QString& dialogFolder, const BeaconDecoder& decoder);
   // "Add Files to Archive…": into the open archive, then its range again.
-  void AddFilesChosen(const QString& dialogFolder, BeaconDecoder& decoder);
-
-  // Loads the range into the (empty) table; the archive stays open. Throws
-  // ArchiveError.
-  void Load(const ArchiveRequest& request, BeaconDecoder& decoder);
+  void AddFilesChosen(const QString& dialogFolder, const BeaconDecoder& decoder);
 
   // "ARCHIVE: 120 beacons from 2025-03-14 10:19:21 to 2025-03-15 08:45:02, 3 stations"
   QString LoadedText() const;
+  // The last load's problem, as the dialog said it.
+  const QString& LastProblem() const { return lastProblem_; }
   // The table holds other records now: who heard them is not known here.
   void ForgetRecords();
   bool IsOpen() const { return !name_.empty(); }
@@ -85,18 +93,26 @@ class WindowArchive {
     std::uint32_t station;
     std::int64_t millis;  // kNoTime: none
   };
+  // Who heard the records of a loaded range.
+  struct Loaded {
+    // Per record, its receptions: record r's are heard[offsets[r-1] .. offsets[r]).
+    std::vector<std::uint32_t> offsets;
+    std::vector<Hearing> heard;
+    std::vector<std::string> stations;
+    std::optional<std::int64_t> first, last;
+    int beacons = 0;
+    std::size_t stationsHeard = 0;
+  };
+  // Reads the range into `table`. Throws ArchiveError.
+  static Loaded Read(Archive& archive, const ArchiveRange& range, BeaconDecoder& table);
+  QString Said(const QString& problem);
+
   Services services_;
   std::string name_;
   ArchiveRequest request_;
   std::unique_ptr<Archive> archive_;
-  // Per loaded record, its receptions: record r's are heard_[offsets_[r-1] .. offsets_[r]).
-  std::vector<std::uint32_t> offsets_;
-  std::vector<Hearing> heard_;
-  std::vector<std::string> stations_;
-  std::optional<std::int64_t> first_, last_;
-  int beacons_ = 0;
-  std::uint64_t dropped_ = 0;
-  std::size_t stationsHeard_ = 0;
+  Loaded loaded_;
+  QString lastProblem_;
 };
 
 }  // namespace vormak

@@ -24,6 +24,8 @@ WindowMenus::WindowMenus(QMenuBar* bar, MenuCommands& c) : QObject(bar) {
   openRecent_->setObjectName("MnuOpenRecent");
   QAction* openArchive =
       Add(file, "Open Mission &Archive\u2026", "MnuOpenArchive", [&c] { c.OpenMissionArchive(); });
+  QAction* newArchive =
+      Add(file, "&New Mission Archive\u2026", "MnuNewArchive", [&c] { c.NewMissionArchive(); });
   QAction* addToArchive =
       Add(file, "Add &Files to Archive\u2026", "MnuAddToArchive", [&c] { c.AddFilesToArchive(); });
   QAction* saveChart = Add(file, "Save C&hart As\u2026", "MnuSaveChart", [&c] { c.SaveChartAs(); });
@@ -74,8 +76,8 @@ WindowMenus::WindowMenus(QMenuBar* bar, MenuCommands& c) : QObject(bar) {
   QAction* info = bar->addAction("&Info", this, [&c] { c.ShowInfo(); });
   info->setObjectName("MnuInfo");
 
-  disabledWhileReading_ = {open,    openCsv, openArchive, addToArchive, saveChart,
-                           connect, exit,    writeCsv,    writeTlm,     limits};
+  disabledWhileReading_ = {open,    openCsv, openArchive, newArchive, addToArchive, saveChart,
+                           connect, exit,    writeCsv,    writeTlm,   limits};
 }
 
 void WindowMenus::ShowAxis(bool time) {

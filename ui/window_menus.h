@@ -16,6 +16,7 @@ class MenuCommands {
   virtual void OpenKissFiles() = 0;
   virtual void OpenSatnogsFiles() = 0;
   virtual void OpenMissionArchive() = 0;
+  virtual void NewMissionArchive() = 0;
   virtual void AddFilesToArchive() = 0;
   virtual void SaveChartAs() = 0;
   virtual void ConnectToServer() = 0;
