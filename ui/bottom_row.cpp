@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyle>
 
 #include "ui/form_look.h"
 #include "ui/form_scaler.h"
@@ -37,6 +38,16 @@ BottomRow::BottomRow(QWidget* form, QWidget* window) : QObject(form) {
   text4_->setFrame(false);
   text4_->setFont(plain);
   Paint(text4_, kFormBackground, kGreyText);
+
+  problems_ = new QPushButton(form);
+  problems_->setObjectName("ProblemsButton");
+  problems_->setFont(plain);
+  problems_->setIcon(form->style()->standardIcon(QStyle::SP_MessageBoxWarning));
+  problems_->setToolTip("problems not yet read: View > Messages (Ctrl+Shift+M)");
+  problems_->setAccessibleName("0 problems");
+  problems_->setFocusPolicy(Qt::TabFocus);
+  problems_->hide();
+  connect(problems_, &QPushButton::clicked, this, &BottomRow::ProblemsClicked);
 
   text2_ = new QLineEdit(form);
   text2_->setObjectName("Text2");
@@ -75,8 +86,26 @@ BottomRow::BottomRow(QWidget* form, QWidget* window) : QObject(form) {
 }
 
 void BottomRow::SetStatus(const QString& text) {
+  ShowProgress(text);
+  emit Said(text, false);
+}
+
+void BottomRow::SayProblem(const QString& text) {
+  ShowProgress(text);
+  emit Said(text, true);
+}
+
+void BottomRow::ShowProgress(const QString& text) {
   status_ = text;
   ShowStatus();
+}
+
+void BottomRow::ShowUnreadProblems(int problems) {
+  const QString text = problems == 1 ? QString("1 problem") : QString("%1 problems").arg(problems);
+  problems_->setText(text);
+  problems_->setAccessibleName(text);
+  problems_->setVisible(problems > 0);
+  FitPositionBox();
 }
 
 void BottomRow::SetNote(const QString& note) {
@@ -132,6 +161,15 @@ void BottomRow::FitPositionBox() {
   position.setLeft(std::min(design.left(), design.right() + 1 - needed));
   QRect status = Geometry(layout::kText4);
   status.setRight(std::min(status.right(), position.left() - kPositionGap));
+  if (!problems_->isHidden()) {
+    // At the status line's end, which gives way to it.
+    const int width = QFontMetrics(WindowFont(kDesignPoints)).horizontalAdvance(problems_->text()) +
+                      status.height() + kPositionPadding;
+    QRect button = status;
+    button.setLeft(status.right() + 1 - width);
+    status.setRight(button.left() - kPositionGap);
+    scaler_->SetDesignGeometry(problems_, button);
+  }
   scaler_->SetDesignGeometry(text2_, position);
   scaler_->SetDesignGeometry(text4_, status);
 }

@@ -15,8 +15,9 @@ namespace vormak {
 class FormScaler;
 class RecordSelectorBar;
 
-// The row under the frames: the "S" button, the status line, the position
-// box and the record selector, whose place Cancel takes while files are read.
+// The row under the frames: the "S" button, the status line with the
+// "N problems" button, the position box and the record selector, whose
+// place Cancel takes while files are read.
 class BottomRow : public QObject {
   Q_OBJECT
 
@@ -29,8 +30,18 @@ class BottomRow : public QObject {
   QLineEdit* StatusLine() const { return text4_; }
   void SetScaler(FormScaler* scaler) { scaler_ = scaler; }
 
+  // The status line's text; every one but running figures goes to the
+  // message log too (Said), problems marked as such.
   void SetStatus(const QString& text);
+  void SayProblem(const QString& text);
+  void ShowProgress(const QString& text);  // running figures: not logged
+  // Logged without being shown: events of a live session whose status the
+  // line keeps showing.
+  void Log(const QString& text, bool problem) { emit Said(text, problem); }
   QString Status() const;  // without the note
+  // The "N problems" button: shown while problems are unread.
+  void ShowUnreadProblems(int problems);
+  QPushButton* ProblemsButton() const { return problems_; }
   // A note that follows the status ("2 channels out of limits"); empty: none.
   void SetNote(const QString& note);
 
@@ -47,6 +58,8 @@ class BottomRow : public QObject {
  signals:
   void SelectorMoved(int position);
   void ScreenshotClicked();
+  void Said(const QString& text, bool problem);
+  void ProblemsClicked();
 
  private:
   void FitPositionBox();
@@ -58,6 +71,7 @@ class BottomRow : public QObject {
   QLineEdit* text2_ = nullptr;
   RecordSelectorBar* hScroll1_ = nullptr;
   QPushButton* cancelRead_ = nullptr;
+  QPushButton* problems_ = nullptr;
   QShortcut* stopShortcut_ = nullptr;
   bool stopRequested_ = false;
   QString status_;

@@ -48,8 +48,11 @@ void ChartSaving::SaveAs(const QString& currentInput, const QString& dialogFolde
     return;
   }
   const std::optional<QString> failure = SaveChartPicture(chart_, *path, caption, unit);
-  row_.SetStatus(failure ? FromPath(WriteFailureText(ToPath(*path), ToPath(*failure)))
-                         : FromPath(WrittenText(ToPath(*path))));
+  if (failure) {
+    row_.SayProblem(FromPath(WriteFailureText(ToPath(*path), ToPath(*failure))));
+  } else {
+    row_.SetStatus(FromPath(WrittenText(ToPath(*path))));
+  }
 }
 
 }  // namespace vormak

@@ -80,7 +80,7 @@ void LiveController::ChooseAndConnect(ConnectionChooser& chooser, QWidget* paren
 void LiveController::Connect(const ConnectRequest& request) {
   const ServerAddressResult server = ParseServerAddress(ToPath(request.server));
   if (!server.address) {
-    row_.SetStatus(FromPath(server.error));
+    row_.SayProblem(FromPath(server.error));
     return;
   }
   End();
@@ -89,7 +89,7 @@ void LiveController::Connect(const ConnectRequest& request) {
     std::string failure;
     recording = RecordingFile::Open(ToPath(request.recording), failure);
     if (!recording) {
-      row_.SetStatus(FromPath(WriteFailureText(ToPath(request.recording), failure)));
+      row_.SayProblem(FromPath(WriteFailureText(ToPath(request.recording), failure)));
       return;
     }
     const QString folder = QFileInfo(request.recording).absolutePath();
@@ -109,11 +109,14 @@ void LiveController::Connect(const ConnectRequest& request) {
   if (hooks_.archiveSink) {
     try {
       archiving_ = hooks_.archiveSink(server.address->text, [this](const std::string& text) {
-        archiveProblem_ = text.find("written again") == std::string::npos ? text : std::string();
+        const bool again = text.find("written again") != std::string::npos;
+        archiveProblem_ = again ? std::string() : text;
+        row_.Log(FromPath(text), !again);
         ShowStatus();
       });
     } catch (const ArchiveError& error) {
       archiveProblem_ = error.what();
+      row_.Log(FromPath(archiveProblem_), true);
     }
     if (archiving_) {
       sinks.push_back(archiving_.get());
@@ -123,11 +126,19 @@ void LiveController::Connect(const ConnectRequest& request) {
   StartPublishing(server.address->text, request.recording, sinks);
   live_ = std::make_unique<LiveConnection>(*server.address, std::move(recording), decoder_,
                                            static_cast<LiveListener&>(*this), sinks);
-  connect(live_.get(), &LiveConnection::StateChanged, this, &LiveController::ShowStatus);
+  connect(live_.get(), &LiveConnection::StateChanged, this, [this] {
+    // The moments a connection is made or lost; the running count is not logged.
+    if (live_->Connected()) {
+      row_.Log(FromBytes("connected to " + live_->Server().text), false);
+    } else {
+      row_.Log(live_->WaitText(), !live_->WaitText().startsWith("connecting to"));
+    }
+    ShowStatus();
+  });
   connect(live_.get(), &LiveConnection::Failed, this, [this](const QString& reason) {
     const QString path = recording_;
     End();
-    row_.SetStatus(FromPath(WriteFailureText(ToPath(path), ToPath(reason))));
+    row_.SayProblem(FromPath(WriteFailureText(ToPath(path), ToPath(reason))));
   });
   hooks_.running(true);
   live_->Start();
@@ -156,7 +167,7 @@ bool LiveController::End() {
   hooks_.running(false);
   refresh_.stop();
   Refresh();
-  if (failure) row_.SetStatus(FromPath(WriteFailureText(ToPath(recording_), *failure)));
+  if (failure) row_.SayProblem(FromPath(WriteFailureText(ToPath(recording_), *failure)));
   return !failure;
 }
 
@@ -164,13 +175,19 @@ void LiveController::RecordAdded(const BeaconRecord& record) {
   lastBeaconTime_ = record.RxTime;
   if (hooks_.recordAdded) {
     if (QString alarm = hooks_.recordAdded(decoder_.RecordCount()); !alarm.isEmpty()) {
+      row_.Log(alarm, true);
       lastAlarm_ = std::move(alarm);
     }
   }
   Schedule();
 }
 
-void LiveController::BeaconDropped() { Schedule(); }
+void LiveController::BeaconDropped() {
+  if (decoder_.DroppedBeacons() == 1) {
+    row_.Log(FromBytes(DroppedBeaconsText(1, decoder_.MaxRecords(), kRaiseLimit)), true);
+  }
+  Schedule();
+}
 
 void LiveController::Schedule() {
   if (!refresh_.isActive()) refresh_.start();
@@ -189,7 +206,7 @@ void LiveController::Refresh() {
 void LiveController::ShowStatus() {
   if (!live_) return;
   if (!live_->Connected()) {
-    row_.SetStatus(live_->WaitText());
+    row_.ShowProgress(live_->WaitText());
     return;
   }
   std::string status = LiveStatusText(live_->Server().text, live_->Beacons(), lastBeaconTime_);
@@ -203,7 +220,8 @@ void LiveController::ShowStatus() {
               std::to_string(publisher_->Waiting());
   }
   if (!publishProblem_.empty()) status += "; " + publishProblem_;
-  row_.SetStatus(lastAlarm_.isEmpty() ? FromBytes(status) : FromBytes(status) + "; " + lastAlarm_);
+  row_.ShowProgress(lastAlarm_.isEmpty() ? FromBytes(status)
+                                         : FromBytes(status) + "; " + lastAlarm_);
 }
 
 void LiveController::StartPublishing(const std::string& server, const QString& recording,
@@ -214,6 +232,7 @@ void LiveController::StartPublishing(const std::string& server, const QString& r
   const PublishUrlResult target = ParsePublishUrl(url);
   if (!target.target) {
     publishProblem_ = "PUBLISH_URL in conf.ini: " + target.error;
+    row_.Log(FromPath(publishProblem_), true);
     return;
   }
   const std::optional<std::string> beside =
@@ -223,22 +242,25 @@ void LiveController::StartPublishing(const std::string& server, const QString& r
   std::unique_ptr<PublishSpool> spool = PublishSpool::Open(path, std::uint64_t{1} << 30, failure);
   if (!spool) {
     publishProblem_ = path + ": " + failure;
+    row_.Log(FromPath(publishProblem_), true);
     return;
   }
   // The publisher speaks from its own thread: its words reach the status
   // line through the event loop.
-  publisher_ = std::make_unique<Publisher>(
-      *target.target, false, std::move(spool),
-      MakeCurlClient(*target.target, CredentialsFromEnvironment()),
-      [this](const std::string& text) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, text] {
-              publishProblem_ = text.starts_with("publishing to") ? std::string() : text;
-              ShowStatus();
-            },
-            Qt::QueuedConnection);
-      });
+  publisher_ =
+      std::make_unique<Publisher>(*target.target, false, std::move(spool),
+                                  MakeCurlClient(*target.target, CredentialsFromEnvironment()),
+                                  [this](const std::string& text) {
+                                    QMetaObject::invokeMethod(
+                                        this,
+                                        [this, text] {
+                                          const bool back = text.starts_with("publishing to");
+                                          publishProblem_ = back ? std::string() : text;
+                                          row_.Log(FromPath(text), !back);
+                                          ShowStatus();
+                                        },
+                                        Qt::QueuedConnection);
+                                  });
   publishing_ = std::make_unique<LivePublishing>(*publisher_, settings_.Station(), server,
                                                  settings_.Mission());
   sinks.push_back(publishing_.get());

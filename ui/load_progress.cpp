@@ -41,14 +41,14 @@ void LoadProgress::FileStarting(const std::string& path) {
   recordsBefore_ = decoder_.RecordCount();
   droppedBefore_ = decoder_.DroppedBeacons();
   currentInput_ = FromPath(path);
-  row_.SetStatus(currentInput_);
+  row_.ShowProgress(currentInput_);
   QCoreApplication::processEvents();
   busy_.Show();
 }
 
 void LoadProgress::FileFailed(const std::string& path, const std::string& reason) {
   failed_ = true;
-  row_.SetStatus(FromPath(ReadFailureText({path, reason})));
+  row_.SayProblem(FromPath(ReadFailureText({path, reason})));
 }
 
 void LoadProgress::FileDone(const std::string& path) {
@@ -67,7 +67,7 @@ void LoadProgress::BytesRead(std::uint64_t read, std::uint64_t size) {
   // The window answers every 20 ms; the count is written at most every 50.
   if (sinceEvents_.elapsed() < kAnswerIntervalMs) return;
   if (sinceRepaint_.elapsed() >= kProgressIntervalMs) {
-    row_.SetStatus(FromPath(ReadProgressText(ToPath(currentInput_), read, size)));
+    row_.ShowProgress(FromPath(ReadProgressText(ToPath(currentInput_), read, size)));
     sinceRepaint_.restart();
   }
   QCoreApplication::processEvents();  // Esc and Cancel are heard here

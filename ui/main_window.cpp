@@ -20,6 +20,8 @@
 #include "ui/live_connection.h"
 #include "ui/live_controller.h"
 #include "ui/load_progress.h"
+#include "ui/message_log.h"
+#include "ui/messages_dialog.h"
 #include "ui/qt_text.h"
 #include "ui/recent_menu.h"
 #include "ui/record_selector_bar.h"
@@ -56,6 +58,7 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
       limits_(
           std::make_unique<WindowLimits>(environment.programFolder, environment.settingsFolder)) {
   InitWindowResources();
+  messages_ = new MessageLog({}, this);
   setObjectName("Form1");
   setWindowTitle(kWindowCaption);
   setWindowIcon(QIcon(":/icons/vormak-decoder.svg"));
@@ -137,6 +140,9 @@ void MainWindow::BuildForm() {
   connect(Chart(), &TrendChart::RecordClicked, this, &MainWindow::MoveSelector);
   connect(chartFrame_, &ChartFrame::StyleClicked, this, [this] { DrawChart(selectedChannel_); });
   row_ = new BottomRow(form_, this);
+  connect(row_, &BottomRow::Said, messages_, &MessageLog::Add);
+  connect(messages_, &MessageLog::UnreadChanged, row_, &BottomRow::ShowUnreadProblems);
+  connect(row_, &BottomRow::ProblemsClicked, this, &MainWindow::ShowMessages);
   connect(row_, &BottomRow::SelectorMoved, this, &MainWindow::MoveSelector);
   connect(row_, &BottomRow::ScreenshotClicked, this, &MainWindow::TakeScreenshot);
 
@@ -184,13 +190,14 @@ void MainWindow::ApplySettings() {
     if (const std::optional<int> limit = ParseRecordLimit(settings.maxRecords)) {
       decoder_.SetMaxRecords(*limit);
     } else {
-      row_->SetStatus(FromBytes(RecordLimitProblem("MAX_RECORDS", settings.maxRecords)));
+      row_->SayProblem(FromBytes(RecordLimitProblem("MAX_RECORDS", settings.maxRecords)));
     }
   }
   imagePath_ = FromPath(settings.imagePath);
   limits_->SetMission(settings_->Mission());
   if (const QStringList problems = limits_->Read(); !problems.isEmpty()) {
-    row_->SetStatus(problems.join("; "));
+    for (const QString& problem : problems) row_->SayProblem(problem);
+    row_->ShowProgress(problems.join("; "));
   }
   chartFrame_->SetLimits(&limits_->Limits());
   chartFrame_->SetAxis(settings.timeAxis ? ChartData::Axis::Time : ChartData::Axis::Records);
@@ -227,11 +234,12 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
   row_->ShowReading(false);
 
   QStringList said;
-  if (const QString problems = LoadProblems(result, table); !problems.isEmpty()) said << problems;
+  const QString problems = LoadProblems(result, table);
+  if (!problems.isEmpty()) said << problems;
   if (table.RecordCount() == 0) {
     for (const std::string& path : result.withoutBeacons) said << FromPath(NoBeaconsText(path));
     if (said.isEmpty()) said << input + ": no beacons";
-    row_->SetStatus(said.join("; ") + "; the table is as it was");
+    row_->SayProblem(said.join("; ") + "; the table is as it was");
     EndLoad();
     return;
   }
@@ -246,7 +254,11 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
   if (const std::uint64_t foreign = ForeignRecords(decoder_, mission); foreign > 0) {
     said << FromBytes(OtherIdentifierText(foreign, mission));
   }
-  row_->SetStatus(said.join("; "));
+  if (problems.isEmpty()) {
+    row_->SetStatus(said.join("; "));
+  } else {
+    row_->SayProblem(said.join("; "));
+  }
   EndLoad();
 }
 
@@ -396,6 +408,19 @@ void MainWindow::ShowAlarms() {
     MoveSelector(record);
     Chart()->Reveal(record);
   });
+}
+
+void MainWindow::ShowMessages() {
+  if (messagesDialog_) {
+    messagesDialog_->raise();
+    messagesDialog_->activateWindow();
+    messages_->MarkRead();
+    return;
+  }
+  auto* dialog = new MessagesDialog(*messages_, environment_.fileChooser, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  messagesDialog_ = dialog;
+  dialog->show();
 }
 
 void MainWindow::WriteCsvFile() { exports_->WriteCsvFile(); }

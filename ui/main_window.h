@@ -23,6 +23,7 @@ class ChartSaving;
 class FormScaler;
 class LiveConnection;
 class LiveController;
+class MessageLog;
 class RecentMenu;
 class Screenshot;
 class TableExports;
@@ -98,9 +99,12 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void ShowInfo() override;             // "Info"
   void ChooseAxis(bool time) override;  // View > Records or Reception Time
   void ZoomChart(int steps) override;
-  void GoTo() override;        // View > Go to…
-  void EditLimits() override;  // Edit > Channel Limits…
-  void ShowAlarms() override;  // View > Alarms
+  void GoTo() override;          // View > Go to…
+  void EditLimits() override;    // Edit > Channel Limits…
+  void ShowAlarms() override;    // View > Alarms
+  void ShowMessages() override;  // View > Messages…
+  const MessageLog& Messages() const { return *messages_; }
+  QDialog* MessagesList() const { return messagesDialog_; }
   const WindowLimits& Limits() const { return *limits_; }
   void Exit() override;
 
@@ -167,6 +171,8 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   std::unique_ptr<WindowArchive> archive_;
   std::unique_ptr<WindowLimits> limits_;
   QPointer<QDialog> info_;
+  MessageLog* messages_ = nullptr;
+  QPointer<QDialog> messagesDialog_;
 };
 
 }  // namespace vormak

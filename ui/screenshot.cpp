@@ -41,7 +41,7 @@ void Screenshot::Take(const QString& imagePath, const QString& currentInput) {
   setup_.styleBox->show();
   button->show();
   if (failure) {
-    row.SetStatus(FromPath(WriteFailureText(bitmap, *failure)));
+    row.SayProblem(FromPath(WriteFailureText(bitmap, *failure)));
     return;
   }
   row.SetStatus(FromPath(bitmap) + " saved");
@@ -61,10 +61,10 @@ void Screenshot::Take(const QString& imagePath, const QString& currentInput) {
         } else if (end.exitStatus == 0 && QFileInfo::exists(png)) {
           status.SetStatus(png + " converted and saved");
         } else {
-          status.SetStatus(bitmapPath + " could not be converted: " +
-                           (!end.exitStatus        ? QString("the converter crashed")
-                            : *end.exitStatus != 0 ? QString("exit %1").arg(*end.exitStatus)
-                                                   : QString("exit 0, but no PNG was written")));
+          status.SayProblem(bitmapPath + " could not be converted: " +
+                            (!end.exitStatus        ? QString("the converter crashed")
+                             : *end.exitStatus != 0 ? QString("exit %1").arg(*end.exitStatus)
+                                                    : QString("exit 0, but no PNG was written")));
         }
       });
 }

@@ -23,12 +23,16 @@ void TableExports::Write(const char* extension,
                          const std::function<void(const PieceWriter&)>& content) {
   const std::string path = ExportPathFor(ToPath(currentInput_), extension);
   const WriteFailure failure = WriteFileAtomically(path, content);
-  row_.SetStatus(FromPath(failure ? WriteFailureText(path, *failure) : WrittenText(path)));
+  if (failure) {
+    row_.SayProblem(FromPath(WriteFailureText(path, *failure)));
+  } else {
+    row_.SetStatus(FromPath(WrittenText(path)));
+  }
 }
 
 void TableExports::WriteCsvFile() {
   if (currentInput_.isEmpty()) {
-    row_.SetStatus("no input file");
+    row_.SayProblem("no input file");
     return;
   }
   // Streamed: a table of millions of records is never held as one text.
@@ -40,7 +44,7 @@ void TableExports::WriteCsvFile() {
 
 void TableExports::WriteTlmFile() {
   if (currentInput_.isEmpty()) {
-    row_.SetStatus("no input file");
+    row_.SayProblem("no input file");
     return;
   }
   std::optional<std::vector<OutOfLimits>> out;

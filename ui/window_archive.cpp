@@ -53,7 +53,7 @@ WindowArchive::Loaded WindowArchive::Read(Archive& archive, const ArchiveRange& 
 
 QString WindowArchive::Said(const QString& problem) {
   lastProblem_ = problem;
-  services_.row->SetStatus(problem + "; the table is as it was");
+  services_.row->SayProblem(problem + "; the table is as it was");
   return problem;
 }
 

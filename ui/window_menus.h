@@ -29,6 +29,7 @@ class MenuCommands {
   virtual void GoTo() = 0;
   virtual void EditLimits() = 0;
   virtual void ShowAlarms() = 0;
+  virtual void ShowMessages() = 0;
   virtual void ShowInfo() = 0;
 };
 
