@@ -6,10 +6,14 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 
 #include "tests/window_live_fixture.h"
 #include "ui/form_look.h"
+#include "ui/limit_dialogs.h"
 #include "ui/trend_chart.h"
 
 namespace vormak {
@@ -154,9 +158,19 @@ TEST_F(WindowLimitsTest, TheAlarmsListGoesToTheChosenRecord) {
                   }));
   EXPECT_EQ(table->item(1, 0)->text(), "2024-12-11 10:10:14");
 
+  // The list opens wide enough for all its columns.
+  list->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+  EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << "no column out of view";
+
+  // Choosing an alarm selects its channel and its record.
+  w.SelectChannel(8);
   emit table->cellActivated(2, 0);
   EXPECT_EQ(Position(), "#7 / 8");
   EXPECT_EQ(w.Chart()->MarkedRecord(), 7);
+  EXPECT_EQ(w.SelectedChannel(), 5);
+  EXPECT_EQ(w.Chart()->Shown().channel, 5);
+  EXPECT_TRUE(Find<QRadioButton>("Option1_5")->isChecked());
 }
 
 TEST_F(WindowLimitsTest, TheEditorRewritesOnlyTheChangedLines) {
@@ -171,6 +185,11 @@ TEST_F(WindowLimitsTest, TheEditorRewritesOnlyTheChangedLines) {
   EXPECT_EQ(table->item(5, 2)->text(), "3");
   EXPECT_EQ(table->item(5, 5)->text(), "2");
 
+  Action("MnuAlarms")->trigger();
+  auto* alarms = w.Limits().AlarmsList()->findChild<QTableWidget*>("Alarms");
+  EXPECT_EQ(alarms->item(0, 2)->text(), "Battery Mode");
+  EXPECT_EQ(Status(), input_ + "; 1 channel out of limits");
+
   // Battery Mode's band widened, Battery Volt given one, uptime as it was.
   table->item(22, 3)->setText("3");
   table->item(8, 1)->setText("7.2");
@@ -179,6 +198,14 @@ TEST_F(WindowLimitsTest, TheEditorRewritesOnlyTheChangedLines) {
   EXPECT_EQ(UserLimits(),
             "# my limits\n5 = warning ..3, critical ..5, after 2  # uptime\n"
             "22 = critical 3..4\n8 = warning 7.2..8.4\n");
+  // The window follows at once, the selector where it stood: the count,
+  // the boxes and the list of alarms.
+  EXPECT_EQ(Position(), "#1 / 8");
+  EXPECT_EQ(Status(), input_ + "; 1 channel out of limits");
+  EXPECT_EQ(Box(8)->text(), "\u25BC 0");
+  EXPECT_EQ(Box(22)->text(), "3");
+  alarms = w.Limits().AlarmsList()->findChild<QTableWidget*>("Alarms");
+  EXPECT_EQ(alarms->item(0, 2)->text(), "Battery Volt") << "Battery Mode's alarm is gone";
   // In force at once: Battery Mode is in limits now, Battery Volt not.
   MoveSelectorTo(1);
   EXPECT_EQ(Box(22)->text(), "3");
@@ -186,20 +213,57 @@ TEST_F(WindowLimitsTest, TheEditorRewritesOnlyTheChangedLines) {
   EXPECT_EQ(Status(), input_ + "; 1 channel out of limits");
 }
 
-TEST_F(WindowLimitsTest, TheEditorRefusesARowItCannotReadAndSavesNothing) {
+TEST_F(WindowLimitsTest, TheEditorSavesAllOrNothing) {
   MainWindow& w = Loaded();
+  w.show();
   Action("MnuLimits")->trigger();
-  auto* editor = w.Limits().Editor();
+  auto* editor = qobject_cast<LimitsDialog*>(w.Limits().Editor());
   ASSERT_NE(editor, nullptr);
-  auto* table = editor->findChild<QTableWidget*>("Limits");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+  auto* table = editor->Table();
+  // A good edit above a bad row, a cell that is no number below it.
+  table->item(8, 1)->setText("7.2");
   table->item(9, 1)->setText("9");
   table->item(9, 2)->setText("1");
-  editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+  table->item(28, 5)->setText("two");
+  auto* save = editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
+  save->click();
   EXPECT_TRUE(editor->isVisible());
+  EXPECT_EQ(UserLimits(), kLimits) << "nothing written, not even the good edit";
+  EXPECT_FALSE(w.Limits().Limits()[8].has_value());
+  EXPECT_EQ(editor->MarkedCells(), (std::vector<std::pair<int, int>>{{9, 1}, {9, 2}, {28, 5}}));
+  EXPECT_FALSE(table->item(28, 5)->icon().isNull());
   const QLabel* problem = editor->findChild<QLabel*>("Problem");
   EXPECT_TRUE(problem->isVisibleTo(editor));
-  EXPECT_TRUE(problem->text().startsWith("9 Battery Curr: ")) << problem->text().toStdString();
-  EXPECT_EQ(UserLimits(), kLimits);
+  EXPECT_EQ(problem->text(),
+            "9 Battery Curr: the band's low 9 lies above its high 1 (and 1 more rows; nothing "
+            "was saved)");
+  QTest::qWait(50);  // the layout makes room for the line
+  EXPECT_FALSE(problem->geometry().intersects(table->geometry()))
+      << "the problem stands beside the table, not over it: " << problem->geometry().y() << "+"
+      << problem->geometry().height() << " vs " << table->geometry().y() << "+"
+      << table->geometry().height() << " in " << editor->height();
+
+  // Mended, it saves; a cell mended is no longer marked.
+  table->item(9, 2)->setText("10");
+  table->item(28, 5)->setText("2");
+  table->item(28, 1)->setText("0");
+  save->click();
+  EXPECT_FALSE(editor->isVisible());
+  EXPECT_EQ(UserLimits(), QString(kLimits) +
+                              "8 = warning 7.2..\n9 = warning 9..10\n"
+                              "28 = warning 0.., after 2\n");
+
+  // Cancel writes nothing.
+  Action("MnuLimits")->trigger();
+  editor = qobject_cast<LimitsDialog*>(w.Limits().Editor());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(editor->MarkedCells().empty());
+  editor->Table()->item(0, 1)->setText("1");
+  editor->reject();
+  EXPECT_EQ(UserLimits(), QString(kLimits) +
+                              "8 = warning 7.2..\n9 = warning 9..10\n"
+                              "28 = warning 0.., after 2\n");
 }
 
 TEST_F(WindowLimitsTest, NamesEachLineItCannotReadAndUsesTheRest) {

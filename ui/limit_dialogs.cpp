@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -30,7 +32,8 @@ QString ValueWithUnit(int channel, double value, char decimalSeparator) {
 }
 
 AlarmsDialog::AlarmsDialog(const std::vector<AlarmEvent>& events, const BeaconDecoder& decoder,
-                           char decimalSeparator, std::function<void(int)> choose, QWidget* parent)
+                           char decimalSeparator, std::function<void(int, int)> choose,
+                           QWidget* parent)
     : QDialog(parent), table_(new QTableWidget(static_cast<int>(events.size()), 6, this)) {
   setObjectName("AlarmsDialog");
   setWindowTitle("Alarms");
@@ -51,11 +54,18 @@ AlarmsDialog::AlarmsDialog(const std::vector<AlarmEvent>& events, const BeaconDe
                     Fixed(QString(LevelName(e.level)) + (e.raised ? " raised" : " cleared")));
     table_->setItem(row, 5, Fixed(SideName(e.side)));
     table_->item(row, 0)->setData(Qt::UserRole, e.record);
+    table_->item(row, 2)->setData(Qt::UserRole, e.channel);
   }
   table_->resizeColumnsToContents();
-  table_->setMinimumWidth(560);
+  // Every column in view without scrolling sideways.
+  int width = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < table_->columnCount(); ++column) {
+    width += table_->columnWidth(column);
+  }
+  table_->setMinimumWidth(std::max(width, 560));
   connect(table_, &QTableWidget::cellActivated, this, [this, choose](int row, int) {
-    choose(table_->item(row, 0)->data(Qt::UserRole).toInt());
+    choose(table_->item(row, 0)->data(Qt::UserRole).toInt(),
+           table_->item(row, 2)->data(Qt::UserRole).toInt());
   });
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -93,9 +103,14 @@ LimitsDialog::LimitsDialog(const LimitSet& limits, Save save, QWidget* parent)
     shown_.push_back(c ? LimitLine(ch, *c) : std::string());
   }
   table_->resizeColumnsToContents();
-  table_->setMinimumSize(640, 480);
+  // The table gives way to the lines around it on a small screen, rather
+  // than the dialog growing past it.
+  table_->setMinimumSize(640, 160);
   problem_->setObjectName("Problem");
-  problem_->setWordWrap(true);
+  // One line that never wraps: a wrapped label in a dialog is given too
+  // little height and runs into the table above it.
+  problem_->setWordWrap(false);
+  problem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   problem_->hide();
   auto* hint = new QLabel(
       "Allowed ranges, both ends included; an empty end has no bound. \"After\": the records in "
@@ -107,9 +122,10 @@ LimitsDialog::LimitsDialog(const LimitSet& limits, Save save, QWidget* parent)
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(hint);
-  layout->addWidget(table_);
+  layout->addWidget(table_, 1);
   layout->addWidget(problem_);
   layout->addWidget(buttons);
+  resize(720, 640);
 }
 
 std::optional<ChannelLimits> LimitsDialog::RowLimits(int row, std::string& why) const {
@@ -134,27 +150,106 @@ std::optional<ChannelLimits> LimitsDialog::RowLimits(int row, std::string& why) 
   return read[row];
 }
 
+std::vector<int> LimitsDialog::BadCells(int row) const {
+  const auto text = [this, row](int column) {
+    return ToBytes(table_->item(row, column)->text().trimmed());
+  };
+  std::vector<int> bad;
+  for (int column = 1; column <= 4; ++column) {
+    if (!text(column).empty() &&
+        !ParseLimits("0 = warning " + text(column) + "..", "").problems.empty()) {
+      bad.push_back(column);
+    }
+  }
+  if (!text(5).empty() && !ParseLimits("0 = after " + text(5), "").problems.empty()) {
+    bad.push_back(5);
+  }
+  if (bad.empty()) {
+    // Each cell reads: the band as a whole does not.
+    for (const auto& [low, high] : {std::pair{1, 2}, std::pair{3, 4}}) {
+      if (!text(low).empty() && !text(high).empty() &&
+          !ParseLimits("0 = warning " + text(low) + ".." + text(high), "").problems.empty()) {
+        bad.push_back(low);
+        bad.push_back(high);
+      }
+    }
+  }
+  return bad;
+}
+
+void LimitsDialog::Mark(int row, int column, const QString& why) {
+  QTableWidgetItem* item = table_->item(row, column);
+  item->setBackground(QColor(255, 200, 200));
+  item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+  item->setToolTip(why);
+  item->setData(Qt::UserRole, true);
+}
+
+void LimitsDialog::ClearMarks() {
+  for (int row = 0; row < kChannelCount; ++row) {
+    for (int column = 1; column <= 5; ++column) {
+      QTableWidgetItem* item = table_->item(row, column);
+      if (!item->data(Qt::UserRole).toBool()) continue;
+      item->setBackground(QBrush());
+      item->setIcon(QIcon());
+      item->setToolTip(QString());
+      item->setData(Qt::UserRole, false);
+    }
+  }
+}
+
+std::vector<std::pair<int, int>> LimitsDialog::MarkedCells() const {
+  std::vector<std::pair<int, int>> marked;
+  for (int row = 0; row < kChannelCount; ++row) {
+    for (int column = 1; column <= 5; ++column) {
+      if (table_->item(row, column)->data(Qt::UserRole).toBool()) marked.emplace_back(row, column);
+    }
+  }
+  return marked;
+}
+
 void LimitsDialog::accept() {
+  // Every row first: with one that cannot be read, nothing is saved.
+  ClearMarks();
+  std::vector<LimitChange> changes;
+  std::vector<std::string> lines(shown_);
+  QStringList problems;
+  int firstBad = -1;
   for (int row = 0; row < kChannelCount; ++row) {
     std::string why;
     const std::optional<ChannelLimits> limits = RowLimits(row, why);
     if (!why.empty()) {
-      problem_->setText(QString("%1: %2").arg(table_->item(row, 0)->text(), FromBytes(why)));
-      problem_->show();
-      table_->setCurrentCell(row, 1);
-      return;
+      const QString problem = QString("%1: %2").arg(table_->item(row, 0)->text(), FromBytes(why));
+      problems << problem;
+      for (const int column : BadCells(row)) Mark(row, column, problem);
+      if (firstBad < 0) firstBad = row;
+      continue;
     }
     const bool set = limits && (limits->warning || limits->critical);
     const std::string line = set ? LimitLine(row, *limits) : std::string();
     if (line == shown_[static_cast<std::size_t>(row)]) continue;  // unchanged: its line stays
-    if (const std::optional<std::string> failure =
-            save_(row, set ? limits : std::optional<ChannelLimits>())) {
+    changes.push_back({row, set ? limits : std::nullopt});
+    lines[static_cast<std::size_t>(row)] = line;
+  }
+  if (!problems.isEmpty()) {
+    problem_->setText(problems.size() == 1 ? problems.front()
+                                           : QString("%1 (and %2 more rows; nothing was saved)")
+                                                 .arg(problems.front())
+                                                 .arg(problems.size() - 1));
+    problem_->setToolTip(problems.join("\n"));
+    problem_->show();
+    const std::vector<std::pair<int, int>> marked = MarkedCells();
+    table_->setCurrentCell(firstBad, marked.empty() ? 1 : marked.front().second);
+    return;
+  }
+  if (!changes.empty()) {
+    if (const std::optional<std::string> failure = save_(changes)) {
       problem_->setText(FromPath(*failure));
       problem_->show();
       return;
     }
-    shown_[static_cast<std::size_t>(row)] = line;
   }
+  shown_ = std::move(lines);
   QDialog::accept();
 }
 

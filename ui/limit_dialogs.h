@@ -14,14 +14,15 @@ namespace vormak {
 // A channel's value as its box shows it, with the unit: "6.52 V".
 QString ValueWithUnit(int channel, double value, char decimalSeparator);
 
-// View > "Alarms": every alarm raised and cleared in the table; choosing
-// one (a double-click or Enter) moves the selector to its record.
+// View > "Alarms": every alarm raised and cleared in the table, all its
+// columns in view; choosing one (a double-click or Enter) selects its
+// channel and moves the selector to its record.
 class AlarmsDialog : public QDialog {
   Q_OBJECT
 
  public:
   AlarmsDialog(const std::vector<AlarmEvent>& events, const BeaconDecoder& decoder,
-               char decimalSeparator, std::function<void(int record)> choose,
+               char decimalSeparator, std::function<void(int record, int channel)> choose,
                QWidget* parent = nullptr);
   QTableWidget* Table() const { return table_; }
 
@@ -29,23 +30,37 @@ class AlarmsDialog : public QDialog {
   QTableWidget* table_;
 };
 
+// One channel's limits as they are to be: none clears them.
+struct LimitChange {
+  int channel;
+  std::optional<ChannelLimits> limits;
+};
+
 // Edit > "Channel Limits": the 43 channels with their two bands and N,
-// each editable; OK saves the rows that changed. `save` sets one channel's
-// limits (none: cleared) and says why not, if it could not.
+// each editable. Save checks every row first: with a cell it cannot read,
+// that cell is marked, the problem named under the table and nothing is
+// saved; otherwise `save` gets every row that changed at once and says why
+// not, if it could not.
 class LimitsDialog : public QDialog {
   Q_OBJECT
 
  public:
-  using Save =
-      std::function<std::optional<std::string>(int channel, const std::optional<ChannelLimits>&)>;
+  using Save = std::function<std::optional<std::string>(const std::vector<LimitChange>&)>;
   LimitsDialog(const LimitSet& limits, Save save, QWidget* parent = nullptr);
   QTableWidget* Table() const { return table_; }
+  // The cells marked as unreadable, as (row, column).
+  std::vector<std::pair<int, int>> MarkedCells() const;
 
   void accept() override;
 
  private:
   // A row's limits as typed, or why they are none.
   std::optional<ChannelLimits> RowLimits(int row, std::string& why) const;
+  // The cells of a row that cannot be read; both ends of a band whose low
+  // lies above its high.
+  std::vector<int> BadCells(int row) const;
+  void Mark(int row, int column, const QString& why);
+  void ClearMarks();
 
   QTableWidget* table_;
   QLabel* problem_;

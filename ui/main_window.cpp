@@ -398,13 +398,17 @@ void MainWindow::GoTo() {
 
 void MainWindow::EditLimits() {
   limits_->OpenEditor(this, [this] {
+    // In force at once: the boxes, the chart's bounds, the count, the list.
     DrawChart(selectedChannel_);
     ShowPosition();
+    if (limits_->AlarmsList() != nullptr) ShowAlarms();
   });
 }
 
 void MainWindow::ShowAlarms() {
-  limits_->OpenAlarms(this, decoder_, view_.DecimalSeparator(), [this](int record) {
+  limits_->OpenAlarms(this, decoder_, view_.DecimalSeparator(), [this](int record, int channel) {
+    grid_->CheckOption(channel);
+    SelectChannel(channel);
     MoveSelector(record);
     Chart()->Reveal(record);
   });

@@ -64,10 +64,13 @@ std::vector<AlarmEvent> WindowLimits::Alarms(const BeaconDecoder& decoder) const
   return AlarmsOfTable(decoder, limits_);
 }
 
-WriteFailure WindowLimits::Save(int channel, const std::optional<ChannelLimits>& limits) {
+WriteFailure WindowLimits::Save(const std::vector<LimitChange>& changes) {
   if (userFile_.isEmpty()) return "there is no settings folder to keep limits in";
   QDir().mkpath(QFileInfo(userFile_).absolutePath());
-  const std::string text = SetLimitsLine(ReadText(userFile_), channel, limits);
+  std::string text = ReadText(userFile_);
+  for (const LimitChange& change : changes) {
+    text = SetLimitsLine(text, change.channel, change.limits);
+  }
   if (WriteFailure failure = WriteFileAtomically(ToPath(userFile_), text)) return failure;
   Read();
   return std::nullopt;
@@ -79,11 +82,7 @@ void WindowLimits::OpenEditor(QWidget* parent, std::function<void()> changed) {
     return;
   }
   auto* dialog = new LimitsDialog(
-      limits_,
-      [this](int channel, const std::optional<ChannelLimits>& limits) {
-        return Save(channel, limits);
-      },
-      parent);
+      limits_, [this](const std::vector<LimitChange>& changes) { return Save(changes); }, parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(dialog, &QDialog::accepted, dialog, [changed] { changed(); });
   editor_ = dialog;
@@ -91,7 +90,7 @@ void WindowLimits::OpenEditor(QWidget* parent, std::function<void()> changed) {
 }
 
 void WindowLimits::OpenAlarms(QWidget* parent, const BeaconDecoder& decoder, char decimalSeparator,
-                              std::function<void(int record)> choose) {
+                              std::function<void(int record, int channel)> choose) {
   if (alarms_) alarms_->close();
   auto* dialog =
       new AlarmsDialog(Alarms(decoder), decoder, decimalSeparator, std::move(choose), parent);

@@ -11,6 +11,7 @@
 
 #include "decoding/channel_limits.h"
 #include "input/file_source.h"
+#include "ui/limit_dialogs.h"
 
 class QDialog;
 class QWidget;
@@ -39,15 +40,16 @@ class WindowLimits {
   static QString OutOfLimitsNote(const std::array<LimitCheck, kChannelCount>& checks);
   std::vector<AlarmEvent> Alarms(const BeaconDecoder& decoder) const;
 
-  // Sets a channel's line in the user's limits.ini and reads the limits again.
-  WriteFailure Save(int channel, const std::optional<ChannelLimits>& limits);
+  // Sets the channels' lines in the user's limits.ini in one write and
+  // reads the limits again.
+  WriteFailure Save(const std::vector<LimitChange>& changes);
   const QString& UserFile() const { return userFile_; }
 
   // Edit > "Channel Limits…", then `changed` once limits were saved.
   void OpenEditor(QWidget* parent, std::function<void()> changed);
   // View > "Alarms": the table's alarms; choosing one calls `choose`.
   void OpenAlarms(QWidget* parent, const BeaconDecoder& decoder, char decimalSeparator,
-                  std::function<void(int record)> choose);
+                  std::function<void(int record, int channel)> choose);
   QDialog* Editor() const { return editor_; }
   QDialog* AlarmsList() const { return alarms_; }
 
