@@ -343,5 +343,23 @@ TEST_F(WindowChartTest, LabelsLeaveTheCheckBoxItsRoomAndWholeNumberChannelsGetWh
   for (const double v : values) EXPECT_EQ(v, std::floor(v)) << v;
 }
 
+TEST_F(WindowChartTest, ThePlotFillsItsFrameAtEverySizeTheWindowTakes) {
+  MainWindow& w = Shown();
+  OpenKiss({WriteLog("log.kss", KissLogOf(50))});
+  // Larger, smaller, larger again, and the small steps of a drag.
+  std::vector<QSize> sizes = {{700, 650}, {1400, 1300}, {760, 700}, {1200, 1100}};
+  for (int width = 900; width <= 960; width += 12) sizes.emplace_back(width, width);
+  for (const QSize& size : sizes) {
+    w.resize(size);
+    QApplication::processEvents();
+    const QRect plot = Chart()->axisRect()->rect();
+    const QRect box = Find<QCheckBox>("Check1")->geometry().translated(-Chart()->pos());
+    // The plot ends before "B" and not far from it.
+    EXPECT_LT(plot.right(), box.left()) << size.width();
+    EXPECT_GT(plot.right(), box.left() - 2 * box.width() - Chart()->width() / 20) << size.width();
+    EXPECT_GT(plot.width(), Chart()->width() * 3 / 4) << size.width();
+  }
+}
+
 }  // namespace
 }  // namespace vormak

@@ -477,7 +477,22 @@ QString TrendChart::RangeText() const {
                                               : TimeRangeText(in.firstTime, in.lastTime));
 }
 
-void TrendChart::SetCornerWidget(QWidget* widget) { corner_ = widget; }
+void TrendChart::SetCornerWidget(QWidget* widget) {
+  if (corner_) corner_->removeEventFilter(this);
+  corner_ = widget;
+  if (corner_) corner_->installEventFilter(this);
+}
+
+bool TrendChart::eventFilter(QObject* watched, QEvent* event) {
+  // The axis leaves room for the corner widget where it stands now: when the
+  // window is resized it moves after the chart did.
+  if (watched == corner_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    UpdateLabels();
+    UpdateSeries();
+    replot(QCustomPlot::rpQueuedReplot);
+  }
+  return QCustomPlot::eventFilter(watched, event);
+}
 
 void TrendChart::MarkRecord(int record) { PlaceMarker(record); }
 
