@@ -13,6 +13,8 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
@@ -209,6 +211,41 @@ TEST_F(WindowTest, OpensInsideTheScreenAndScalesTheFormAsOne) {
   EXPECT_DOUBLE_EQ(Box(5)->font().pointSizeF(), 16.5);
   EXPECT_DOUBLE_EQ(Find<QGroupBox>("Frame1")->font().pointSizeF(), 19.5);
   EXPECT_EQ(w.Chart()->geometry(), ScaleRect(QRect(8, 16, 657, 249), 2));
+}
+
+TEST_F(WindowTest, OnAScreenSmallerThanTheSmallestFormTheFormScrollsAndFocusFollows) {
+  // 1280x900 at scale 2: 640x450 to place the window in.
+  MainWindow& w = Window();
+  OpenKiss({WriteLog("pass.kss", KissLogOf(20))});
+  const QRect screen(0, 0, 640, 450);
+  w.PlaceOn(screen);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QApplication::processEvents();
+  EXPECT_TRUE(screen.contains(w.geometry())) << "inside the screen, not beyond it";
+  EXPECT_NEAR(w.Scaler().Factor(), 6 / 8.25, 0.002) << "the text no smaller than 6 pt";
+  auto* scroll = Find<QScrollArea>("formScroll");
+  EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+  const QRect viewport = scroll->viewport()->rect();
+  const auto inView = [&](const QString& name) {
+    const auto* control = Find<QWidget>(name);
+    const QRect at(control->mapTo(scroll->viewport(), QPoint()), control->size());
+    return viewport.contains(at);
+  };
+  // Each control the keyboard goes to comes into view, the farthest too.
+  for (const char* name :
+       {"Option1_0", "HScroll1", "Option1_40", "Command1", "Check1", "Option1_2", "HScroll1"}) {
+    Find<QWidget>(name)->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(inView(name)) << name;
+  }
+  EXPECT_TRUE(inView("Text4")) << "the status line beside the selector";
+  EXPECT_TRUE(inView("Text2"));
+  // Tab reaches the selector from the channels.
+  Find<QWidget>("Option1_40")->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>("HScroll1"));
+  EXPECT_TRUE(inView("HScroll1"));
 }
 
 TEST(FormScaling, FitsKeepingProportionsAndScalesEdges) {

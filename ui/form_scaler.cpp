@@ -22,8 +22,10 @@ QRect WindowPlacement(const QRect& available, QSize design, int extraHeight, dou
   const QSize room(available.width() - frame.width(),
                    available.height() - frame.height() - extraHeight);
   const double factor = std::clamp(FitFactor(room, design), smallest, 1.0);
-  const QSize size(static_cast<int>(std::ceil(design.width() * factor)),
-                   static_cast<int>(std::ceil(design.height() * factor)) + extraHeight);
+  // Never past the screen: a form larger than the room scrolls in it.
+  const QSize size(
+      std::min(static_cast<int>(std::ceil(design.width() * factor)), room.width()),
+      std::min(static_cast<int>(std::ceil(design.height() * factor)), room.height()) + extraHeight);
   const QPoint centred = available.center() - QRect(QPoint(), size).center();
   return {QPoint(std::max(centred.x(), available.left()), std::max(centred.y(), available.top())),
           size};

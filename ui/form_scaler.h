@@ -17,7 +17,9 @@ double FitFactor(QSize room, QSize design);
 // Where a window of a form of `design` size, with `extraHeight` above it
 // (the menu bar), opens on a screen's `available` area: at its natural size
 // when that fits, else as large as fits with room for the window manager's
-// frame, but no smaller than `smallest`; centred, its top left inside.
+// frame; the form no smaller than `smallest`, and where that is larger than
+// the room, the window fits the room and the form scrolls. Centred, its top
+// left inside.
 QRect WindowPlacement(const QRect& available, QSize design, int extraHeight, double smallest);
 
 // A design rectangle at `factor`; at 1 it is the rectangle itself.

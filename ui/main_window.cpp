@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUrl>
 
 #include "archive/live_archiving.h"
@@ -120,11 +121,22 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
 MainWindow::~MainWindow() { live_->End(); }
 
 void MainWindow::BuildForm() {
-  // The classic form at its design size, scaled as one within the window.
-  auto* host = new QWidget(this);
+  // The classic form at its design size, scaled as one within the window;
+  // where even its smallest picture is larger than the screen, it scrolls.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName("formScroll");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  Paint(scroll->viewport(), kFormBackground, kBlack);
+  setCentralWidget(scroll);
+  auto* host = new QWidget(scroll);
   host->setObjectName("formHost");
   Paint(host, kFormBackground, kBlack);
-  setCentralWidget(host);
+  scroll->setWidget(host);
+  // The control the keyboard moves to comes into view.
+  connect(qApp, &QApplication::focusChanged, this, [scroll, host](QWidget*, QWidget* now) {
+    if (now != nullptr && host->isAncestorOf(now)) scroll->ensureWidgetVisible(now, 8, 8);
+  });
   form_ = new QWidget(host);
   form_->setObjectName("client");
   Paint(form_, kFormBackground, kBlack);
