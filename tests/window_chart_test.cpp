@@ -253,8 +253,9 @@ TEST_F(WindowChartTest, SavedChartsSayWhatTheyShowAndReplaceNothingUnasked) {
   EXPECT_EQ(Status(), svg + " has been written");
   EXPECT_TRUE(messages_.asked.isEmpty()) << "a new file asks nothing";
   const std::string text = test::ReadFile(data_ / "pass1-battery-volt.svg");
-  for (const char* expected : {">VORMAK-1 \u2014 Battery Volt (V)<", ">records 1 to 21<",
-                               ">saved 20", ">record<", ">Battery Volt (V)<"}) {
+  for (const char* expected :
+       {">VORMAK-1 \u2014 Battery Volt (V)<", ">records 1 to 21<", ">saved 20",
+        ">record (reception time, UTC)<", ">Battery Volt (V)<"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
   }
   int labels = 0;
@@ -359,6 +360,45 @@ TEST_F(WindowChartTest, ThePlotFillsItsFrameAtEverySizeTheWindowTakes) {
     EXPECT_GT(plot.right(), box.left() - 2 * box.width() - Chart()->width() / 20) << size.width();
     EXPECT_GT(plot.width(), Chart()->width() * 3 / 4) << size.width();
   }
+}
+
+TEST_F(WindowChartTest, RecordAxisLabelsCarryTheDateWhenTheRecordsInViewSpanDays) {
+  Shown();
+  // Two passes twelve days apart; the second one alone lies on one day.
+  std::vector<std::string> times;
+  for (int i = 0; i < 20; ++i) times.push_back(Utc("2025-03-02 10:00:00", 30 * i));
+  for (int i = 0; i < 20; ++i) times.push_back(Utc("2025-03-14 13:08:11", 30 * i));
+  OpenKiss({WriteLog("days.kss", KissLogAt(times))});
+  const auto labels = [&] {
+    QStringList shown;
+    for (const QString& label : Chart()->Labels()) {
+      if (!label.isEmpty()) shown << label;
+    }
+    return shown;
+  };
+  QStringList all = labels();
+  ASSERT_FALSE(all.isEmpty());
+  EXPECT_EQ(all.front(), "03-02 10:00");
+  EXPECT_TRUE(all.back().startsWith("03-14 13:")) << all.join(", ").toStdString();
+  Chart()->xAxis->setRange(25, 40);
+  Chart()->replot();
+  QApplication::processEvents();
+  all = labels();
+  ASSERT_FALSE(all.isEmpty());
+  for (const QString& label : all) {
+    EXPECT_EQ(label.size(), 8) << "one day in view: the time of day, " << label.toStdString();
+  }
+
+  const std::vector<double> oneDay = {1741946400, 1741946400 + 3600};
+  const std::vector<double> twoDays = {1741946400, 1741946400 + 86400};
+  const std::vector<double> years = {1741946400, 1741946400 + 400.0 * 86400};
+  EXPECT_EQ(RecordAxisDates(oneDay), std::nullopt);
+  EXPECT_EQ(RecordAxisDates(twoDays), TimeLabelForm::DayAndMinute);
+  EXPECT_EQ(RecordAxisDates(years), TimeLabelForm::Date);
+  EXPECT_EQ(RecordAxisDates({}), std::nullopt);
+  // Across midnight, an hour apart: two days.
+  const std::vector<double> midnight = {1741996799, 1741996800 + 3599};
+  EXPECT_EQ(RecordAxisDates(midnight), TimeLabelForm::DayAndMinute);
 }
 
 }  // namespace

@@ -102,13 +102,13 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, C
         data.timeLevels[i] = data.levels[static_cast<std::size_t>(data.order->records[i] - 1)];
       }
     }
-    data.timeOf = [&decoder, inTable](int row) -> std::optional<double> {
-      if (!inTable(row)) return std::nullopt;
-      const std::optional<std::int64_t> seconds = decoder.RxSeconds(row);
-      if (!seconds) return std::nullopt;
-      return static_cast<double>(*seconds);
-    };
   }
+  data.timeOf = [&decoder, inTable](int row) -> std::optional<double> {
+    if (!inTable(row)) return std::nullopt;
+    const std::optional<std::int64_t> seconds = decoder.RxSeconds(row);
+    if (!seconds) return std::nullopt;
+    return static_cast<double>(*seconds);
+  };
   return data;
 }
 

@@ -44,7 +44,8 @@ struct ChartData {
   std::optional<ChannelLimits> limits;
   LargeVector<std::uint8_t> levels;
   LargeVector<std::uint8_t> timeLevels;
-  // Where record r (1-based) stands on the time axis, if it has a time.
+  // Record r's (1-based) reception time in seconds, if it reads as one:
+  // where it stands on the time axis, and the date a record-axis label needs.
   std::function<std::optional<double>(int row)> timeOf = [](int) {
     return std::optional<double>();
   };

@@ -110,6 +110,15 @@ TimeLabelForm LabelFormFor(double span) {
   return TimeLabelForm::Date;
 }
 
+std::optional<TimeLabelForm> RecordAxisDates(std::span<const double> times) {
+  if (times.empty()) return std::nullopt;
+  const auto [low, high] = std::minmax_element(times.begin(), times.end());
+  const auto day = [](double t) { return std::floor(t / static_cast<double>(kDay)); };
+  if (day(*low) == day(*high)) return std::nullopt;
+  const TimeLabelForm form = LabelFormFor(*high - *low);
+  return form == TimeLabelForm::TimeOfDay ? TimeLabelForm::DayAndMinute : form;
+}
+
 std::string TimeLabel(std::int64_t seconds, TimeLabelForm form) {
   const std::string text = FormatUnixSecondsUtc(seconds);  // YYYY-MM-DD HH:MM:SS
   const std::size_t date = text.size() - 19;               // years past 9999 are longer

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,6 +60,11 @@ std::vector<TimeColumn> ReduceTimeToColumns(std::span<const double> times,
 enum class TimeLabelForm { TimeOfDay, DayAndMinute, Date };  // HH:MM:SS, MM-DD HH:MM, YYYY-MM-DD
 TimeLabelForm LabelFormFor(double spanSeconds);
 std::string TimeLabel(std::int64_t seconds, TimeLabelForm form);
+
+// How record-axis labels read for records received at `times`: nothing
+// (the time of day, as the reception time reads) while they all lie on one
+// UTC day; else with the date, as the time axis writes a span that long.
+std::optional<TimeLabelForm> RecordAxisDates(std::span<const double> times);
 
 struct TimeTick {
   double time;

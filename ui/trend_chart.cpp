@@ -419,11 +419,25 @@ void TrendChart::UpdateRecordLabels() {
   // Up to 40 records the chart spaces its labels itself, as far as they fit;
   // above, the step of one label per fortieth of the rows is the least.
   const int least = shown_.autoScale || visible <= kAutoScaleRows ? 1 : CategoryStep(visible);
-  labelStep_ = LabelStep(visible, least, axisRect()->width(), LabelPixels("00:00:00"));
+  // Records of more than one UTC day in view: the labels carry the date. A
+  // sample across the view tells, not every record.
+  constexpr int kSamples = 64;
+  std::vector<double> times;
+  for (int k = 0; k <= kSamples; ++k) {
+    const int r = first + static_cast<int>(static_cast<long long>(visible - 1) * k / kSamples);
+    if (const std::optional<double> t = shown_.timeOf(r)) times.push_back(*t);
+  }
+  const std::optional<TimeLabelForm> dates = RecordAxisDates(times);
+  const QString widest = !dates                                  ? "00:00:00"
+                         : *dates == TimeLabelForm::DayAndMinute ? "00-00 00:00"
+                                                                 : "0000-00-00";
+  labelStep_ = LabelStep(visible, least, axisRect()->width(), LabelPixels(widest));
   // Labels stay on rows 1, 1 + step ... so that they do not jump while panning.
   for (int r = 1 + (first - 1 + labelStep_ - 1) / labelStep_ * labelStep_; r <= last;
        r += labelStep_) {
-    ticker_->addTick(r, QString::fromLatin1(shown_.label(r)));
+    const std::optional<double> t = dates ? shown_.timeOf(r) : std::nullopt;
+    ticker_->addTick(r, t ? QString::fromStdString(TimeLabel(static_cast<std::int64_t>(*t), *dates))
+                          : QString::fromLatin1(shown_.label(r)));
   }
 }
 
@@ -438,7 +452,7 @@ void TrendChart::UpdateTimeLabels() {
 }
 
 QString TrendChart::AxisTitle() const {
-  if (!TimeAxis()) return "record";
+  if (!TimeAxis()) return "record (reception time, UTC)";
   const QCPRange range = xAxis->range();
   return QString::fromStdString(TimeAxisTitle(range.lower, range.upper));
 }

@@ -68,7 +68,7 @@ class TrendChart : public QCustomPlot {
   InView RecordsInView() const;
   // "records 1 to 250", or "2025-03-14 10:19:21 to 2025-03-15 08:45:02 UTC".
   QString RangeText() const;
-  // The x axis' title: "record" or "UTC, 2025-03-14".
+  // The x axis' title: "record (reception time, UTC)" or "UTC, 2025-03-14".
   QString AxisTitle() const;
 
   // A sibling over the chart's lower right corner ("B"): the x axis ends
