@@ -1,12 +1,16 @@
 #include "cli/command_line.h"
 
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
+#include <sstream>
 
 #include "archive/archive.h"
 
 namespace vormak::cli {
+namespace {
 
-const char* const kUsage =
+const char* const kSynopsis =
     "Usage: vormak-cli [--kiss | --satnogs] [--record N] [--csv PATH] [--tlm PATH]\n"
     "                  [--write-csv] [--write-tlm] [--max-records N]\n"
     "                  [--limits FILE [--alarms PATH]] FILE...\n"
@@ -20,62 +24,115 @@ const char* const kUsage =
     "       vormak-cli --archive A --info\n"
     "       any of these but --info with: --publish URL [--station NAME] [--create-db]\n"
     "                  [--spool FILE] [--spool-max SIZE]\n"
+    "       any of these with: --beacon-id ID\n"
     "Decodes VORMAK-1 beacons from KISS logs and SatNOGS frame exports, or live\n"
-    "from a KISS TCP server.\n"
-    "\n"
-    "  --kiss          read every FILE as a KISS log\n"
-    "  --satnogs       read every FILE as a SatNOGS export\n"
-    "                  (default: names ending in .csv are SatNOGS exports)\n"
-    "  --record N      show record N (1 to the number of records)\n"
-    "  --csv PATH      write the CSV table to PATH (- for standard output)\n"
-    "  --tlm PATH      write the TLM report of the shown record to PATH\n"
-    "  --write-csv     write the CSV table beside the last file read\n"
-    "  --write-tlm     write the TLM report beside the last file read\n"
-    "  --connect HOST:PORT\n"
-    "                  decode live from a KISS TCP server (HOST a name, an IPv4\n"
-    "                  address or [IPv6]); reconnects until SIGINT or SIGTERM\n"
-    "  --once          with --connect: end when the connection ends\n"
-    "  --record FILE   with --connect: append every frame received to FILE,\n"
-    "                  a KISS log; --write-csv and --write-tlm go beside it\n"
-    "  --max-records N the table holds at most N records, 1 to 10000000\n"
-    "                  (default 5000); beacons past them are dropped\n"
-    "  --archive A     the mission archive: a SQLite file, or a PostgreSQL database\n"
-    "                  as postgresql://USER@HOST:PORT/DB (the password from\n"
-    "                  PGPASSWORD or ~/.pgpass); with FILEs or --connect the beacons\n"
-    "                  are added to it, each once; alone, a range is read from it\n"
-    "  --station NAME  the station that heard what is added (default: this\n"
-    "                  machine's name; a SatNOGS export names its own); when\n"
-    "                  reading, only the beacons station NAME heard\n"
-    "  --from T, --to T  read the beacons first received from T to T (UTC, any\n"
-    "                  beginning of YYYY-MM-DD HH:MM:SS, each end standing for all\n"
-    "                  the times that begin with it)\n"
-    "  --receptions PATH  write every reception of those beacons to PATH\n"
-    "  --info          what the archive holds, per station\n"
-    "  --limits FILE   warning and critical limits per channel (lines such as\n"
-    "                  \"8 = warning 7.2..8.4, critical 6.8..8.6, after 3\"); the TLM\n"
-    "                  report then names the channels out of limits\n"
-    "  --alarms PATH   with --limits: every alarm raised and cleared, as CSV\n"
-    "                  (- for standard output); live, a row as each happens\n"
-    "  --publish URL   send every beacon as a point to a time-series database:\n"
-    "                  http(s)://HOST:PORT/write?db=NAME[&rp=RP] (InfluxDB 1.x) or\n"
-    "                  http(s)://HOST:PORT/api/v2/write?org=ORG&bucket=BUCKET;\n"
-    "                  credentials from INFLUX_USERNAME and INFLUX_PASSWORD, or\n"
-    "                  INFLUX_TOKEN, never in the URL\n"
-    "  --create-db     with --publish: create a 1.x database that is missing\n"
-    "  --spool FILE    with --publish: where points wait until the server takes\n"
-    "                  them (default beside the recording or the archive, else\n"
-    "                  ~/.cache/vormak-cli/publish.spool); sent first next time\n"
-    "  --spool-max SIZE  the spool's bound, such as 500M (default 1G); past it\n"
-    "                  the oldest points are dropped\n"
-    "  --help          show this text\n"
-    "  --version       show the version\n"
-    "\n"
+    "from a KISS TCP server.\n";
+
+const char* const kFooter =
     "Without an output option the CSV table goes to standard output; live, a row\n"
     "as soon as each beacon arrives.\n"
     "Exit status: 0 success (also when a stop signal leaves points in the spool),\n"
     "1 a file could not be read or written or publishing failed, 2 usage error.\n";
 
-namespace {
+// The help: the synopsis, then the options grouped by task, then the footer.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_help(const CLI::App* app, std::string, CLI::AppFormatMode mode) const override {
+    std::string groups = make_groups(app, mode);
+    for (std::size_t at; (at = groups.find("\n\n\n")) != std::string::npos;) groups.erase(at, 1);
+    return std::string(kSynopsis) + groups + kFooter;
+  }
+};
+
+// What the command line says, as it was written; read into Options after.
+struct Written {
+  bool kiss = false, satnogs = false;
+  std::string record, csv, tlm, connect, maxRecords, archive, station, from, to, receptions, limits,
+      alarms, publish, spool, spoolMax, beaconId;
+  bool once = false, writeCsv = false, writeTlm = false, info = false, createDb = false;
+  bool help = false, version = false;
+  std::vector<std::string> files;
+};
+
+// Every option, its group and its help.
+void Define(CLI::App& app, Written& w) {
+  app.set_help_flag();
+  app.formatter(std::make_shared<HelpFormatter>());
+  app.get_formatter()->column_width(18);
+  app.option_defaults()->disable_flag_override();
+  const auto value = [&app](const char* name, std::string& into, const char* text,
+                            const char* group, const char* help) {
+    return app.add_option(name, into, help)->option_text(text)->group(group);
+  };
+  const auto flag = [&app](const char* name, bool& into, const char* group, const char* help) {
+    return app.add_flag(name, into, help)->group(group);
+  };
+  const char* reading = "Reading files";
+  flag("--kiss", w.kiss, reading, "read every FILE as a KISS log");
+  flag("--satnogs", w.satnogs, reading,
+       "read every FILE as a SatNOGS export\n(default: names ending in .csv are SatNOGS exports)");
+  value("--record", w.record, "N", reading, "show record N (1 to the number of records)");
+  value("--csv", w.csv, "PATH", reading, "write the CSV table to PATH (- for standard output)");
+  value("--tlm", w.tlm, "PATH", reading, "write the TLM report of the shown record to PATH");
+  flag("--write-csv", w.writeCsv, reading, "write the CSV table beside the last file read");
+  flag("--write-tlm", w.writeTlm, reading, "write the TLM report beside the last file read");
+  value("--max-records", w.maxRecords, "N", reading,
+        "the table holds at most N records, 1 to 10000000\n(default 5000); beacons past them are "
+        "dropped");
+  value("--beacon-id", w.beaconId, "ID", reading,
+        "the mission's beacon identifier (default VORMAK-1):\nonly its beacons are archived, "
+        "published and\nchecked against limits; '' takes every beacon");
+
+  const char* live = "Live from a KISS TCP server";
+  value("--connect", w.connect, "HOST:PORT", live,
+        "decode live from a KISS TCP server (HOST a name, an\nIPv4 address or [IPv6]); "
+        "reconnects until SIGINT or\nSIGTERM; --record FILE appends every frame received\nto "
+        "FILE, a KISS log; --write-csv and --write-tlm go\nbeside it");
+  flag("--once", w.once, live, "end when the connection ends");
+  app.add_option("FILE", w.files, "KISS logs and SatNOGS exports")->group("");
+
+  const char* archive = "Mission archive";
+  value("--archive", w.archive, "A", archive,
+        "the mission archive: a SQLite file, or a PostgreSQL\ndatabase as "
+        "postgresql://USER@HOST:PORT/DB (the\npassword from PGPASSWORD or ~/.pgpass); with "
+        "FILEs\nor --connect the beacons are added to it, each once;\nalone, a range is read "
+        "from it");
+  value("--station", w.station, "NAME", archive,
+        "the station that heard what is added (default: this\nmachine's name; a SatNOGS export "
+        "names its own); when\nreading, only the beacons station NAME heard");
+  value("--from", w.from, "T", archive,
+        "read the beacons first received from T (UTC, any\nbeginning of YYYY-MM-DD HH:MM:SS, "
+        "each end standing\nfor all the times that begin with it)");
+  value("--to", w.to, "T", archive, "... to T");
+  value("--receptions", w.receptions, "PATH", archive,
+        "write every reception of those beacons to PATH");
+  flag("--info", w.info, archive, "what the archive holds, per station");
+
+  const char* limits = "Limits and alarms";
+  value("--limits", w.limits, "FILE", limits,
+        "warning and critical limits per channel (lines such as\n\"8 = warning 7.2..8.4, "
+        "critical 6.8..8.6, after 3\"); the\nTLM report then names the channels out of limits");
+  value("--alarms", w.alarms, "PATH", limits,
+        "with --limits: every alarm raised and cleared, as CSV\n(- for standard output); live, a "
+        "row as each happens");
+
+  const char* publishing = "Publishing";
+  value("--publish", w.publish, "URL", publishing,
+        "send every beacon as a point to a time-series database:\n"
+        "http(s)://HOST:PORT/write?db=NAME[&rp=RP] (InfluxDB 1.x)\nor "
+        "http(s)://HOST:PORT/api/v2/write?org=ORG&bucket=BUCKET;\ncredentials from "
+        "INFLUX_USERNAME and INFLUX_PASSWORD, or\nINFLUX_TOKEN, never in the URL");
+  flag("--create-db", w.createDb, publishing, "create a 1.x database that is missing");
+  value("--spool", w.spool, "FILE", publishing,
+        "where points wait until the server takes them (default\nbeside the recording or the "
+        "archive, else\n~/.cache/vormak-cli/publish.spool); sent first next time");
+  value("--spool-max", w.spoolMax, "SIZE", publishing,
+        "the spool's bound, such as 500M (default 1G); past it\nthe oldest points are dropped");
+
+  const char* other = "Other";
+  flag("-h,--help", w.help, other, "show this text");
+  flag("--version", w.version, other, "show the version");
+}
 
 bool ParseRecordNumber(const std::string& text, long long& out) {
   const char* end = text.data() + text.size();
@@ -83,125 +140,116 @@ bool ParseRecordNumber(const std::string& text, long long& out) {
   return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
+// What went wrong, in one line, in the words the other messages use.
+std::string Problem(const CLI::ParseError& error) {
+  std::string text = error.what();
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  const std::size_t colon = text.find(": ");
+  if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr && colon != std::string::npos) {
+    const std::string extra = text.substr(colon + 2);
+    return (extra.starts_with("-") ? "unknown option " : "unexpected argument ") + extra;
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr && text.starts_with("--")) {
+    const std::string option = text.substr(0, text.find(':'));
+    if (text.find("missing") != std::string::npos) return "option " + option + " needs a value";
+  }
+  if (text.find("disallowed flag override") != std::string::npos) {
+    return "option --" + text.substr(0, text.find(' ')) + " takes no value";
+  }
+  return text;
+}
+
 }  // namespace
+
+std::string HelpText() {
+  CLI::App app("", "vormak-cli");
+  Written written;
+  Define(app, written);
+  return app.help();
+}
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   ParseResult result;
   Options& o = result.options;
-  bool optionsEnded = false;
-  std::optional<std::string> recordValue;
-  bool spoolMaxGiven = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      o.files.push_back(arg);
-      continue;
-    }
-    std::optional<std::string> inlineValue;
-    if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      inlineValue = arg.substr(eq + 1);
-      arg.resize(eq);
-    }
-    const auto value = [&]() -> std::optional<std::string> {
-      if (inlineValue) return inlineValue;
-      if (i + 1 < args.size()) return args[++i];
-      return std::nullopt;
-    };
-    const bool takesValue =
-        arg == "--record" || arg == "--csv" || arg == "--tlm" || arg == "--connect" ||
-        arg == "--max-records" || arg == "--archive" || arg == "--station" || arg == "--from" ||
-        arg == "--to" || arg == "--receptions" || arg == "--limits" || arg == "--alarms" ||
-        arg == "--publish" || arg == "--spool" || arg == "--spool-max" || arg == "--beacon-id";
-    if (inlineValue && !takesValue) {
-      result.error = "option " + arg + " takes no value";
+  CLI::App app("", "vormak-cli");
+  Written w;
+  Define(app, w);
+  try {
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    app.parse(reversed);
+  } catch (const CLI::ParseError& error) {
+    result.error = Problem(error);
+    return result;
+  }
+  const auto given = [&app](const char* name) { return app.count(name) > 0; };
+  o.help = w.help;
+  o.version = w.version;
+  if (o.help || o.version) return result;
+  if (w.kiss && w.satnogs) {
+    result.error = "--kiss and --satnogs exclude each other";
+    return result;
+  }
+  if (w.kiss) o.format = InputFormat::KissLog;
+  if (w.satnogs) o.format = InputFormat::SatnogsExport;
+  o.files = w.files;
+  o.once = w.once;
+  o.writeCsvBeside = w.writeCsv;
+  o.writeTlmBeside = w.writeTlm;
+  o.info = w.info;
+  o.createDatabase = w.createDb;
+  if (given("--csv")) o.csvPath = w.csv;
+  if (given("--tlm")) o.tlmPath = w.tlm;
+  if (given("--station")) o.station = w.station;
+  if (given("--from")) o.from = w.from;
+  if (given("--to")) o.to = w.to;
+  if (given("--receptions")) o.receptionsPath = w.receptions;
+  if (given("--limits")) o.limitsPath = w.limits;
+  if (given("--alarms")) o.alarmsPath = w.alarms;
+  if (given("--spool")) o.spoolPath = w.spool;
+  if (given("--beacon-id")) o.mission = MissionBeacons(w.beaconId);
+  const std::optional<std::string> recordValue =
+      given("--record") ? std::optional(w.record) : std::nullopt;
+  const bool spoolMaxGiven = given("--spool-max");
+  if (given("--max-records")) {
+    const std::optional<int> limit = ParseRecordLimit(w.maxRecords);
+    if (!limit) {
+      result.error = "--max-records needs a whole number from 1 to " +
+                     std::to_string(kLargestTable) + ", not \"" + w.maxRecords + "\"";
       return result;
     }
-    if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--kiss" || arg == "--satnogs") {
-      const InputFormat format =
-          arg == "--kiss" ? InputFormat::KissLog : InputFormat::SatnogsExport;
-      if (o.format && *o.format != format) {
-        result.error = "--kiss and --satnogs exclude each other";
-        return result;
-      }
-      o.format = format;
-    } else if (takesValue) {
-      const std::optional<std::string> v = value();
-      if (!v) {
-        result.error = "option " + arg + " needs a value";
-        return result;
-      }
-      if (arg == "--record") {
-        recordValue = *v;
-      } else if (arg == "--max-records") {
-        const std::optional<int> limit = ParseRecordLimit(*v);
-        if (!limit) {
-          result.error = "--max-records needs a whole number from 1 to " +
-                         std::to_string(kLargestTable) + ", not \"" + *v + "\"";
-          return result;
-        }
-        o.maxRecords = *limit;
-      } else if (arg == "--archive") {
-        if (const std::optional<std::string> problem = Archive::NameProblem(*v)) {
-          result.error = *problem;  // never repeating what it holds
-          return result;
-        }
-        o.archive = *v;
-      } else if (arg == "--publish") {
-        PublishUrlResult target = ParsePublishUrl(*v);
-        if (!target.target) {
-          result.error = "--publish: " + target.error;  // never repeating the URL
-          return result;
-        }
-        o.publish = std::move(target.target);
-      } else if (arg == "--beacon-id") {
-        o.mission = MissionBeacons(*v);
-      } else if (arg == "--spool") {
-        o.spoolPath = *v;
-      } else if (arg == "--spool-max") {
-        const std::optional<std::uint64_t> size = ParseSize(*v);
-        if (!size || *size == 0) {
-          result.error = "--spool-max needs a size such as 1G, 500M or 64K, not \"" + *v + "\"";
-          return result;
-        }
-        o.spoolMax = *size;
-        spoolMaxGiven = true;
-      } else if (arg == "--limits" || arg == "--alarms") {
-        (arg == "--limits" ? o.limitsPath : o.alarmsPath) = *v;
-      } else if (arg == "--station" || arg == "--from" || arg == "--to" || arg == "--receptions") {
-        (arg == "--station" ? o.station
-         : arg == "--from"  ? o.from
-         : arg == "--to"    ? o.to
-                            : o.receptionsPath) = *v;
-      } else if (arg == "--connect") {
-        ServerAddressResult server = ParseServerAddress(*v);
-        if (!server.address) {
-          result.error = "--connect " + server.error;
-          return result;
-        }
-        o.connect = std::move(server.address);
-      } else {
-        (arg == "--csv" ? o.csvPath : o.tlmPath) = *v;
-      }
-    } else if (arg == "--create-db") {
-      o.createDatabase = true;
-    } else if (arg == "--info") {
-      o.info = true;
-    } else if (arg == "--once") {
-      o.once = true;
-    } else if (arg == "--write-csv") {
-      o.writeCsvBeside = true;
-    } else if (arg == "--write-tlm") {
-      o.writeTlmBeside = true;
-    } else if (arg == "--help" || arg == "-h") {
-      o.help = true;
-    } else if (arg == "--version") {
-      o.version = true;
-    } else {
-      result.error = "unknown option " + arg;
+    o.maxRecords = *limit;
+  }
+  if (given("--archive")) {
+    if (const std::optional<std::string> problem = Archive::NameProblem(w.archive)) {
+      result.error = *problem;  // never repeating what it holds
       return result;
     }
+    o.archive = w.archive;
+  }
+  if (given("--publish")) {
+    PublishUrlResult target = ParsePublishUrl(w.publish);
+    if (!target.target) {
+      result.error = "--publish: " + target.error;  // never repeating the URL
+      return result;
+    }
+    o.publish = std::move(target.target);
+  }
+  if (spoolMaxGiven) {
+    const std::optional<std::uint64_t> size = ParseSize(w.spoolMax);
+    if (!size || *size == 0) {
+      result.error = "--spool-max needs a size such as 1G, 500M or 64K, not \"" + w.spoolMax + "\"";
+      return result;
+    }
+    o.spoolMax = *size;
+  }
+  if (given("--connect")) {
+    ServerAddressResult server = ParseServerAddress(w.connect);
+    if (!server.address) {
+      result.error = "--connect " + server.error;
+      return result;
+    }
+    o.connect = std::move(server.address);
   }
   if (o.help || o.version) return result;
   if (!o.publish && (o.createDatabase || o.spoolPath || spoolMaxGiven)) {
@@ -225,9 +273,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     return result;
   }
   if (o.archive && (o.from || o.to)) {
-    if (const RangeResult range = ArchiveRangeOf(o.from, o.to, std::nullopt);
-        !range.error.empty()) {
+    const RangeResult range = ArchiveRangeOf(o.from, o.to, std::nullopt);
+    if (!range.error.empty()) {
       result.error = range.error;
+      return result;
+    }
+    if (range.range.from && range.range.to && *range.range.from > *range.range.to) {
+      result.error = "--from " + *o.from + " begins after --to " + *o.to + " ends";
       return result;
     }
   }

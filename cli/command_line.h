@@ -56,8 +56,10 @@ struct ParseResult {
   std::string error;  // empty when the options are usable
 };
 
+// Read with CLI11; what the options mean together is checked here.
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 
-extern const char* const kUsage;
+// --help: the synopsis and the options grouped by task.
+std::string HelpText();
 
 }  // namespace vormak::cli

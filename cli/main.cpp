@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   const ParseResult parsed = ParseCommandLine(args);
   if (!parsed.error.empty()) return UsageError(parsed.error);
   if (parsed.options.help) {
-    std::cout << kUsage;
+    std::cout << HelpText();
     return kExitOk;
   }
   if (parsed.options.version) {

@@ -50,7 +50,8 @@ bool WriteBeside(const std::string& input, const char* extension, const Content&
 }  // namespace
 
 int UsageError(const std::string& message) {
-  std::cerr << "vormak-cli: " << message << "\n\n" << kUsage;
+  // One line naming the problem, as GNU tools do; the whole help on asking.
+  std::cerr << "vormak-cli: " << message << "\nTry 'vormak-cli --help'.\n";
   return kExitUsage;
 }
 

@@ -283,9 +283,35 @@ TEST(Cli, RejectsUnusableCommandLines) {
   for (const auto& args : cases) {
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
-    EXPECT_NE(run.err.find("Usage: vormak-cli"), std::string::npos);
+    // One line naming the problem, then where help is, as GNU tools do.
+    EXPECT_TRUE(run.err.starts_with("vormak-cli: ")) << run.err;
+    EXPECT_TRUE(run.err.ends_with("\nTry 'vormak-cli --help'.\n")) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
     EXPECT_EQ(run.out, "");
   }
+  struct Said {
+    std::vector<std::string> args;
+    const char* problem;
+  };
+  const Said said[] = {
+      {{"--bogus", kiss}, "vormak-cli: unknown option --bogus\n"},
+      {{kiss, "--csv"}, "vormak-cli: option --csv needs a value\n"},
+      {{"--write-csv=yes", kiss}, "vormak-cli: option --write-csv takes no value\n"},
+      {{"--kiss", "--satnogs", kiss}, "vormak-cli: --kiss and --satnogs exclude each other\n"},
+      {{"--archive", "m.sqlite", "--from", "2025-03-15", "--to", "2025-03-14 23"},
+       "vormak-cli: --from 2025-03-15 begins after --to 2025-03-14 23 ends\n"},
+  };
+  for (const Said& s : said) {
+    EXPECT_EQ(RunCli(s.args).err, s.problem + std::string("Try 'vormak-cli --help'.\n"));
+  }
+  // An end that begins where the other ends is no problem: one day.
+  const test::TempDir dir;
+  const std::string archive = (dir / "m.sqlite").string();
+  ASSERT_EQ(RunCli({"--archive", archive, kiss}).status, 0);
+  EXPECT_EQ(RunCli({"--archive", archive, "--from", "2025-03-14", "--to", "2025-03-14", "--csv",
+                    (dir / "day.csv").string()})
+                .status,
+            0);
   EXPECT_EQ(RunCli({"--record", "6", kiss}).status, 0);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/child_process.h"
@@ -86,6 +87,12 @@ TEST_F(DecoderCli, SaysWhatWentWrongInItsExitStatus) {
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.args), c.status) << testing::PrintToString(c.args);
     EXPECT_NE(process_->Err().find(c.says), std::string::npos) << process_->Err();
+    if (c.status == 2) {
+      // One line naming the problem, then where help is.
+      const std::string& err = process_->Err();
+      EXPECT_TRUE(err.ends_with("\nTry 'vormak-decoder --help'.\n")) << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+    }
   }
   // The file that could be read is still drawn.
   EXPECT_TRUE(std::filesystem::exists(png));

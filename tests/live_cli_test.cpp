@@ -120,10 +120,8 @@ TEST(LiveCli, WritesEachAlarmAsItIsRaisedOrCleared) {
   EXPECT_EQ(cli->Wait(), 0) << cli->Err();
   const std::string text = ReadFile(alarms);
   EXPECT_TRUE(text.starts_with("time;record;channel;caption;value;level;side;event;\r\n")) << text;
-  EXPECT_NE(text.find(";3;8;Battery Volt;8.6;warning;high;raised;\r\n"), std::string::npos)
-      << text;
-  EXPECT_NE(text.find(";5;8;Battery Volt;8;warning;high;cleared;\r\n"), std::string::npos)
-      << text;
+  EXPECT_NE(text.find(";3;8;Battery Volt;8.6;warning;high;raised;\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(";5;8;Battery Volt;8;warning;high;cleared;\r\n"), std::string::npos) << text;
 }
 
 TEST(LiveCli, DropsAFrameCutOffAndReconnectsToAServerThatComesBack) {
@@ -268,7 +266,7 @@ TEST(LiveCli, RejectsUnusableCommandLinesAndRecordings) {
       return argv;
     }());
     EXPECT_EQ(cli.Wait(), 2) << testing::PrintToString(args);
-    EXPECT_NE(cli.Err().find("Usage: vormak-cli"), std::string::npos);
+    EXPECT_TRUE(cli.Err().ends_with("\nTry 'vormak-cli --help'.\n")) << cli.Err();
   }
   const test::TempDir dir;
   const std::string missing = (dir / "no-folder" / "r.kss").string();

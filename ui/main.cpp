@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
   const vormak::WindowArguments arguments =
       vormak::ParseWindowArguments(std::vector<std::string>(argv + 1, argv + argc));
   if (!arguments.error.empty()) {
-    std::fprintf(stderr, "vormak-decoder: %s\n\n%s", arguments.error.c_str(), vormak::kWindowUsage);
+    // One line naming the problem, as GNU tools do; the whole help on asking.
+    std::fprintf(stderr, "vormak-decoder: %s\nTry 'vormak-decoder --help'.\n",
+                 arguments.error.c_str());
     return 2;
   }
   if (arguments.help) {

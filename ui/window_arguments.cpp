@@ -1,5 +1,7 @@
 #include "ui/window_arguments.h"
 
+#include <QCommandLineParser>
+#include <QStringList>
 #include <charconv>
 #include <cstdio>
 
@@ -35,42 +37,51 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
 
 WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
   WindowArguments result;
-  bool optionsEnded = false;
-  std::optional<std::string> savePath, channel, size;
-  bool timeAxis = false, line = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-      result.files.push_back(arg);
-      continue;
-    }
-    std::optional<std::string>* valued = arg == "--connect"      ? &result.connect
-                                         : arg == "--record"     ? &result.recording
-                                         : arg == "--save-chart" ? &savePath
-                                         : arg == "--channel"    ? &channel
-                                         : arg == "--size"       ? &size
-                                         : arg == "--archive"    ? &result.archive
-                                                                 : nullptr;
-    if (arg == "--") {
-      optionsEnded = true;
-    } else if (valued != nullptr && i + 1 < args.size()) {
-      *valued = args[++i];
-    } else if (valued != nullptr) {
-      result.error = "option " + arg + " needs a value";
-      return result;
-    } else if (arg == "--time-axis") {
-      timeAxis = true;
-    } else if (arg == "--line") {
-      line = true;
-    } else if (arg == "--help" || arg == "-h") {
-      result.help = true;
-    } else if (arg == "--version") {
-      result.version = true;
+  // Read with Qt's parser, which needs no application: the window system is
+  // not asked for before the arguments are known.
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption connect("connect", "", "HOST:PORT"), record("record", "", "FILE"),
+      archive("archive", "", "ARCHIVE"), saveChart("save-chart", "", "PATH"),
+      channelOption("channel", "", "N"), sizeOption("size", "", "WxH"), timeAxisOption("time-axis"),
+      lineOption("line"), help(QStringList{"h", "help"}), version("version");
+  parser.addOptions({connect, record, archive, saveChart, channelOption, sizeOption, timeAxisOption,
+                     lineOption, help, version});
+  QStringList arguments{"vormak-decoder"};
+  for (const std::string& arg : args) arguments << QString::fromLocal8Bit(arg);
+  if (!parser.parse(arguments)) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+      result.error = "unknown option " + std::string(unknown.front().size() == 1 ? "-" : "--") +
+                     unknown.front().toLocal8Bit().toStdString();
     } else {
-      result.error = "unknown option " + arg;
-      return result;
+      result.error = parser.errorText().toLocal8Bit().toStdString();
+      // "Missing value after '--connect'."
+      const std::size_t quote = result.error.find('\'');
+      if (result.error.starts_with("Missing value") && quote != std::string::npos) {
+        result.error = "option " +
+                       result.error.substr(quote + 1, result.error.rfind('\'') - quote - 1) +
+                       " needs a value";
+      }
     }
+    return result;
   }
+  const auto text = [&parser](const QCommandLineOption& option) -> std::optional<std::string> {
+    if (!parser.isSet(option)) return std::nullopt;
+    return parser.value(option).toLocal8Bit().toStdString();
+  };
+  for (const QString& file : parser.positionalArguments()) {
+    result.files.push_back(file.toLocal8Bit().toStdString());
+  }
+  result.connect = text(connect);
+  result.recording = text(record);
+  result.archive = text(archive);
+  result.help = parser.isSet(help);
+  result.version = parser.isSet(version);
+  const std::optional<std::string> savePath = text(saveChart), channel = text(channelOption),
+                                   size = text(sizeOption);
+  const bool timeAxis = parser.isSet(timeAxisOption), line = parser.isSet(lineOption);
+  if (result.help || result.version) return result;
   if (result.recording && !result.connect) {
     result.error = "--record needs --connect";
   } else if (result.connect && !result.files.empty()) {
