@@ -368,13 +368,26 @@ TEST_F(PublishCli, TheExampleDashboardAsksOnlyForFieldsThePublisherWrites) {
   EXPECT_EQ(written.size(), 43u + 6u + 3u) << "channels, value names, clock texts";
   const std::vector<std::string> queries = DashboardQueries();
   ASSERT_EQ(queries.size(), 5u) << "the station list and four panels";
+  // Modes and states are codes: a mean of them means nothing, the last one does.
+  std::set<std::string> codes;
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    const std::string_view caption = Channel(ch).caption;
+    if (!Channel(ch).valueNames.empty() || caption.find("Mode") != std::string_view::npos ||
+        caption.find("Status") != std::string_view::npos) {
+      codes.insert(FieldKey(ch));
+    }
+  }
   std::set<std::string> asked;
   for (const std::string& query : queries) {
-    for (std::size_t at = 0; (at = query.find("mean(\"", at)) != std::string::npos;) {
-      at += 6;
-      const std::string field = query.substr(at, query.find('"', at) - at);
-      EXPECT_TRUE(written.count(field)) << field << " is no field the publisher writes";
-      asked.insert(field);
+    for (const std::string function : {"mean", "last"}) {
+      const std::string call = function + "(\"";
+      for (std::size_t at = 0; (at = query.find(call, at)) != std::string::npos;) {
+        at += call.size();
+        const std::string field = query.substr(at, query.find('"', at) - at);
+        EXPECT_TRUE(written.count(field)) << field << " is no field the publisher writes";
+        EXPECT_EQ(function == "last", codes.count(field) == 1) << function << " of " << field;
+        asked.insert(field);
+      }
     }
     EXPECT_GE(Rows(influx, "m", query).size(), 1u) << query;
   }

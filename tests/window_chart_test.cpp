@@ -177,6 +177,15 @@ TEST_F(WindowChartTest, GoToTakesRecordNumbersAndTimesAndSaysWhyWhenNothingMatch
     EXPECT_EQ(Position(), c.position) << c.entry;
     EXPECT_EQ(Status(), c.status != nullptr ? QString(c.status) : before) << c.entry;
   }
+  // The next action clears what Go to said: the status is what it was.
+  MoveSelectorTo(3);
+  EXPECT_EQ(Status(), Q(data_ / "passes.kss"));
+  messages_.texts = {"99"};
+  Action("MnuGoTo")->trigger();
+  EXPECT_TRUE(Status().startsWith("there is no record 99"));
+  Find<QRadioButton>("Option1_8")->click();
+  EXPECT_FALSE(Status().contains("99")) << "a channel chosen is an action too";
+
   // Zoomed in elsewhere, the view follows to the record found.
   Chart()->xAxis->setRange(0.5, 5.5);
   messages_.texts = {"18"};

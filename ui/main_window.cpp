@@ -150,6 +150,7 @@ void MainWindow::BuildForm() {
            (heard.isEmpty() ? QString() : "\n" + heard);
   });
   connect(Chart(), &TrendChart::RecordClicked, this, &MainWindow::MoveSelector);
+  connect(Chart(), &TrendChart::ViewChanged, this, &MainWindow::ClearGoToProblem);
   connect(chartFrame_, &ChartFrame::StyleClicked, this, [this] { DrawChart(selectedChannel_); });
   row_ = new BottomRow(form_, this);
   connect(row_, &BottomRow::Said, messages_, &MessageLog::Add);
@@ -357,7 +358,14 @@ void MainWindow::SelectChannel(int index) {
   DrawChart(index);
 }
 
+void MainWindow::ClearGoToProblem() {
+  if (!goToSaid_) return;
+  goToSaid_ = false;
+  row_->ShowProgress(statusBeforeGoTo_);
+}
+
 void MainWindow::ShowPosition() {
+  ClearGoToProblem();
   // A new maximum below the position moves it down; that move is itself a
   // change of the selector and shows the record first.
   if (view_.FollowTable(decoder_)) ShowPosition();
@@ -379,6 +387,7 @@ void MainWindow::MoveSelector(int position) {
 }
 
 void MainWindow::DrawChart(int channel) {
+  ClearGoToProblem();
   if (channel >= 0 && channel < kChannelCount) chartFrame_->Draw(decoder_, channel);
 }
 
@@ -401,7 +410,10 @@ void MainWindow::GoTo() {
   const GoToResult found =
       FindGoTo(ToBytes(*entry), decoder_.RecordCount(), *chartFrame_->Order(decoder_));
   if (found.record == 0) {
+    // Said until the next action, then the status is what it was.
+    if (!goToSaid_) statusBeforeGoTo_ = row_->Status();
     row_->SetStatus(FromBytes(found.problem));
+    goToSaid_ = true;
     return;
   }
   MoveSelector(found.record);

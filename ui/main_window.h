@@ -145,6 +145,8 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
                     const std::vector<int>& recordsAfterFiles = {}) override;
   void EndLoad() override;
   void MoveSelector(int position);
+  // A Go to that found nothing is said until the next action.
+  void ClearGoToProblem();
 
   WindowEnvironment environment_;
   BeaconDecoder decoder_;
@@ -155,6 +157,8 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   QStringList list3_;
   bool loading_ = false;
   bool closeAfterLoad_ = false;
+  bool goToSaid_ = false;
+  QString statusBeforeGoTo_;
 
   std::unique_ptr<UserSettings> settings_;
   QWidget* form_ = nullptr;
