@@ -92,6 +92,29 @@ TEST_F(WindowLimitsTest, ValueBoxesShowTheirLevelInColourMarkAndWords) {
   EXPECT_EQ(image.pixelColor(0, image.height() / 2), QColor(0, 0, 128));
 }
 
+TEST_F(WindowLimitsTest, AnotherIdentifiersBeaconIsShownButNotChecked) {
+  WriteLimits("8 = warning 7.70..8.4\n");
+  MainWindow& w = Window();
+  const QString log = WriteLog(
+      "mixed.kss", test::IdentifiedBeaconLog({{"VORMAK-1", 7695}, {"OTHERSAT", 9000}}, 1741947561000));
+  OpenKiss({log});
+  ASSERT_EQ(w.Decoder().RecordCount(), 2) << "every beacon is decoded";
+  EXPECT_EQ(Status(), log + "; 1 beacon carries another identifier than VORMAK-1; 1 channel out "
+                            "of limits");
+  w.SelectChannel(0);
+  EXPECT_EQ(Box(8)->text(), "\u25BC 7.695") << "7.695 is below 7.70 as it is shown";
+  EXPECT_EQ(BoxColour(8), kWarningBox);
+  MoveSelectorTo(2);
+  EXPECT_EQ(Box(8)->text(), "9");
+  EXPECT_EQ(BoxColour(8), kOtherBox) << "another's beacon shows no limit colour";
+  w.SelectChannel(8);
+  EXPECT_EQ(w.Chart()->BarsOfLevel(1)->data()->size(), 1) << "only ours at its level";
+  Action("MnuAlarms")->trigger();
+  auto* alarms = w.Limits().AlarmsList()->findChild<QTableWidget*>("Alarms");
+  ASSERT_EQ(alarms->rowCount(), 1);
+  EXPECT_EQ(alarms->item(0, 1)->text(), "1");
+}
+
 TEST_F(WindowLimitsTest, TheReportNamesTheShownRecordsChannelsOutOfLimits) {
   Loaded();
   MoveSelectorTo(4);
