@@ -226,6 +226,7 @@ TEST_F(WindowTest, OnAScreenSmallerThanTheSmallestFormTheFormScrollsAndFocusFoll
   EXPECT_NEAR(w.Scaler().Factor(), 6 / 8.25, 0.002) << "the text no smaller than 6 pt";
   auto* scroll = Find<QScrollArea>("formScroll");
   EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << "the width leaves room for the bar";
   const QRect viewport = scroll->viewport()->rect();
   const auto inView = [&](const QString& name) {
     const auto* control = Find<QWidget>(name);

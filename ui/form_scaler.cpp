@@ -17,15 +17,19 @@ double FitFactor(QSize room, QSize design) {
                   static_cast<double>(room.height()) / design.height());
 }
 
-QRect WindowPlacement(const QRect& available, QSize design, int extraHeight, double smallest) {
+QRect WindowPlacement(const QRect& available, QSize design, int extraHeight, double smallest,
+                      int scrollBar) {
   const QSize frame(16, 48);  // what window managers add, about
   const QSize room(available.width() - frame.width(),
                    available.height() - frame.height() - extraHeight);
   const double factor = std::clamp(FitFactor(room, design), smallest, 1.0);
-  // Never past the screen: a form larger than the room scrolls in it.
-  const QSize size(
-      std::min(static_cast<int>(std::ceil(design.width() * factor)), room.width()),
-      std::min(static_cast<int>(std::ceil(design.height() * factor)), room.height()) + extraHeight);
+  const QSize form(static_cast<int>(std::ceil(design.width() * factor)),
+                   static_cast<int>(std::ceil(design.height() * factor)));
+  // Never past the screen: a form larger than the room scrolls in it, and
+  // the window makes room for the scroll bar where the screen has it.
+  const int width = form.height() > room.height() ? form.width() + scrollBar : form.width();
+  const int height = form.width() > room.width() ? form.height() + scrollBar : form.height();
+  const QSize size(std::min(width, room.width()), std::min(height, room.height()) + extraHeight);
   const QPoint centred = available.center() - QRect(QPoint(), size).center();
   return {QPoint(std::max(centred.x(), available.left()), std::max(centred.y(), available.top())),
           size};

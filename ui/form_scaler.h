@@ -20,7 +20,8 @@ double FitFactor(QSize room, QSize design);
 // frame; the form no smaller than `smallest`, and where that is larger than
 // the room, the window fits the room and the form scrolls. Centred, its top
 // left inside.
-QRect WindowPlacement(const QRect& available, QSize design, int extraHeight, double smallest);
+QRect WindowPlacement(const QRect& available, QSize design, int extraHeight, double smallest,
+                      int scrollBar = 0);
 
 // A design rectangle at `factor`; at 1 it is the rectangle itself.
 QRect ScaleRect(const QRect& design, double factor);

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QUrl>
 
 #include "archive/live_archiving.h"
@@ -179,8 +180,9 @@ void MainWindow::BuildForm() {
 }
 
 void MainWindow::PlaceOn(const QRect& available) {
-  const QRect place = WindowPlacement(available, form_->size() / scaler_->Factor(),
-                                      menuBar()->sizeHint().height(), kSmallestScale);
+  const QRect place =
+      WindowPlacement(available, form_->size() / scaler_->Factor(), menuBar()->sizeHint().height(),
+                      kSmallestScale, style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   resize(place.size());
   move(place.topLeft());
 }
