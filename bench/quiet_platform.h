@@ -2,7 +2,7 @@
 
 // Platform services that do nothing, for benchmarks of the window.
 
-#include "ui/platform_services.h"
+#include "ui/platform/platform_services.h"
 
 namespace vormak::bench {
 

@@ -17,10 +17,10 @@
 #include "input/kiss_reader.h"
 #include "input/satnogs_reader.h"
 #include "tests/test_support.h"
-#include "ui/chart_data.h"
-#include "ui/main_window.h"
-#include "ui/trend_chart.h"
-#include "ui/window_limits.h"
+#include "ui/chart/chart_data.h"
+#include "ui/window/main_window.h"
+#include "ui/chart/trend_chart.h"
+#include "ui/window/window_limits.h"
 
 namespace vormak {
 namespace {

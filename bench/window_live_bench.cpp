@@ -19,7 +19,7 @@
 #include "bench/event_loop_gaps.h"
 #include "bench/quiet_platform.h"
 #include "tests/test_support.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "bench/event_loop_gaps.h"
 #include "bench/quiet_platform.h"
 #include "tests/test_support.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

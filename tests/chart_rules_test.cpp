@@ -8,12 +8,12 @@
 
 #include "decoding/reception_time.h"
 #include "tests/test_support.h"
-#include "ui/chart_data.h"
-#include "ui/chart_titles.h"
-#include "ui/go_to.h"
-#include "ui/recent_files.h"
-#include "ui/time_axis.h"
-#include "ui/window_arguments.h"
+#include "ui/chart/chart_data.h"
+#include "ui/chart/chart_titles.h"
+#include "ui/window/go_to.h"
+#include "ui/settings/recent_files.h"
+#include "ui/chart/time_axis.h"
+#include "ui/settings/window_arguments.h"
 
 namespace vormak {
 namespace {

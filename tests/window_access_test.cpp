@@ -25,11 +25,11 @@
 
 #include "input/open_files.h"
 #include "tests/window_fixture.h"
-#include "ui/chart_data.h"
-#include "ui/fit_text.h"
-#include "ui/form_scaler.h"
-#include "ui/record_selector_bar.h"
-#include "ui/trend_chart.h"
+#include "ui/chart/chart_data.h"
+#include "ui/window/fit_text.h"
+#include "ui/window/form_scaler.h"
+#include "ui/window/record_selector_bar.h"
+#include "ui/chart/trend_chart.h"
 
 namespace vormak {
 namespace {

@@ -1,7 +1,7 @@
 // The mission archive in the window: a range loaded, who heard each record,
 // files added, a live session adding to it, and the range dialog.
 
-#include "ui/window_archive.h"
+#include "ui/window/window_archive.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -15,8 +15,8 @@
 #include "input/live_session.h"
 #include "tests/test_kiss_server.h"
 #include "tests/window_fixture.h"
-#include "ui/archive_dialog.h"
-#include "ui/trend_chart.h"
+#include "ui/dialogs/archive_dialog.h"
+#include "ui/chart/trend_chart.h"
 
 namespace vormak {
 namespace {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tests/test_support.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& text, std::ostream* out) {

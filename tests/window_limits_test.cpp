@@ -1,7 +1,7 @@
 // Limits in the window: value boxes in their level's colour, the chart's
 // bounds and levels, the alarms list, the limits editor and live alarms.
 
-#include "ui/window_limits.h"
+#include "ui/window/window_limits.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -12,9 +12,9 @@
 #include <QTest>
 
 #include "tests/window_live_fixture.h"
-#include "ui/form_look.h"
-#include "ui/limit_dialogs.h"
-#include "ui/trend_chart.h"
+#include "ui/window/form_look.h"
+#include "ui/dialogs/limit_dialogs.h"
+#include "ui/chart/trend_chart.h"
 
 namespace vormak {
 namespace {

@@ -4,7 +4,7 @@
 #include <QProcess>
 
 #include "tests/window_live_fixture.h"
-#include "ui/qt_platform_services.h"
+#include "ui/platform/qt_platform_services.h"
 
 namespace vormak {
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "tests/test_support.h"
-#include "ui/chart_data.h"
-#include "ui/recent_files.h"
-#include "ui/screenshot_paths.h"
-#include "ui/settings_file.h"
-#include "ui/window_arguments.h"
+#include "ui/chart/chart_data.h"
+#include "ui/settings/recent_files.h"
+#include "ui/window/screenshot_paths.h"
+#include "ui/settings/settings_file.h"
+#include "ui/settings/window_arguments.h"
 
 namespace vormak {
 namespace {

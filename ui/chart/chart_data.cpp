@@ -1,0 +1,115 @@
+#include "ui/chart/chart_data.h"
+
+#include <algorithm>
+
+namespace vormak {
+
+int CategoryStep(int rows) {
+  const int whole = rows / kAutoScaleRows;
+  const int rest = rows % kAutoScaleRows;
+  if (rest * 2 > kAutoScaleRows) return whole + 1;
+  if (rest * 2 == kAutoScaleRows) return whole + whole % 2;
+  return whole;
+}
+
+std::string RowLabel(std::string_view rxTime) {
+  return rxTime.size() > 11 ? std::string(rxTime.substr(11, 8)) : std::string();
+}
+
+int LabelStep(int visibleRows, int leastStep, int axisPixels, int labelPixels) {
+  const long long room = std::max(axisPixels, 1);
+  const long long fit = (static_cast<long long>(visibleRows) * labelPixels + room - 1) / room;
+  return static_cast<int>(std::max<long long>({1, leastStep, fit}));
+}
+
+std::vector<ChartColumn> ReduceToColumns(std::span<const double> values, int firstRow, int lastRow,
+                                         int columns) {
+  std::vector<ChartColumn> out;
+  firstRow = std::max(firstRow, 1);
+  lastRow = std::min(lastRow, static_cast<int>(values.size()));
+  const long long rows = lastRow - firstRow + 1;
+  if (rows <= 0 || columns <= 0) return out;
+  const long long count = std::min<long long>(columns, rows);
+  out.reserve(static_cast<std::size_t>(count));
+  for (long long c = 0; c < count; ++c) {
+    ChartColumn column;
+    column.firstRow = firstRow + static_cast<int>(rows * c / count);
+    column.lastRow = firstRow + static_cast<int>(rows * (c + 1) / count) - 1;
+    const double* v = values.data() + column.firstRow - 1;
+    column.min = column.max = v[0];
+    int minAt = 0, maxAt = 0;
+    for (int i = 1; i <= column.lastRow - column.firstRow; ++i) {
+      if (v[i] < column.min) {
+        column.min = v[i];
+        minAt = i;
+      } else if (v[i] > column.max) {
+        column.max = v[i];
+        maxAt = i;
+      }
+    }
+    column.minFirst = minAt <= maxAt;
+    out.push_back(column);
+  }
+  return out;
+}
+
+bool WholeNumberChannel(int channel) { return Channel(channel).scale == scaling::Raw; }
+
+ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, ChartData::Axis axis,
+                         std::shared_ptr<const TimeOrder> order, const LimitSet* limitSet) {
+  ChartData data;
+  data.style = bars ? ChartData::Style::Bars : ChartData::Style::Line;
+  data.axis = axis;
+  data.penWidth = bars ? 1.0f : 30.0f;
+  data.channel = channel;
+  data.wholeNumbers = WholeNumberChannel(channel);
+  data.rowCount = decoder.RecordCount();
+  data.autoScale = data.rowCount <= kAutoScaleRows;
+  data.step = data.autoScale ? 0 : CategoryStep(data.rowCount);
+  data.values.resize(static_cast<std::size_t>(data.rowCount));
+  const ChannelFunction value = ChannelDecoder(channel);
+  for (int r = 1; r <= data.rowCount; ++r) {
+    data.values[static_cast<std::size_t>(r - 1)] = value(decoder.Bytes(r));
+  }
+  if (limitSet != nullptr && (*limitSet)[channel]) {
+    const ChannelLimits& limits = *(*limitSet)[channel];
+    const MissionBeacons& mission = limitSet->mission;
+    data.limits = limits;
+    data.levels.resize(data.values.size());
+    for (std::size_t i = 0; i < data.values.size(); ++i) {
+      data.levels[i] = mission.Ours(decoder.Bytes(static_cast<int>(i) + 1))
+                           ? static_cast<std::uint8_t>(LevelOf(limits, channel, data.values[i]))
+                           : std::uint8_t{0};
+    }
+  }
+  const int rows = data.rowCount;
+  // The table may have been emptied since: those rows have no label and no time.
+  const auto inTable = [&decoder, rows](int row) {
+    return row >= 1 && row <= rows && row <= decoder.RecordCount();
+  };
+  data.label = [&decoder, inTable](int row) {
+    return inTable(row) ? RowLabel(decoder.RxTime(row)) : std::string();
+  };
+  if (axis == ChartData::Axis::Time) {
+    data.order = TimeOrderOf(decoder, std::move(order));
+    data.timeValues.resize(data.order->records.size());
+    for (std::size_t i = 0; i < data.timeValues.size(); ++i) {
+      data.timeValues[i] = data.values[static_cast<std::size_t>(data.order->records[i] - 1)];
+    }
+    if (!data.levels.empty()) {
+      data.timeLevels.resize(data.timeValues.size());
+      for (std::size_t i = 0; i < data.timeLevels.size(); ++i) {
+        data.timeLevels[i] = data.levels[static_cast<std::size_t>(data.order->records[i] - 1)];
+      }
+    }
+  }
+  data.timeOf = [&decoder, inTable](int row) -> std::optional<double> {
+    if (!inTable(row)) return std::nullopt;
+    const std::optional<std::int64_t> seconds = decoder.RxSeconds(row);
+    if (!seconds) return std::nullopt;
+    return static_cast<double>(*seconds);
+  };
+  return data;
+}
+
+}  // namespace vormak

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoding/beacon_decoder.h"
+#include "decoding/channel_limits.h"
+#include "decoding/large_page_allocator.h"
+#include "ui/chart/time_axis.h"
+
+namespace vormak {
+
+// What the trend chart is given for one channel: plain data, so that it can
+// be checked without pixels.
+struct ChartData {
+  enum class Style { Bars, Line };
+  // Records: one place per record, in table order. Time: each record with a
+  // reception time at that time.
+  enum class Axis { Records, Time };
+  Style style = Style::Bars;
+  Axis axis = Axis::Records;
+  float penWidth = 1;  // 1 for bars, 30 for the line
+  int rowCount = 0;
+  bool autoScale = true;  // up to 40 rows the chart spaces its labels itself
+  int step = 0;           // otherwise one label and tick mark every `step` rows
+  int channel = 0;
+  bool wholeNumbers = false;  // whole numbers or names: ticks on whole numbers only
+  // On large pages: a fresh megabyte costs hundreds of page faults otherwise.
+  LargeVector<double> values;
+  // The time of day of row r (1-based), asked for the labelled rows only:
+  // a million labels are not made for a million rows.
+  std::function<std::string(int row)> label = [](int) { return std::string(); };
+  // On the time axis: the records with a reception time in time order, and
+  // their values in that order.
+  std::shared_ptr<const TimeOrder> order;
+  LargeVector<double> timeValues;
+  // The channel's limits, if any, and each record's level against them
+  // (in table order, and in time order on the time axis); empty without.
+  std::optional<ChannelLimits> limits;
+  LargeVector<std::uint8_t> levels;
+  LargeVector<std::uint8_t> timeLevels;
+  // Record r's (1-based) reception time in seconds, if it reads as one:
+  // where it stands on the time axis, and the date a record-axis label needs.
+  std::function<std::optional<double>(int row)> timeOf = [](int) {
+    return std::optional<double>();
+  };
+};
+
+inline constexpr int kAutoScaleRows = 40;
+
+// Rows divided by 40, a half going to the even neighbour.
+int CategoryStep(int rows);
+
+// Characters 12 to 19 of a reception time: "12:34:56" of "2019-01-10 12:34:56".
+std::string RowLabel(std::string_view rxTime);
+
+// The step between labelled rows on an axis of `axisPixels` showing
+// `visibleRows`: at least `leastStep`, and raised until labels of
+// `labelPixels` no longer overlap.
+int LabelStep(int visibleRows, int leastStep, int axisPixels, int labelPixels);
+
+// One pixel column of a chart of many rows: the rows it covers, and their
+// least and greatest value, so that no spike is lost however many rows
+// share a column.
+struct ChartColumn {
+  int firstRow = 0;  // 1-based
+  int lastRow = 0;
+  double min = 0;
+  double max = 0;
+  bool minFirst = true;  // the least value comes before the greatest
+  friend bool operator==(const ChartColumn&, const ChartColumn&) = default;
+};
+
+// Rows `firstRow` to `lastRow` (1-based) of `values` in `columns` columns,
+// the rows shared out as evenly as they go.
+std::vector<ChartColumn> ReduceToColumns(std::span<const double> values, int firstRow, int lastRow,
+                                         int columns);
+
+// Channels whose values are whole numbers or names.
+bool WholeNumberChannel(int channel);
+
+// One channel over the table. On the time axis, `order` is the table's time
+// order if known (it is worked out when not). With limits for the channel,
+// each of the mission's records gets its level; others stay in limits.
+ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars,
+                         ChartData::Axis axis = ChartData::Axis::Records,
+                         std::shared_ptr<const TimeOrder> order = {},
+                         const LimitSet* limits = nullptr);
+
+}  // namespace vormak

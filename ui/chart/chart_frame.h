@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "ui/chart/chart_data.h"
+
+class QCheckBox;
+class QGroupBox;
+class QWidget;
+
+namespace vormak {
+
+class TrendChart;
+
+// The chart frame: its caption names the channel, the trend chart draws it
+// and "B" chooses bars or a line.
+class ChartFrame : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit ChartFrame(QWidget* form);
+
+  QGroupBox* Frame() const { return frame1_; }
+  TrendChart* Chart() const { return chart_; }
+  QCheckBox* StyleBox() const { return check1_; }
+  bool Bars() const;
+
+  // The frame's caption and the chart's name for screen readers.
+  void NameChannel(const QString& caption, const QString& captionWithUnit);
+  // "Battery Volt (V) against reception time, 2025-03-14 10:19:21 to
+  // 2025-03-15 08:45:02 UTC, 25 records": what the chart shows, in words.
+  QString Description() const;
+
+  // A record's tool tip: its number, date and time, and the value as its
+  // box shows it, with the unit.
+  QString DescribeRecord(const BeaconDecoder& decoder, int record, char decimalSeparator) const;
+  // How many records the time axis leaves off, if any.
+  QString UntimedNote() const;
+
+  // One channel over the whole table, in the chosen style and along the
+  // chosen axis.
+  void Draw(const BeaconDecoder& decoder, int channel);
+  void SetAxis(ChartData::Axis axis) { axis_ = axis; }
+  // The limits the chart shows the channel against; not owned.
+  void SetLimits(const LimitSet* limits) { limits_ = limits; }
+  // Along reception times or the records, drawn again; false when it was so.
+  bool SwitchAxis(bool time, const BeaconDecoder& decoder, int channel);
+  ChartData::Axis Axis() const { return axis_; }
+  // The table's records in time order, worked out once for a table.
+  std::shared_ptr<const TimeOrder> Order(const BeaconDecoder& decoder);
+
+ signals:
+  void StyleClicked();
+
+ private:
+  QGroupBox* frame1_ = nullptr;
+  TrendChart* chart_ = nullptr;
+  QCheckBox* check1_ = nullptr;
+  QString channel_;  // its caption and unit
+  ChartData::Axis axis_ = ChartData::Axis::Records;
+  const LimitSet* limits_ = nullptr;
+  std::shared_ptr<const TimeOrder> order_;  // worked out once for a table
+};
+
+}  // namespace vormak

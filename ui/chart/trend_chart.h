@@ -1,0 +1,155 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+#include <QElapsedTimer>
+#include <functional>
+
+#include "ui/chart/chart_data.h"
+
+class QRubberBand;
+
+namespace vormak {
+
+// The trend chart: one channel over all records, as bars or as a thick
+// line, against the records (the time of day under every `step`-th row) or
+// against their reception times (UTC, passes apart). The view can be
+// zoomed (wheel, "+" and "-", Shift+drag over a range) and panned (drag)
+// and seen whole again (double-click); labels follow what is visible, and
+// no more is drawn than the pixels can show. The record under the selector
+// is marked. Resting on a record shows what the describer says of it;
+// clicking it asks for that record.
+class TrendChart : public QCustomPlot {
+  Q_OBJECT
+
+ public:
+  explicit TrendChart(QWidget* parent = nullptr);
+
+  void Draw(ChartData chart);
+  // What the chart was last given.
+  const ChartData& Shown() const { return shown_; }
+  bool TimeAxis() const { return shown_.axis == ChartData::Axis::Time; }
+  // The labelled places of the x axis (rows, or seconds on the time axis),
+  // their texts, and the step between labelled rows.
+  QVector<double> LabelledRows() const;
+  QVector<QString> Labels() const;
+  int LabelStepShown() const { return labelStep_; }
+  // The bars and points of each limit level: in limits, warning, critical.
+  const QCPBars* BarsOfLevel(int level) const { return bars_[static_cast<std::size_t>(level)]; }
+  const QCPGraph* MarksOfLevel(int level) const {
+    return marks_[static_cast<std::size_t>(level - 1)];
+  }
+  // The dashed bounds shown: their values.
+  QVector<double> BoundsShown() const;
+
+  // The record marked as the one under the selector; 0: none.
+  void MarkRecord(int record);
+  int MarkedRecord() const { return marked_; }
+  QRect MarkerGeometry() const;  // empty while no record is marked in view
+  // Every record in view again.
+  void ShowAll();
+  // The view moved, its size kept, so that the record is in it.
+  void Reveal(int record);
+  // Zooms by a factor of 2 per step (in for steps > 0) around the marked
+  // record when it is in view, else around the middle; 0 shows all.
+  void ZoomSteps(int steps);
+  // The x range shown, of all there is to show.
+  QCPRange ShownRange() const { return xAxis->range(); }
+  QCPRange FullRange() const { return {fullLower_, fullUpper_}; }
+
+  // The records in view, in axis order: the first and the last, and how many.
+  struct InView {
+    int first = 0;  // record numbers; 0: none in view
+    int last = 0;
+    long long count = 0;
+    double firstTime = 0;  // on the time axis
+    double lastTime = 0;
+  };
+  InView RecordsInView() const;
+  // "records 1 to 250", or "2025-03-14 10:19:21 to 2025-03-15 08:45:02 UTC".
+  QString RangeText() const;
+  // The x axis' title: "record (reception time, UTC)" or "UTC, 2025-03-14".
+  QString AxisTitle() const;
+
+  // A sibling over the chart's lower right corner ("B"): the x axis ends
+  // before it, so no label lies under it.
+  void SetCornerWidget(QWidget* widget);
+
+  // Writes the chart as PNG, SVG or PDF, by the path's extension, with the
+  // title lines above it. Why it could not, if it could not.
+  std::optional<QString> SaveAs(const QString& path, const QStringList& titleLines = {},
+                                const QString& valueTitle = {});
+
+  // The height the title lines take above a saved chart.
+  int TitleHeight(const QStringList& titleLines) const;
+
+  // Text for the tool tip of a record (1-based).
+  void SetDescriber(std::function<QString(int record)> describe) {
+    describe_ = std::move(describe);
+  }
+  // The record under a point of the widget, or 0.
+  int RecordAt(const QPoint& pos) const;
+
+ signals:
+  void RecordClicked(int record);
+  // Zoomed, panned or drawn anew.
+  void ViewChanged();
+
+ protected:
+  bool event(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void ShowToolTip(QMouseEvent* event);
+  void Press(QMouseEvent* event);
+  void Release(QMouseEvent* event);
+  void KeepRangeInside(const QCPRange& range);
+  void UpdateLabels();
+  void UpdateRecordLabels();
+  void UpdateTimeLabels();
+  void UpdateSeries();
+  struct Points;
+  void UpdateRecordSeries(Points& points);
+  void UpdateTimeSeries(Points& points);
+  void SetBarWidth(QCPBars::WidthType type, double width);
+  std::uint8_t WorstLevel(const LargeVector<std::uint8_t>& levels, std::size_t first,
+                          std::size_t last) const;
+  void ShowBounds();
+  void PlaceMarker(int record);
+  std::optional<double> PlaceOf(int record) const;
+  QString TextAt(const QPoint& pos) const;
+  int LabelPixels(const QString& sample) const;
+
+  ChartData shown_;
+  double fullLower_ = 0.5;
+  double fullUpper_ = 1.5;
+  static constexpr std::size_t kLevels = 3;  // in limits, warning, critical
+  std::array<QCPBars*, kLevels> bars_{};
+  std::array<QCPBars*, kLevels> lowBars_{};  // below zero, where many rows share a pixel column
+  QCPGraph* line_;
+  std::array<QCPGraph*, 2> marks_{};              // the line's points out of limits
+  std::array<QCPItemStraightLine*, 4> bounds_{};  // warning low, high, critical low, high
+  QWidget* marker_;
+  QSharedPointer<QCPAxisTickerText> ticker_;
+  QSharedPointer<QCPAxisTicker> valueTicker_;
+  QSharedPointer<QCPAxisTicker> wholeTicker_;
+  std::function<QString(int)> describe_;
+  int labelStep_ = 1;
+  int marked_ = 0;
+  QPointer<QWidget> corner_;
+  QPoint pressedAt_;
+  // A click moves the selector; a double-click that follows puts it back.
+  int beforeClick_ = 0;
+  QElapsedTimer sinceClick_;
+  bool releaseOfDoubleClick_ = false;
+  QRubberBand* band_ = nullptr;  // Shift+drag
+  QPoint bandFrom_;
+};
+
+}  // namespace vormak

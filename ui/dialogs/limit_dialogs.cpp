@@ -1,0 +1,256 @@
+#include "ui/dialogs/limit_dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "decoding/number_format.h"
+#include "ui/window/qt_text.h"
+
+namespace vormak {
+namespace {
+
+QTableWidgetItem* Fixed(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
+  item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+  return item;
+}
+
+}  // namespace
+
+QString ValueWithUnit(int channel, double value, char decimalSeparator) {
+  const std::string_view unit = Channel(channel).unit;
+  // An unnamed code shows nothing in its box; here its number stands.
+  const std::string text = RenderValue(channel, value, decimalSeparator)
+                               .text.value_or(FormatNumber(value, decimalSeparator));
+  return FromBytes(text) + (unit.empty() ? QString() : " " + FromBytes(unit));
+}
+
+AlarmsDialog::AlarmsDialog(const std::vector<AlarmEvent>& events, const BeaconDecoder& decoder,
+                           char decimalSeparator, std::function<void(int, int)> choose,
+                           QWidget* parent)
+    : QDialog(parent), table_(new QTableWidget(static_cast<int>(events.size()), 6, this)) {
+  setObjectName("AlarmsDialog");
+  setWindowTitle("Alarms");
+  table_->setObjectName("Alarms");
+  table_->setAccessibleName("Alarms raised and cleared");
+  table_->setHorizontalHeaderLabels({"Time", "Record", "Channel", "Value", "Level", "Side"});
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->verticalHeader()->hide();
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    const AlarmEvent& e = events[static_cast<std::size_t>(row)];
+    const ChannelInfo& info = Channel(e.channel);
+    table_->setItem(row, 0, Fixed(FromBytes(decoder.RxTime(e.record))));
+    table_->setItem(row, 1, Fixed(QString::number(e.record)));
+    table_->setItem(row, 2, Fixed(FromBytes(info.caption)));
+    table_->setItem(row, 3, Fixed(ValueWithUnit(e.channel, e.value, decimalSeparator)));
+    table_->setItem(row, 4,
+                    Fixed(QString(LevelName(e.level)) + (e.raised ? " raised" : " cleared")));
+    table_->setItem(row, 5, Fixed(SideName(e.side)));
+    table_->item(row, 0)->setData(Qt::UserRole, e.record);
+    table_->item(row, 2)->setData(Qt::UserRole, e.channel);
+  }
+  table_->resizeColumnsToContents();
+  // Every column in view without scrolling sideways.
+  int width = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < table_->columnCount(); ++column) {
+    width += table_->columnWidth(column);
+  }
+  table_->setMinimumWidth(std::max(width, 560));
+  connect(table_, &QTableWidget::cellActivated, this, [this, choose](int row, int) {
+    choose(table_->item(row, 0)->data(Qt::UserRole).toInt(),
+           table_->item(row, 2)->data(Qt::UserRole).toInt());
+  });
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  if (events.empty()) layout->addWidget(new QLabel("No alarm was raised in the table.", this));
+  layout->addWidget(table_);
+  layout->addWidget(buttons);
+}
+
+LimitsDialog::LimitsDialog(const LimitSet& limits, Save save, QWidget* parent)
+    : QDialog(parent),
+      table_(new QTableWidget(kChannelCount, 7, this)),
+      problem_(new QLabel(this)),
+      save_(std::move(save)) {
+  setObjectName("LimitsDialog");
+  setWindowTitle("Channel Limits");
+  table_->setObjectName("Limits");
+  table_->setHorizontalHeaderLabels(
+      {"Channel", "Warning low", "Warning high", "Critical low", "Critical high", "After", "Unit"});
+  table_->verticalHeader()->hide();
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    const ChannelInfo& info = Channel(ch);
+    table_->setItem(ch, 0, Fixed(QString("%1 %2").arg(ch).arg(FromBytes(info.caption))));
+    const std::optional<ChannelLimits>& c = limits[ch];
+    const auto text = [](const std::optional<LimitBand>& band, bool low) {
+      return band ? FromBytes(low ? band->lowText : band->highText) : QString();
+    };
+    table_->setItem(ch, 1, new QTableWidgetItem(c ? text(c->warning, true) : QString()));
+    table_->setItem(ch, 2, new QTableWidgetItem(c ? text(c->warning, false) : QString()));
+    table_->setItem(ch, 3, new QTableWidgetItem(c ? text(c->critical, true) : QString()));
+    table_->setItem(ch, 4, new QTableWidgetItem(c ? text(c->critical, false) : QString()));
+    table_->setItem(
+        ch, 5, new QTableWidgetItem(c && c->after != 1 ? QString::number(c->after) : QString()));
+    table_->setItem(ch, 6, Fixed(FromBytes(info.unit)));
+    shown_.push_back(c ? LimitLine(ch, *c) : std::string());
+  }
+  table_->resizeColumnsToContents();
+  // The table gives way to the lines around it on a small screen, rather
+  // than the dialog growing past it.
+  table_->setMinimumSize(640, 160);
+  problem_->setObjectName("Problem");
+  // One line that never wraps: a wrapped label in a dialog is given too
+  // little height and runs into the table above it.
+  problem_->setWordWrap(false);
+  problem_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  problem_->hide();
+  auto* hint = new QLabel(
+      "Allowed ranges, both ends included; an empty end has no bound. \"After\": the records in "
+      "a row out of limits before an alarm is raised (1 when empty). Numbers with \".\".",
+      this);
+  hint->setWordWrap(true);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
+  connect(buttons, &QDialogButtonBox::accepted, this, &LimitsDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(hint);
+  layout->addWidget(table_, 1);
+  layout->addWidget(problem_);
+  layout->addWidget(buttons);
+  resize(720, 640);
+}
+
+std::optional<ChannelLimits> LimitsDialog::RowLimits(int row, std::string& why) const {
+  const auto cell = [this, row](int column) {
+    return ToBytes(table_->item(row, column)->text().trimmed());
+  };
+  // The row as a limits line, read as the file is read.
+  std::string line = std::to_string(row) + " =";
+  const char* separator = " ";
+  for (const auto& [name, low, high] :
+       {std::tuple{"warning", 1, 2}, std::tuple{"critical", 3, 4}}) {
+    if (cell(low).empty() && cell(high).empty()) continue;
+    line += separator + std::string(name) + " " + cell(low) + ".." + cell(high);
+    separator = ", ";
+  }
+  if (!cell(5).empty()) line += separator + std::string("after ") + cell(5);
+  const LimitSet read = ParseLimits(line, "");
+  if (!read.problems.empty()) {
+    why = read.problems.front().substr(read.problems.front().find(": ") + 2);
+    return std::nullopt;
+  }
+  return read[row];
+}
+
+std::vector<int> LimitsDialog::BadCells(int row) const {
+  const auto text = [this, row](int column) {
+    return ToBytes(table_->item(row, column)->text().trimmed());
+  };
+  std::vector<int> bad;
+  for (int column = 1; column <= 4; ++column) {
+    if (!text(column).empty() &&
+        !ParseLimits("0 = warning " + text(column) + "..", "").problems.empty()) {
+      bad.push_back(column);
+    }
+  }
+  if (!text(5).empty() && !ParseLimits("0 = after " + text(5), "").problems.empty()) {
+    bad.push_back(5);
+  }
+  if (bad.empty()) {
+    // Each cell reads: the band as a whole does not.
+    for (const auto& [low, high] : {std::pair{1, 2}, std::pair{3, 4}}) {
+      if (!text(low).empty() && !text(high).empty() &&
+          !ParseLimits("0 = warning " + text(low) + ".." + text(high), "").problems.empty()) {
+        bad.push_back(low);
+        bad.push_back(high);
+      }
+    }
+  }
+  return bad;
+}
+
+void LimitsDialog::Mark(int row, int column, const QString& why) {
+  QTableWidgetItem* item = table_->item(row, column);
+  item->setBackground(QColor(255, 200, 200));
+  item->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+  item->setToolTip(why);
+  item->setData(Qt::UserRole, true);
+}
+
+void LimitsDialog::ClearMarks() {
+  for (int row = 0; row < kChannelCount; ++row) {
+    for (int column = 1; column <= 5; ++column) {
+      QTableWidgetItem* item = table_->item(row, column);
+      if (!item->data(Qt::UserRole).toBool()) continue;
+      item->setBackground(QBrush());
+      item->setIcon(QIcon());
+      item->setToolTip(QString());
+      item->setData(Qt::UserRole, false);
+    }
+  }
+}
+
+std::vector<std::pair<int, int>> LimitsDialog::MarkedCells() const {
+  std::vector<std::pair<int, int>> marked;
+  for (int row = 0; row < kChannelCount; ++row) {
+    for (int column = 1; column <= 5; ++column) {
+      if (table_->item(row, column)->data(Qt::UserRole).toBool()) marked.emplace_back(row, column);
+    }
+  }
+  return marked;
+}
+
+void LimitsDialog::accept() {
+  // Every row first: with one that cannot be read, nothing is saved.
+  ClearMarks();
+  std::vector<LimitChange> changes;
+  std::vector<std::string> lines(shown_);
+  QStringList problems;
+  int firstBad = -1;
+  for (int row = 0; row < kChannelCount; ++row) {
+    std::string why;
+    const std::optional<ChannelLimits> limits = RowLimits(row, why);
+    if (!why.empty()) {
+      const QString problem = QString("%1: %2").arg(table_->item(row, 0)->text(), FromBytes(why));
+      problems << problem;
+      for (const int column : BadCells(row)) Mark(row, column, problem);
+      if (firstBad < 0) firstBad = row;
+      continue;
+    }
+    const bool set = limits && (limits->warning || limits->critical);
+    const std::string line = set ? LimitLine(row, *limits) : std::string();
+    if (line == shown_[static_cast<std::size_t>(row)]) continue;  // unchanged: its line stays
+    changes.push_back({row, set ? limits : std::nullopt});
+    lines[static_cast<std::size_t>(row)] = line;
+  }
+  if (!problems.isEmpty()) {
+    problem_->setText(problems.size() == 1 ? problems.front()
+                                           : QString("%1 (and %2 more rows; nothing was saved)")
+                                                 .arg(problems.front())
+                                                 .arg(problems.size() - 1));
+    problem_->setToolTip(problems.join("\n"));
+    problem_->show();
+    const std::vector<std::pair<int, int>> marked = MarkedCells();
+    table_->setCurrentCell(firstBad, marked.empty() ? 1 : marked.front().second);
+    return;
+  }
+  if (!changes.empty()) {
+    if (const std::optional<std::string> failure = save_(changes)) {
+      problem_->setText(FromPath(*failure));
+      problem_->show();
+      return;
+    }
+  }
+  shown_ = std::move(lines);
+  QDialog::accept();
+}
+
+}  // namespace vormak

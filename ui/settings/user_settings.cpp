@@ -1,0 +1,50 @@
+#include "ui/settings/user_settings.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "archive/file_additions.h"
+#include "export/atomic_write.h"
+#include "ui/window/qt_text.h"
+
+namespace vormak {
+
+UserSettings::UserSettings(QString programFolder, QString settingsFolder, QString picturesFolder)
+    : programFolder_(std::move(programFolder)),
+      settingsFolder_(std::move(settingsFolder)),
+      picturesFolder_(std::move(picturesFolder)) {}
+
+void UserSettings::Read() {
+  QString folder = programFolder_;
+  if (!folder.endsWith('/')) folder += '/';
+  WindowSettings settings;
+  // Pictures go to the user's pictures folder: an installed program's own
+  // folder is not writable.
+  settings.imagePath = ToPath(picturesFolder_.isEmpty() ? folder : picturesFolder_ + "/");
+  // The user's own settings come after those beside the program, and win.
+  for (const QString& file : {folder + "conf.ini", settingsFolder_ + "/conf.ini"}) {
+    QFile conf(file);
+    if (file.startsWith('/') && conf.open(QIODevice::ReadOnly))
+      settings = ParseSettings(conf.readAll().toStdString(), settings);
+  }
+  settings_ = settings;
+}
+
+std::string UserSettings::Station() const {
+  return settings_.station.empty() ? DefaultStation() : settings_.station;
+}
+
+void UserSettings::Remember(const std::vector<std::pair<std::string, std::string>>& values) const {
+  if (settingsFolder_.isEmpty()) return;
+  QDir().mkpath(settingsFolder_);
+  const QString path = settingsFolder_ + "/conf.ini";
+  QFile conf(path);
+  std::string text;
+  if (conf.open(QIODevice::ReadOnly)) text = conf.readAll().toStdString();
+  conf.close();
+  for (const auto& [key, value] : values) text = SetSetting(text, key, value);
+  // A setting that cannot be kept is no reason to stop the user.
+  WriteFileAtomically(ToPath(path), text);
+}
+
+}  // namespace vormak

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/settings/settings_file.h"
+
+namespace vormak {
+
+// How the window's user raises the table's limit, for the dropped-beacons text.
+inline constexpr const char* kRaiseLimit = "MAX_RECORDS in conf.ini";
+
+// conf.ini beside the program, then the user's own, which wins and where
+// the window keeps what it remembers between runs.
+class UserSettings {
+ public:
+  // `settingsFolder` empty: nothing is remembered.
+  UserSettings(QString programFolder, QString settingsFolder, QString picturesFolder);
+
+  // Reads both files again.
+  void Read();
+  const WindowSettings& Get() const { return settings_; }
+  WindowSettings& Edit() { return settings_; }
+
+  // Who hears what this window adds to an archive: STATION, else this machine.
+  std::string Station() const;
+  // Whose beacons go into the archive, are published and checked: BEACON_ID.
+  MissionBeacons Mission() const { return MissionBeacons(settings_.beaconId); }
+
+  // Writes keys into the user's conf.ini: only their lines change.
+  void Remember(const std::vector<std::pair<std::string, std::string>>& values) const;
+
+ private:
+  QString programFolder_;
+  QString settingsFolder_;
+  QString picturesFolder_;
+  WindowSettings settings_;
+};
+
+}  // namespace vormak

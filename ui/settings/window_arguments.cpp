@@ -1,0 +1,137 @@
+#include "ui/settings/window_arguments.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+#include <charconv>
+#include <cstdio>
+
+#include "archive/archive.h"
+
+namespace vormak {
+namespace {
+
+constexpr int kSmallestPicture = 64;
+constexpr int kLargestPicture = 10000;
+
+bool ParseWhole(std::string_view text, int low, int high, int& out) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    return false;
+  }
+  out = value;
+  return true;
+}
+
+bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  for (std::size_t i = 0; i < end.size(); ++i) {
+    char c = text[text.size() - end.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != end[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
+  WindowArguments result;
+  // Read with Qt's parser, which needs no application: the window system is
+  // not asked for before the arguments are known.
+  QCommandLineParser parser;
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const QCommandLineOption connect("connect", "", "HOST:PORT"), record("record", "", "FILE"),
+      archive("archive", "", "ARCHIVE"), saveChart("save-chart", "", "PATH"),
+      channelOption("channel", "", "N"), sizeOption("size", "", "WxH"), timeAxisOption("time-axis"),
+      lineOption("line"), help(QStringList{"h", "help"}), version("version");
+  parser.addOptions({connect, record, archive, saveChart, channelOption, sizeOption, timeAxisOption,
+                     lineOption, help, version});
+  QStringList arguments{"vormak-decoder"};
+  for (const std::string& arg : args) arguments << QString::fromLocal8Bit(arg);
+  if (!parser.parse(arguments)) {
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+      result.error = "unknown option " + std::string(unknown.front().size() == 1 ? "-" : "--") +
+                     unknown.front().toLocal8Bit().toStdString();
+    } else {
+      result.error = parser.errorText().toLocal8Bit().toStdString();
+      // "Missing value after '--connect'."
+      const std::size_t quote = result.error.find('\'');
+      if (result.error.starts_with("Missing value") && quote != std::string::npos) {
+        result.error = "option " +
+                       result.error.substr(quote + 1, result.error.rfind('\'') - quote - 1) +
+                       " needs a value";
+      }
+    }
+    return result;
+  }
+  const auto text = [&parser](const QCommandLineOption& option) -> std::optional<std::string> {
+    if (!parser.isSet(option)) return std::nullopt;
+    return parser.value(option).toLocal8Bit().toStdString();
+  };
+  for (const QString& file : parser.positionalArguments()) {
+    result.files.push_back(file.toLocal8Bit().toStdString());
+  }
+  result.connect = text(connect);
+  result.recording = text(record);
+  result.archive = text(archive);
+  result.help = parser.isSet(help);
+  result.version = parser.isSet(version);
+  const std::optional<std::string> savePath = text(saveChart), channel = text(channelOption),
+                                   size = text(sizeOption);
+  const bool timeAxis = parser.isSet(timeAxisOption), line = parser.isSet(lineOption);
+  if (result.help || result.version) return result;
+  if (result.recording && !result.connect) {
+    result.error = "--record needs --connect";
+  } else if (result.connect && !result.files.empty()) {
+    result.error = "--connect opens no files";
+  } else if (result.archive && (result.connect || !result.files.empty() || savePath)) {
+    result.error = "--archive opens the archive alone";
+  } else if (!savePath && (channel || size || timeAxis || line)) {
+    result.error = "--channel, --time-axis, --line and --size go with --save-chart";
+  }
+  if (result.error.empty() && result.archive) {
+    if (const std::optional<std::string> problem = Archive::NameProblem(*result.archive)) {
+      result.error = *problem;
+    }
+  }
+  if (!result.error.empty() || !savePath) return result;
+
+  ChartRequest chart;
+  chart.path = *savePath;
+  chart.timeAxis = timeAxis;
+  chart.line = line;
+  if (result.connect) {
+    result.error = "--save-chart draws files, not a live session";
+  } else if (result.files.empty()) {
+    result.error = "--save-chart needs at least one FILE";
+  } else if (!EndsWithIgnoringCase(chart.path, ".png") &&
+             !EndsWithIgnoringCase(chart.path, ".svg") &&
+             !EndsWithIgnoringCase(chart.path, ".pdf")) {
+    result.error = "--save-chart writes .png, .svg or .pdf: " + chart.path;
+  } else if (channel && !ParseWhole(*channel, 0, 42, chart.channel)) {
+    result.error = "--channel takes a channel from 0 to 42, not \"" + *channel + "\"";
+  } else if (size) {
+    const std::size_t x = size->find_first_of("xX");
+    if (x == std::string::npos ||
+        !ParseWhole(std::string_view(*size).substr(0, x), kSmallestPicture, kLargestPicture,
+                    chart.width) ||
+        !ParseWhole(std::string_view(*size).substr(x + 1), kSmallestPicture, kLargestPicture,
+                    chart.height)) {
+      result.error = "--size takes WIDTHxHEIGHT in pixels, each 64 to 10000, not \"" + *size + "\"";
+    }
+  }
+  if (result.error.empty()) result.chart = chart;
+  return result;
+}
+
+std::string NewRecordingPath(const std::string& folder, const std::tm& t) {
+  char name[96];
+  std::snprintf(name, sizeof name, "vormak-%04d%02d%02d-%02d%02d%02d.kss", t.tm_year + 1900,
+                t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  if (folder.empty()) return name;
+  return folder + (folder.back() == '/' ? "" : "/") + name;
+}
+
+}  // namespace vormak

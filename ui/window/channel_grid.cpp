@@ -1,0 +1,232 @@
+#include "ui/window/channel_grid.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "ui/window/fit_text.h"
+#include "ui/window/form_look.h"
+#include "ui/window/form_scaler.h"
+#include "ui/window/qt_text.h"
+
+namespace vormak {
+namespace {
+
+constexpr double kSmallestValuePoints = 6;  // a value that does not fit shrinks down to this
+constexpr int kGreyChannel = 14;
+
+}  // namespace
+
+ChannelGrid::ChannelGrid(QWidget* form, const RecordView& view) : QObject(form), view_(view) {
+  const QFont plain = WindowFont(kDesignPoints);
+  frame2_ = new QGroupBox("Beacon", form);
+  DrawClassicFrame(frame2_);
+  frame2_->setObjectName("Frame2");
+  frame2_->setGeometry(Geometry(layout::kFrame2));
+  frame2_->setFont(WindowFont(kDesignPoints, true));
+  Paint(frame2_, kFormBackground, kGreyText);
+
+  buttons_ = new QButtonGroup(this);
+  for (std::size_t row = 0; row < layout::kGridRows.size(); ++row) {
+    const int y = layout::kRowPitch * static_cast<int>(row + 1);
+    for (std::size_t column = 0; column < layout::kGridColumns.size(); ++column) {
+      const int channel = layout::kGridRows[row][column];
+      if (channel < 0) continue;
+      const layout::GridColumn& x = layout::kGridColumns[column];
+      const auto ch = static_cast<std::size_t>(channel);
+      const QString suffix = QString("_%1").arg(channel);
+      const ChannelInfo& info = Channel(channel);
+
+      auto* option = new QRadioButton(frame2_);
+      option->setObjectName("Option1" + suffix);
+      option->setGeometry(Geometry(x.option, y, layout::kOption));
+      option->setFont(plain);
+      Paint(option, kFormBackground, kBlack);
+      buttons_->addButton(option, channel);
+      option1_[ch] = option;
+
+      auto* value = new QLineEdit(frame2_);
+      value->setObjectName("Text1" + suffix);
+      value->setGeometry(Geometry(x.value, y, layout::kValue));
+      value->setReadOnly(true);
+      value->setFocusPolicy(Qt::ClickFocus);  // read, not typed into: no Tab stop
+      value->setAccessibleName(FromBytes(info.caption));
+      value->setFont(plain);
+      value->setTextMargins(0, 0, 0, 0);
+      Paint(value, kFormBackground, channel == kGreyChannel ? kGreyText : kBlack);
+      text1_[ch] = value;
+
+      auto* unit = new QLabel(frame2_);
+      unit->setObjectName("Label2" + suffix);
+      unit->setGeometry(Geometry(x.unit, y, layout::kUnit));
+      unit->setFont(plain);
+      unit->setAccessibleName(FromBytes(info.caption) + (info.unit.empty()
+                                                             ? QString(", no unit")
+                                                             : ", unit " + FromBytes(info.unit)));
+      Paint(unit, kFormBackground, kBlack);
+      label2_[ch] = unit;
+    }
+  }
+  connect(buttons_, &QButtonGroup::idClicked, this, &ChannelGrid::ChannelClicked);
+
+  const auto makeLabel = [&](const char* name, const layout::Rect& rect, const QFont& font,
+                             const QColor& color) {
+    auto* label = new QLabel(frame2_);
+    label->setObjectName(name);
+    label->setGeometry(Geometry(rect));
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    Paint(label, kFormBackground, color);
+    return label;
+  };
+  const QFont bold = WindowFont(kDesignPoints, true);
+  label6_ = makeLabel("Label6", layout::kLabel6, bold, kNavyText);
+  makeLabel("Label4", layout::kLabel4, plain, kBlack)->setText("RX Time: ");
+  label5_ = makeLabel("Label5", layout::kLabel5, bold, kBlack);
+  label1_ = makeLabel("Label1", layout::kLabel1, plain, kBlack);
+  label3_ = makeLabel("Label3", layout::kLabel3, plain, kBlack);
+  label7_ = makeLabel("Label7", layout::kLabel7, plain, kBlack);
+}
+
+QWidget* ChannelGrid::LastOption() const { return option1_[40]; }
+
+void ChannelGrid::WriteCaptions() {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    const ChannelInfo& info = Channel(ch);
+    const auto i = static_cast<std::size_t>(ch);
+    option1_[i]->setText(FromBytes(info.caption));
+    if (!info.unit.empty()) label2_[i]->setText(FromBytes(info.unit));
+  }
+}
+
+void ChannelGrid::ClearValues() {
+  for (QLineEdit* box : text1_) box->clear();
+}
+
+void ChannelGrid::ShowView() {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    QLineEdit* edit = text1_[static_cast<std::size_t>(ch)];
+    const LimitCheck& check = checks_[static_cast<std::size_t>(ch)];
+    // The side a value left, so colour is not the only cue.
+    const QString mark = check.level == LimitLevel::InLimits ? QString()
+                         : check.side == LimitSide::High     ? QString("\u25B2 ")
+                                                             : QString("\u25BC ");
+    edit->setText(mark + FromBytes(view_.Box(ch).text));
+    edit->setCursorPosition(0);
+    FitValueBox(ch);
+  }
+  label5_->setText(FromBytes(view_.Label(RecordLabel::RxTime)));
+  label6_->setText(FromBytes(view_.Label(RecordLabel::BeaconId)));
+  label1_->setText(FromBytes(view_.Label(RecordLabel::ObcTime)));
+  label3_->setText(FromBytes(view_.Label(RecordLabel::LastResetTime)));
+  label7_->setText(FromBytes(view_.Label(RecordLabel::LastCmdTime)));
+}
+
+void ChannelGrid::FitValues() {
+  for (int ch = 0; ch < kChannelCount; ++ch) FitValueBox(ch);
+}
+
+void ChannelGrid::FitValueBox(int channel) {
+  // A value is shown whole: a smaller font when it does not fit, and the
+  // whole text in the tool tip where no value name stands there.
+  QLineEdit* edit = text1_[static_cast<std::size_t>(channel)];
+  const double factor = scaler_ != nullptr ? scaler_->Factor() : 1;
+  const QFont base = scaler_ != nullptr ? scaler_->ScaledFont(WindowFont(kDesignPoints))
+                                        : WindowFont(kDesignPoints);
+  const QFont font =
+      FittingFont(base, edit->text(), TextRoom(*edit), kSmallestValuePoints * factor);
+  if (edit->font() != font) edit->setFont(font);
+  const std::string& valueName = view_.Box(channel).toolTip;
+  const bool shrunk = font.pointSizeF() < base.pointSizeF();
+  QString tip = valueName.empty() && shrunk ? edit->text() : FromBytes(valueName);
+  const QString limit = LimitText(channel);
+  if (!limit.isEmpty()) tip = tip.isEmpty() ? limit : tip + "\n" + limit;
+  // Unchanged texts are not set again: each setting tells screen readers.
+  if (edit->toolTip() != tip) edit->setToolTip(tip);
+  if (edit->accessibleDescription() != limit) edit->setAccessibleDescription(limit);
+}
+
+QString ChannelGrid::LimitText(int channel) const {
+  const LimitCheck& check = checks_[static_cast<std::size_t>(channel)];
+  if (check.level == LimitLevel::InLimits) return {};
+  const QString unit = Unit(channel);
+  return Caption(channel) + " " + FromBytes(view_.Box(channel).text) +
+         (unit.isEmpty() ? QString() : " " + unit) + ", " + FromBytes(LimitCheckText(check));
+}
+
+void ChannelGrid::ShowLimits(const std::array<LimitCheck, kChannelCount>& checks) {
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    const auto i = static_cast<std::size_t>(ch);
+    const bool changed = checks[i].level != checks_[i].level || checks[i].side != checks_[i].side;
+    checks_[i] = checks[i];
+    if (changed) PaintBox(ch);
+  }
+}
+
+void ChannelGrid::PaintBox(int channel) {
+  QLineEdit* edit = text1_[static_cast<std::size_t>(channel)];
+  const LimitLevel level = checks_[static_cast<std::size_t>(channel)].level;
+  const bool selected = channel == selected_;
+  const QColor background = level == LimitLevel::Critical  ? kCriticalBox
+                            : level == LimitLevel::Warning ? kWarningBox
+                            : selected                     ? kSelectedBox
+                            : selected_ >= 0               ? kOtherBox
+                                                           : kFormBackground;
+  const QColor text = level == LimitLevel::Critical ? kWhite
+                      : channel == kGreyChannel     ? kGreyText
+                                                    : kBlack;
+  // The chosen channel stays recognisable in a limit's colour: framed. A
+  // style sheet is set only where needed: it would take the palette's place.
+  const QString framed = selected && level != LimitLevel::InLimits
+                             ? QString(
+                                   "QLineEdit { border: 2px solid rgb(0, 0, 128);"
+                                   " background: %1; color: %2; }")
+                                   .arg(background.name(), text.name())
+                             : QString();
+  if (edit->styleSheet() != framed) edit->setStyleSheet(framed);
+  Paint(edit, background, text);
+}
+
+void ChannelGrid::Highlight(int channel) {
+  selected_ = channel;
+  for (int ch = 0; ch < kChannelCount; ++ch) PaintBox(ch);
+  CheckOption(channel);
+}
+
+void ChannelGrid::CheckOption(int channel) {
+  option1_[static_cast<std::size_t>(channel)]->setChecked(true);
+}
+
+void ChannelGrid::SetReceptionsNote(const QString& note) { label5_->setToolTip(note); }
+
+QString ChannelGrid::Caption(int channel) const {
+  return option1_[static_cast<std::size_t>(channel)]->text();
+}
+
+QString ChannelGrid::Unit(int channel) const {
+  return label2_[static_cast<std::size_t>(channel)]->text();
+}
+
+QString ChannelGrid::CaptionWithUnit(int channel) const {
+  const QString unit = Unit(channel);
+  return unit.isEmpty() ? Caption(channel) : Caption(channel) + " (" + unit + ")";
+}
+
+ChannelTexts ChannelGrid::Captions() const {
+  ChannelTexts captions;
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    captions[static_cast<std::size_t>(ch)] = ToBytes(Caption(ch));
+  }
+  return captions;
+}
+
+ChannelTexts ChannelGrid::Units() const {
+  ChannelTexts units;
+  for (int ch = 0; ch < kChannelCount; ++ch)
+    units[static_cast<std::size_t>(ch)] = ToBytes(Unit(ch));
+  return units;
+}
+
+}  // namespace vormak

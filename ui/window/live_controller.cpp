@@ -1,0 +1,270 @@
+#include "ui/window/live_controller.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include "archive/live_archiving.h"
+#include "export/kiss_recording.h"
+#include "input/open_files.h"
+#include "input/server_address.h"
+#include "publish/beacon_publishing.h"
+#include "publish/curl_client.h"
+#include "ui/window/bottom_row.h"
+#include "ui/window/live_connection.h"
+#include "ui/window/qt_text.h"
+#include "ui/settings/user_settings.h"
+#include "ui/settings/window_arguments.h"
+
+namespace vormak {
+namespace {
+
+constexpr int kRefreshMs = 100;
+constexpr int kArchiveTickMs = 200;   // beacons reach the archive within a second
+constexpr int kPublishTickMs = 1000;  // the published count in the status line
+
+std::uint64_t NowMillis() {
+  return static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch());
+}
+const char* const kDefaultServer = "localhost:8001";
+
+}  // namespace
+
+LiveController::LiveController(BeaconDecoder& decoder, RecordView& view, BottomRow& row,
+                               UserSettings& settings, QString documentsFolder, Hooks hooks,
+                               QObject* parent)
+    : QObject(parent),
+      decoder_(decoder),
+      view_(view),
+      row_(row),
+      settings_(settings),
+      documentsFolder_(std::move(documentsFolder)),
+      hooks_(std::move(hooks)) {
+  refresh_.setSingleShot(true);
+  refresh_.setInterval(kRefreshMs);
+  connect(&refresh_, &QTimer::timeout, this, &LiveController::Refresh);
+  archiveTick_.setInterval(kArchiveTickMs);
+  connect(&archiveTick_, &QTimer::timeout, this, [this] {
+    if (archiving_) archiving_->Tick(NowMillis());
+  });
+  publishTick_.setInterval(kPublishTickMs);
+  connect(&publishTick_, &QTimer::timeout, this, [this] {
+    if (publisher_) publisher_->Sync();
+    ShowStatus();
+  });
+}
+
+LiveController::~LiveController() = default;
+
+QString LiveController::ProposedRecording() const {
+  QString folder = FromPath(settings_.Get().recordingFolder);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = documentsFolder_;
+  const QDateTime now = QDateTime::currentDateTime();
+  std::tm local{};
+  local.tm_year = now.date().year() - 1900;
+  local.tm_mon = now.date().month() - 1;
+  local.tm_mday = now.date().day();
+  local.tm_hour = now.time().hour();
+  local.tm_min = now.time().minute();
+  local.tm_sec = now.time().second();
+  return FromPath(NewRecordingPath(ToPath(folder), local));
+}
+
+void LiveController::ChooseAndConnect(ConnectionChooser& chooser, QWidget* parent) {
+  const std::string& last = settings_.Get().kissServer;
+  const QString server = last.empty() ? kDefaultServer : FromBytes(last);
+  const std::optional<ConnectRequest> request =
+      chooser.ChooseConnection(parent, {server, ProposedRecording()});
+  if (request) Connect(*request);
+}
+
+void LiveController::Connect(const ConnectRequest& request) {
+  const ServerAddressResult server = ParseServerAddress(ToPath(request.server));
+  if (!server.address) {
+    row_.SayProblem(FromPath(server.error));
+    return;
+  }
+  End();
+  std::unique_ptr<RecordingFile> recording;
+  if (!request.recording.isEmpty()) {
+    std::string failure;
+    recording = RecordingFile::Open(ToPath(request.recording), failure);
+    if (!recording) {
+      row_.SayProblem(FromPath(WriteFailureText(ToPath(request.recording), failure)));
+      return;
+    }
+    const QString folder = QFileInfo(request.recording).absolutePath();
+    settings_.Edit().recordingFolder = ToPath(folder);
+    settings_.Remember({{"RECORDING_FOLDER", ToPath(folder)}});
+  }
+  settings_.Edit().kissServer = server.address->text;
+  settings_.Remember({{"KISS_SERVER", ToPath(request.server)}});
+
+  recording_ = request.recording;
+  lastBeaconTime_.clear();
+  hooks_.startTable(request.recording);
+
+  std::vector<BeaconSink*> sinks;
+  archiveProblem_.clear();
+  lastAlarm_.clear();
+  if (hooks_.archiveSink) {
+    try {
+      archiving_ = hooks_.archiveSink(server.address->text, [this](const std::string& text) {
+        const bool again = text.find("written again") != std::string::npos;
+        archiveProblem_ = again ? std::string() : text;
+        row_.Log(FromPath(text), !again);
+        ShowStatus();
+      });
+    } catch (const ArchiveError& error) {
+      archiveProblem_ = error.what();
+      row_.Log(FromPath(archiveProblem_), true);
+    }
+    if (archiving_) {
+      sinks.push_back(archiving_.get());
+      archiveTick_.start();
+    }
+  }
+  StartPublishing(server.address->text, request.recording, sinks);
+  live_ = std::make_unique<LiveConnection>(*server.address, std::move(recording), decoder_,
+                                           static_cast<LiveListener&>(*this), sinks);
+  connect(live_.get(), &LiveConnection::StateChanged, this, [this] {
+    // The moments a connection is made or lost; the running count is not logged.
+    if (live_->Connected()) {
+      row_.Log(FromBytes("connected to " + live_->Server().text), false);
+    } else {
+      row_.Log(live_->WaitText(), !live_->WaitText().startsWith("connecting to"));
+    }
+    ShowStatus();
+  });
+  connect(live_.get(), &LiveConnection::Failed, this, [this](const QString& reason) {
+    const QString path = recording_;
+    End();
+    row_.SayProblem(FromPath(WriteFailureText(ToPath(path), ToPath(reason))));
+  });
+  hooks_.running(true);
+  live_->Start();
+}
+
+void LiveController::Disconnect() {
+  if (!live_) return;
+  const std::string server = live_->Server().text;
+  const std::uint64_t beacons = live_->Beacons();
+  if (!End()) return;
+  row_.SetStatus(FromBytes("disconnected from " + server + ", " + std::to_string(beacons) +
+                           (beacons == 1 ? " beacon" : " beacons")));
+}
+
+bool LiveController::End() {
+  if (!live_) return true;
+  const WriteFailure failure = live_->Stop();
+  live_->disconnect(this);
+  live_.reset();
+  archiveTick_.stop();
+  if (archiving_) archiving_->Finish();
+  archiving_.reset();
+  publishTick_.stop();
+  publishing_.reset();
+  publisher_.reset();  // the spool synced; what waits goes next session
+  hooks_.running(false);
+  refresh_.stop();
+  Refresh();
+  if (failure) row_.SayProblem(FromPath(WriteFailureText(ToPath(recording_), *failure)));
+  return !failure;
+}
+
+void LiveController::RecordAdded(const BeaconRecord& record) {
+  lastBeaconTime_ = record.RxTime;
+  if (hooks_.recordAdded) {
+    if (QString alarm = hooks_.recordAdded(decoder_.RecordCount()); !alarm.isEmpty()) {
+      row_.Log(alarm, true);
+      lastAlarm_ = std::move(alarm);
+    }
+  }
+  Schedule();
+}
+
+void LiveController::BeaconDropped() {
+  if (decoder_.DroppedBeacons() == 1) {
+    row_.Log(FromBytes(DroppedBeaconsText(1, decoder_.MaxRecords(), kRaiseLimit)), true);
+  }
+  Schedule();
+}
+
+void LiveController::Schedule() {
+  if (!refresh_.isActive()) refresh_.start();
+}
+
+void LiveController::Refresh() {
+  // The selector follows new records while it stands on the last one.
+  const RecordSelector& selector = view_.Selector();
+  const bool follow = selector.Maximum() == 0 || selector.Position() == selector.Maximum();
+  view_.FollowTable(decoder_);
+  if (follow) view_.MoveTo(decoder_.RecordCount(), decoder_);
+  hooks_.showTable();
+  ShowStatus();
+}
+
+void LiveController::ShowStatus() {
+  if (!live_) return;
+  if (!live_->Connected()) {
+    row_.ShowProgress(live_->WaitText());
+    return;
+  }
+  std::string status = LiveStatusText(live_->Server().text, live_->Beacons(), lastBeaconTime_);
+  if (decoder_.DroppedBeacons() > 0) {
+    status +=
+        "; " + DroppedBeaconsText(decoder_.DroppedBeacons(), decoder_.MaxRecords(), kRaiseLimit);
+  }
+  if (!archiveProblem_.empty()) status += "; " + archiveProblem_;
+  if (publisher_) {
+    status += "; published " + std::to_string(publisher_->Published()) + ", waiting " +
+              std::to_string(publisher_->Waiting());
+  }
+  if (!publishProblem_.empty()) status += "; " + publishProblem_;
+  row_.ShowProgress(lastAlarm_.isEmpty() ? FromBytes(status)
+                                         : FromBytes(status) + "; " + lastAlarm_);
+}
+
+void LiveController::StartPublishing(const std::string& server, const QString& recording,
+                                     std::vector<BeaconSink*>& sinks) {
+  publishProblem_.clear();
+  const std::string& url = settings_.Get().publishUrl;
+  if (url.empty()) return;
+  const PublishUrlResult target = ParsePublishUrl(url);
+  if (!target.target) {
+    publishProblem_ = "PUBLISH_URL in conf.ini: " + target.error;
+    row_.Log(FromPath(publishProblem_), true);
+    return;
+  }
+  const std::optional<std::string> beside =
+      recording.isEmpty() ? std::nullopt : std::optional<std::string>(ToPath(recording));
+  const std::string path = DefaultSpoolPath(beside, std::nullopt);
+  std::string failure;
+  std::unique_ptr<PublishSpool> spool = PublishSpool::Open(path, std::uint64_t{1} << 30, failure);
+  if (!spool) {
+    publishProblem_ = path + ": " + failure;
+    row_.Log(FromPath(publishProblem_), true);
+    return;
+  }
+  // The publisher speaks from its own thread: its words reach the status
+  // line through the event loop.
+  publisher_ =
+      std::make_unique<Publisher>(*target.target, false, std::move(spool),
+                                  MakeCurlClient(*target.target, CredentialsFromEnvironment()),
+                                  [this](const std::string& text) {
+                                    QMetaObject::invokeMethod(
+                                        this,
+                                        [this, text] {
+                                          const bool back = text.starts_with("publishing to");
+                                          publishProblem_ = back ? std::string() : text;
+                                          row_.Log(FromPath(text), !back);
+                                          ShowStatus();
+                                        },
+                                        Qt::QueuedConnection);
+                                  });
+  publishing_ = std::make_unique<LivePublishing>(*publisher_, settings_.Station(), server,
+                                                 settings_.Mission());
+  sinks.push_back(publishing_.get());
+  publishTick_.start();
+}
+
+}  // namespace vormak

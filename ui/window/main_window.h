@@ -1,0 +1,182 @@
+#pragma once
+
+#include <QDialog>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "decoding/beacon_decoder.h"
+#include "decoding/record_view.h"
+#include "input/open_files.h"
+#include "ui/platform/platform_services.h"
+#include "ui/window/window_archive.h"
+#include "ui/window/window_menus.h"
+
+namespace vormak {
+
+class BottomRow;
+class ChannelGrid;
+class ChartFrame;
+class ChartSaving;
+class FormScaler;
+class LiveConnection;
+class LiveController;
+class MessageLog;
+class RecentMenu;
+class Screenshot;
+class TableExports;
+class TrendChart;
+class UserSettings;
+class WindowLimits;
+
+// What the window needs from the platform; the services are not owned.
+struct WindowEnvironment {
+  QString programFolder;  // holds conf.ini; the default screenshot folder
+  FileChooser* fileChooser = nullptr;
+  BusyPointer* busyPointer = nullptr;
+  MessageBoxes* messageBoxes = nullptr;
+  ProgramStarter* programStarter = nullptr;
+  ConnectionChooser* connectionChooser = nullptr;
+  // The user's own conf.ini lives here, where the window also keeps what it
+  // remembers; empty: nothing is remembered.
+  QString settingsFolder;
+  QString documentsFolder;  // the first recording goes here
+  QString picturesFolder;   // pictures go here without IMAGE_PATH
+  ArchiveChooser* archiveChooser = nullptr;
+  Notifier* notifier = nullptr;  // live alarms while the window is not active
+};
+
+// The main window: the channel grid with the record labels, the trend chart,
+// the status line and record selector, and the menus. It owns the record
+// table and the view and wires the parts that show and use them; each part
+// is a class of its own.
+class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
+  Q_OBJECT
+
+ public:
+  explicit MainWindow(const WindowEnvironment& environment, QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // Sizes the window to fit `available`, the screen's free area: its natural
+  // size when that fits, a smaller picture of the same form when not.
+  void PlaceOn(const QRect& available);
+  const FormScaler& Scaler() const { return *scaler_; }
+
+  // The menu commands.
+  void OpenKissFiles() override;     // "Open Kissfile"
+  void OpenSatnogsFiles() override;  // "Open SatNOGS CSV"
+  // Files named on the command line or dropped on the window: a name ending
+  // in ".csv" is a SatNOGS export, any other a KISS log.
+  void OpenFiles(const QStringList& paths);
+
+  // "Connect to KISS Server…": asks for a server and a recording, then
+  // connects as Connect does.
+  void ConnectToServer() override;
+  // Ends any session, empties the table as an open command does and decodes
+  // live from the server; the recording (if any) becomes the current input.
+  void Connect(const ConnectRequest& request);
+  void Disconnect() override;  // "Disconnect"
+  const LiveConnection* Live() const;
+  // A new recording, vormak-YYYYMMDD-HHMMSS.kss, in the folder of the last
+  // one, else in the documents folder.
+  QString ProposedRecording() const;
+
+  // "Open Mission Archive…": asks for an archive and a range, `proposed`
+  // filled in, and loads the range into the table.
+  void OpenArchive(const ArchiveRequest& proposed);
+  void LoadArchive(const ArchiveRequest& request);
+  void OpenMissionArchive() override { OpenArchive({}); }
+  void NewMissionArchive() override;  // "New Mission Archive…"
+  void AddFilesToArchive() override;  // "Add Files to Archive…"
+  const WindowArchive& Archive() const { return *archive_; }
+
+  void WriteCsvFile() override;         // "Write CSV File"
+  void WriteTlmFile() override;         // "Write TLM File"
+  void TakeScreenshot();                // the "S" button
+  void SaveChartAs() override;          // "Save Chart As…"
+  void ShowInfo() override;             // "Info"
+  void ChooseAxis(bool time) override;  // View > Records or Reception Time
+  void ZoomChart(int steps) override;
+  void GoTo() override;          // View > Go to…
+  void EditLimits() override;    // Edit > Channel Limits…
+  void ShowAlarms() override;    // View > Alarms
+  void ShowMessages() override;  // View > Messages…
+  const MessageLog& Messages() const { return *messages_; }
+  QDialog* MessagesList() const { return messagesDialog_; }
+  const WindowLimits& Limits() const { return *limits_; }
+  void Exit() override;
+
+  void SelectChannel(int index);
+  void ShowPosition();
+  void DrawChart(int channel);
+
+  // State for the commands and for tests.
+  const QString& CurrentInput() const { return currentInput_; }
+  const QString& ImagePath() const { return imagePath_; }
+  int SelectedChannel() const { return selectedChannel_; }
+  const QStringList& List3() const { return list3_; }
+  const BeaconDecoder& Decoder() const { return decoder_; }
+  const RecordView& View() const { return view_; }
+  bool Loading() const { return loading_; }
+  TrendChart* Chart() const;
+  QDialog* InfoBox() const { return info_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void BuildForm();
+  void ApplySettings();
+  void InitChannels();
+  void EmptyTable();
+  void OpenInputFiles(const QString& filter, InputFormat reader);
+  void Load(const QStringList& paths, std::optional<InputFormat> reader);
+  void SetCommandsEnabled(bool enabled);
+  void ShowTableAfterLoad();
+  // Around every load: false while one runs; the commands disabled and
+  // enabled again. Only a load that found beacons replaces the table (and
+  // ends a live session).
+  bool BeginLoad() override;
+  void ReplaceTable(BeaconDecoder&& table, const QString& currentInput,
+                    const std::vector<int>& recordsAfterFiles = {}) override;
+  void EndLoad() override;
+  void MoveSelector(int position);
+  // A Go to that found nothing is said until the next action.
+  void ClearGoToProblem();
+
+  WindowEnvironment environment_;
+  BeaconDecoder decoder_;
+  RecordView view_;
+  QString currentInput_;
+  QString imagePath_;
+  int selectedChannel_ = 0;
+  QStringList list3_;
+  bool loading_ = false;
+  bool closeAfterLoad_ = false;
+  bool goToSaid_ = false;
+  QString statusBeforeGoTo_;
+
+  std::unique_ptr<UserSettings> settings_;
+  QWidget* form_ = nullptr;
+  FormScaler* scaler_ = nullptr;
+  ChannelGrid* grid_ = nullptr;
+  ChartFrame* chartFrame_ = nullptr;
+  BottomRow* row_ = nullptr;
+  WindowMenus* menus_ = nullptr;
+  RecentMenu* recent_ = nullptr;
+  LiveController* live_ = nullptr;
+  Screenshot* screenshot_ = nullptr;
+  std::unique_ptr<TableExports> exports_;
+  std::unique_ptr<ChartSaving> chartSaving_;
+  std::unique_ptr<WindowArchive> archive_;
+  std::unique_ptr<WindowLimits> limits_;
+  QPointer<QDialog> info_;
+  MessageLog* messages_ = nullptr;
+  QPointer<QDialog> messagesDialog_;
+};
+
+}  // namespace vormak

@@ -1,0 +1,62 @@
+#include "ui/window/table_exports.h"
+
+#include "export/csv_export.h"
+#include "export/export_path.h"
+#include "export/tlm_report.h"
+#include "ui/window/bottom_row.h"
+#include "ui/window/channel_grid.h"
+#include "ui/window/qt_text.h"
+
+namespace vormak {
+
+TableExports::TableExports(const BeaconDecoder& decoder, const RecordView& view,
+                           const ChannelGrid& grid, const QString& currentInput, BottomRow& row,
+                           const LimitSet& limits)
+    : decoder_(decoder),
+      view_(view),
+      grid_(grid),
+      currentInput_(currentInput),
+      row_(row),
+      limits_(limits) {}
+
+void TableExports::Write(const char* extension,
+                         const std::function<void(const PieceWriter&)>& content) {
+  const std::string path = ExportPathFor(ToPath(currentInput_), extension);
+  const WriteFailure failure = WriteFileAtomically(path, content);
+  if (failure) {
+    row_.SayProblem(FromPath(WriteFailureText(path, *failure)));
+  } else {
+    row_.SetStatus(FromPath(WrittenText(path)));
+  }
+}
+
+void TableExports::WriteCsvFile() {
+  if (currentInput_.isEmpty()) {
+    row_.SayProblem("no input file");
+    return;
+  }
+  // Streamed: a table of millions of records is never held as one text.
+  const ChannelTexts captions = grid_.Captions();
+  Write(".csv", [&](const PieceWriter& write) {
+    WriteCsvExport(decoder_, captions, view_.DecimalSeparator(), write);
+  });
+}
+
+void TableExports::WriteTlmFile() {
+  if (currentInput_.isEmpty()) {
+    row_.SayProblem("no input file");
+    return;
+  }
+  std::optional<std::vector<OutOfLimits>> out;
+  if (limits_.Any()) {
+    out.emplace();
+    if (decoder_.RecordCount() > 0) {
+      *out = ChannelsOutOfLimits(limits_, decoder_.Bytes(view_.Selector().Position()));
+    }
+  }
+  const std::string report =
+      TlmReportText(view_, grid_.Captions(), grid_.Units(), out ? &*out : nullptr);
+  Write(".tlm", [&report](const PieceWriter& write) { write(report); });
+}
+
+}  // namespace vormak

@@ -1,0 +1,95 @@
+#include "ui/window/window_menus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace vormak {
+
+QAction* WindowMenus::Add(QMenu* menu, const char* text, const char* name, const Command& command) {
+  QAction* action = menu->addAction(text, this, command);
+  action->setObjectName(name);
+  return action;
+}
+
+WindowMenus::WindowMenus(QMenuBar* bar, MenuCommands& c) : QObject(bar) {
+  // Access keys and the usual shortcuts; the captions read as before.
+  QMenu* file = bar->addMenu("&File");
+  file->setObjectName("MnuFile");
+  QAction* open = Add(file, "&Open Kissfile", "MenuFileOpen", [&c] { c.OpenKissFiles(); });
+  open->setShortcut(QKeySequence::Open);
+  QAction* openCsv = Add(file, "Open &SatNOGS CSV", "MnuOpenCSV", [&c] { c.OpenSatnogsFiles(); });
+  openCsv->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+  openRecent_ = file->addMenu("Open &Recent");
+  openRecent_->setObjectName("MnuOpenRecent");
+  QAction* openArchive =
+      Add(file, "Open Mission &Archive\u2026", "MnuOpenArchive", [&c] { c.OpenMissionArchive(); });
+  QAction* newArchive =
+      Add(file, "&New Mission Archive\u2026", "MnuNewArchive", [&c] { c.NewMissionArchive(); });
+  QAction* addToArchive =
+      Add(file, "Add &Files to Archive\u2026", "MnuAddToArchive", [&c] { c.AddFilesToArchive(); });
+  QAction* saveChart = Add(file, "Save C&hart As\u2026", "MnuSaveChart", [&c] { c.SaveChartAs(); });
+  QAction* connect =
+      Add(file, "&Connect to KISS Server\u2026", "MnuConnect", [&c] { c.ConnectToServer(); });
+  disconnect_ = Add(file, "&Disconnect", "MnuDisconnect", [&c] { c.Disconnect(); });
+  disconnect_->setEnabled(false);
+  QAction* exit = Add(file, "E&xit", "MenuFileExit", [&c] { c.Exit(); });
+  exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+  QMenu* tlm = bar->addMenu("&TLM File");
+  tlm->setObjectName("MnuSettings");
+  QAction* writeCsv = Add(tlm, "Write &CSV File", "WriteCSVFile", [&c] { c.WriteCsvFile(); });
+  QAction* writeTlm = Add(tlm, "Write &TLM File", "WriteTLMFile", [&c] { c.WriteTlmFile(); });
+
+  QMenu* edit = bar->addMenu("&Edit");
+  edit->setObjectName("MnuEdit");
+  QAction* limits = Add(edit, "Channel &Limits\u2026", "MnuLimits", [&c] { c.EditLimits(); });
+
+  // The chart's axis: Ctrl+T switches between the two.
+  QMenu* view = bar->addMenu("&View");
+  view->setObjectName("MnuView");
+  records_ = Add(view, "&Records", "MnuRecordAxis", [this, &c] {
+    ShowAxis(false);
+    c.ChooseAxis(false);
+  });
+  times_ = Add(view, "Reception &Time", "MnuTimeAxis", [this, &c] {
+    const bool time = !times_->property("time").toBool();  // Ctrl+T switches
+    ShowAxis(time);
+    c.ChooseAxis(time);
+  });
+  records_->setCheckable(true);
+  times_->setCheckable(true);
+  times_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  ShowAxis(false);
+  view->addSeparator();
+  QAction* zoomIn = Add(view, "Zoom &In", "MnuZoomIn", [&c] { c.ZoomChart(1); });
+  zoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+  QAction* zoomOut = Add(view, "Zoom &Out", "MnuZoomOut", [&c] { c.ZoomChart(-1); });
+  zoomOut->setShortcut(QKeySequence(Qt::Key_Minus));
+  Add(view, "Show A&ll", "MnuShowAll", [&c] { c.ZoomChart(0); });
+  view->addSeparator();
+  QAction* goTo = Add(view, "&Go to\u2026", "MnuGoTo", [&c] { c.GoTo(); });
+  goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  QAction* alarms = Add(view, "&Alarms", "MnuAlarms", [&c] { c.ShowAlarms(); });
+  alarms->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  QAction* messages = Add(view, "&Messages\u2026", "MnuMessages", [&c] { c.ShowMessages(); });
+  messages->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+
+  QAction* info = bar->addAction("&Info", this, [&c] { c.ShowInfo(); });
+  info->setObjectName("MnuInfo");
+
+  disabledWhileReading_ = {open,    openCsv, openArchive, newArchive, addToArchive, saveChart,
+                           connect, exit,    writeCsv,    writeTlm,   limits};
+}
+
+void WindowMenus::ShowAxis(bool time) {
+  records_->setChecked(!time);
+  times_->setChecked(time);
+  times_->setProperty("time", time);
+}
+
+void WindowMenus::SetCommandsEnabled(bool enabled) {
+  for (QAction* action : disabledWhileReading_) action->setEnabled(enabled);
+}
+
+}  // namespace vormak
