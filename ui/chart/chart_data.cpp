@@ -22,37 +22,6 @@ int LabelStep(int visibleRows, int leastStep, int axisPixels, int labelPixels) {
   return static_cast<int>(std::max<long long>({1, leastStep, fit}));
 }
 
-std::vector<ChartColumn> ReduceToColumns(std::span<const double> values, int firstRow, int lastRow,
-                                         int columns) {
-  std::vector<ChartColumn> out;
-  firstRow = std::max(firstRow, 1);
-  lastRow = std::min(lastRow, static_cast<int>(values.size()));
-  const long long rows = lastRow - firstRow + 1;
-  if (rows <= 0 || columns <= 0) return out;
-  const long long count = std::min<long long>(columns, rows);
-  out.reserve(static_cast<std::size_t>(count));
-  for (long long c = 0; c < count; ++c) {
-    ChartColumn column;
-    column.firstRow = firstRow + static_cast<int>(rows * c / count);
-    column.lastRow = firstRow + static_cast<int>(rows * (c + 1) / count) - 1;
-    const double* v = values.data() + column.firstRow - 1;
-    column.min = column.max = v[0];
-    int minAt = 0, maxAt = 0;
-    for (int i = 1; i <= column.lastRow - column.firstRow; ++i) {
-      if (v[i] < column.min) {
-        column.min = v[i];
-        minAt = i;
-      } else if (v[i] > column.max) {
-        column.max = v[i];
-        maxAt = i;
-      }
-    }
-    column.minFirst = minAt <= maxAt;
-    out.push_back(column);
-  }
-  return out;
-}
-
 bool WholeNumberChannel(int channel) { return Channel(channel).scale == scaling::Raw; }
 
 ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, ChartData::Axis axis,

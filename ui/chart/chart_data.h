@@ -11,6 +11,7 @@
 #include "decoding/beacon_decoder.h"
 #include "decoding/channel_limits.h"
 #include "decoding/large_page_allocator.h"
+#include "ui/chart/reduction.h"
 #include "ui/chart/time_axis.h"
 
 namespace vormak {
@@ -63,23 +64,6 @@ std::string RowLabel(std::string_view rxTime);
 // `visibleRows`: at least `leastStep`, and raised until labels of
 // `labelPixels` no longer overlap.
 int LabelStep(int visibleRows, int leastStep, int axisPixels, int labelPixels);
-
-// One pixel column of a chart of many rows: the rows it covers, and their
-// least and greatest value, so that no spike is lost however many rows
-// share a column.
-struct ChartColumn {
-  int firstRow = 0;  // 1-based
-  int lastRow = 0;
-  double min = 0;
-  double max = 0;
-  bool minFirst = true;  // the least value comes before the greatest
-  friend bool operator==(const ChartColumn&, const ChartColumn&) = default;
-};
-
-// Rows `firstRow` to `lastRow` (1-based) of `values` in `columns` columns,
-// the rows shared out as evenly as they go.
-std::vector<ChartColumn> ReduceToColumns(std::span<const double> values, int firstRow, int lastRow,
-                                         int columns);
 
 // Channels whose values are whole numbers or names.
 bool WholeNumberChannel(int channel);

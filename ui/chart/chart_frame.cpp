@@ -5,9 +5,9 @@
 
 #include "decoding/number_format.h"
 #include "ui/chart/chart_data.h"
+#include "ui/chart/trend_chart.h"
 #include "ui/window/form_look.h"
 #include "ui/window/qt_text.h"
-#include "ui/chart/trend_chart.h"
 
 namespace vormak {
 

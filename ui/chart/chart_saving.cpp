@@ -4,11 +4,11 @@
 #include <QFileInfo>
 
 #include "export/atomic_write.h"
-#include "ui/window/bottom_row.h"
 #include "ui/chart/chart_titles.h"
-#include "ui/platform/platform_services.h"
-#include "ui/window/qt_text.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/platform/platform_services.h"
+#include "ui/window/bottom_row.h"
+#include "ui/window/qt_text.h"
 
 namespace vormak {
 namespace {

@@ -4,10 +4,10 @@
 #include "input/open_files.h"
 #include "ui/chart/chart_data.h"
 #include "ui/chart/chart_saving.h"
-#include "ui/window/form_look.h"
-#include "ui/window/qt_text.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/settings/user_settings.h"
+#include "ui/window/form_look.h"
+#include "ui/window/qt_text.h"
 #include "ui/window/window_limits.h"
 
 namespace vormak {

@@ -70,40 +70,6 @@ std::shared_ptr<const TimeOrder> TimeOrderOf(const BeaconDecoder& decoder,
   return order;
 }
 
-std::vector<TimeColumn> ReduceTimeToColumns(std::span<const double> times,
-                                            std::span<const double> values, double lower,
-                                            double upper, int columns) {
-  std::vector<TimeColumn> out;
-  if (columns <= 0 || !(upper > lower) || times.empty()) return out;
-  const double width = (upper - lower) / columns;
-  auto i =
-      static_cast<std::size_t>(std::lower_bound(times.begin(), times.end(), lower) - times.begin());
-  const auto columnOf = [&](double t) {
-    return std::min(columns - 1, static_cast<int>((t - lower) / width));
-  };
-  while (i < times.size() && times[i] <= upper) {
-    const int column = columnOf(times[i]);
-    TimeColumn c;
-    c.column = column;
-    c.first = i;
-    c.min = c.max = values[i];
-    std::size_t minAt = i, maxAt = i;
-    for (++i; i < times.size() && times[i] <= upper && columnOf(times[i]) == column; ++i) {
-      if (values[i] < c.min) {
-        c.min = values[i];
-        minAt = i;
-      } else if (values[i] > c.max) {
-        c.max = values[i];
-        maxAt = i;
-      }
-    }
-    c.last = i - 1;
-    c.minFirst = minAt <= maxAt;
-    out.push_back(c);
-  }
-  return out;
-}
-
 TimeLabelForm LabelFormFor(double span) {
   if (span <= static_cast<double>(kDay)) return TimeLabelForm::TimeOfDay;
   if (span <= 366.0 * kDay) return TimeLabelForm::DayAndMinute;

@@ -10,6 +10,7 @@
 
 #include "decoding/beacon_decoder.h"
 #include "decoding/large_page_allocator.h"
+#include "ui/chart/reduction.h"
 
 namespace vormak {
 
@@ -36,25 +37,6 @@ struct TimeOrder {
 // The order of `decoder`'s table: `known` again while the table is the same.
 std::shared_ptr<const TimeOrder> TimeOrderOf(const BeaconDecoder& decoder,
                                              std::shared_ptr<const TimeOrder> known);
-
-// One pixel column of a time axis: the records (indices into the time
-// order) whose times lie in it, and their least and greatest value.
-struct TimeColumn {
-  int column = 0;
-  std::size_t first = 0;
-  std::size_t last = 0;
-  double min = 0;
-  double max = 0;
-  bool minFirst = true;
-  friend bool operator==(const TimeColumn&, const TimeColumn&) = default;
-};
-
-// The records with times from `lower` to `upper` in `columns` columns of
-// equal time; columns without a record are left out, so gaps stay empty.
-// `values` are in time order, as `times`.
-std::vector<TimeColumn> ReduceTimeToColumns(std::span<const double> times,
-                                            std::span<const double> values, double lower,
-                                            double upper, int columns);
 
 // How time-axis labels read: as much as the shown span needs.
 enum class TimeLabelForm { TimeOfDay, DayAndMinute, Date };  // HH:MM:SS, MM-DD HH:MM, YYYY-MM-DD

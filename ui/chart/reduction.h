@@ -1,0 +1,48 @@
+#pragma once
+
+// Many records in few pixels: per pixel column the least and greatest
+// value, so that no spike is lost however many records share a column.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace vormak {
+
+// One pixel column of a chart of many rows: the rows it covers, and their
+// least and greatest value, so that no spike is lost however many rows
+// share a column.
+struct ChartColumn {
+  int firstRow = 0;  // 1-based
+  int lastRow = 0;
+  double min = 0;
+  double max = 0;
+  bool minFirst = true;  // the least value comes before the greatest
+  friend bool operator==(const ChartColumn&, const ChartColumn&) = default;
+};
+
+// Rows `firstRow` to `lastRow` (1-based) of `values` in `columns` columns,
+// the rows shared out as evenly as they go.
+std::vector<ChartColumn> ReduceToColumns(std::span<const double> values, int firstRow, int lastRow,
+                                         int columns);
+
+// One pixel column of a time axis: the records (indices into the time
+// order) whose times lie in it, and their least and greatest value.
+struct TimeColumn {
+  int column = 0;
+  std::size_t first = 0;
+  std::size_t last = 0;
+  double min = 0;
+  double max = 0;
+  bool minFirst = true;
+  friend bool operator==(const TimeColumn&, const TimeColumn&) = default;
+};
+
+// The records with times from `lower` to `upper` in `columns` columns of
+// equal time; columns without a record are left out, so gaps stay empty.
+// `values` are in time order, as `times`.
+std::vector<TimeColumn> ReduceTimeToColumns(std::span<const double> times,
+                                            std::span<const double> values, double lower,
+                                            double upper, int columns);
+
+}  // namespace vormak
