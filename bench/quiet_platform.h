@@ -25,6 +25,10 @@ class NoMessages : public MessageBoxes {
   void Inform(QWidget*, const QString&, const QString&) override {}
   bool Ask(QWidget*, const QString&, const QString&) override { return true; }
   std::optional<QString> AskText(QWidget*, const QString&, const QString&) override { return {}; }
+  std::optional<int> ChooseItem(QWidget*, const QString&, const QString&,
+                                const QStringList&) override {
+    return {};
+  }
 };
 class NoPrograms : public ProgramStarter {
  public:

@@ -79,10 +79,23 @@ class StandInMessages : public MessageBoxes {
     texts.pop_front();
     return text;
   }
+  std::optional<int> ChooseItem(QWidget*, const QString& title, const QString& label,
+                                const QStringList& items) override {
+    asked << title + ": " + label;
+    offered = items;
+    if (choices.empty()) return std::nullopt;
+    const QString choice = choices.front();
+    choices.pop_front();
+    const auto index = items.indexOf(choice);
+    if (index < 0) return std::nullopt;
+    return static_cast<int>(index);
+  }
   QStringList shown;
   QStringList asked;
   bool answer = true;
   std::deque<QString> texts;
+  std::deque<QString> choices;  // by the item's text; none left: cancelled
+  QStringList offered;
 };
 
 class StandInConnections : public ConnectionChooser {

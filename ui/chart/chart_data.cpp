@@ -1,5 +1,7 @@
 #include "ui/chart/chart_data.h"
 
+#include "ui/chart/chart_channels.h"
+
 #include <algorithm>
 
 namespace vormak {
@@ -78,6 +80,41 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, C
     if (!seconds) return std::nullopt;
     return static_cast<double>(*seconds);
   };
+  return data;
+}
+
+ChartData BuildChartData(const BeaconDecoder& decoder, std::span<const int> channels, bool bars,
+                         ChartData::Axis axis, std::shared_ptr<const TimeOrder> order,
+                         const LimitSet* limits) {
+  if (channels.empty()) return BuildChartData(decoder, 0, bars, axis, std::move(order), limits);
+  const AxisPlan plan = PlanAxes(channels);
+  const std::size_t shown = std::min(channels.size(), plan.axisOf.size());
+  ChartData data =
+      BuildChartData(decoder, channels[0], bars && shown == 1, axis, std::move(order), limits);
+  if (shown == 1) return data;
+  const int rows = data.rowCount;
+  for (std::size_t i = 1; i < shown; ++i) {
+    ChartSeries series;
+    series.channel = channels[i];
+    series.axis = plan.axisOf[i];
+    series.values.resize(static_cast<std::size_t>(rows));
+    const ChannelFunction value = ChannelDecoder(series.channel);
+    for (int r = 1; r <= rows; ++r) {
+      series.values[static_cast<std::size_t>(r - 1)] = value(decoder.Bytes(r));
+    }
+    if (data.order) {
+      series.timeValues.resize(data.order->records.size());
+      for (std::size_t t = 0; t < series.timeValues.size(); ++t) {
+        series.timeValues[t] =
+            series.values[static_cast<std::size_t>(data.order->records[t] - 1)];
+      }
+    }
+    data.overlays.push_back(std::move(series));
+  }
+  for (std::size_t a = 0; a < plan.units.size(); ++a) {
+    data.axisTitles.push_back(
+        AxisTitleOf(channels.subspan(0, shown), plan, static_cast<int>(a)));
+  }
   return data;
 }
 

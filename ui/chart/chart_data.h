@@ -16,8 +16,17 @@
 
 namespace vormak {
 
-// What the trend chart is given for one channel: plain data, so that it can
-// be checked without pixels.
+// A further channel on the chart: a line against its unit's y axis.
+struct ChartSeries {
+  int channel = 0;
+  int axis = 0;  // 0 left, 1 right, 2 outer right
+  LargeVector<double> values;      // in table order
+  LargeVector<double> timeValues;  // in time order, on the time axis
+};
+
+// What the trend chart is given: the selected channel, and the further
+// channels drawn with it; plain data, so that it can be checked without
+// pixels.
 struct ChartData {
   enum class Style { Bars, Line };
   // Records: one place per record, in table order. Time: each record with a
@@ -50,6 +59,10 @@ struct ChartData {
   std::function<std::optional<double>(int row)> timeOf = [](int) {
     return std::optional<double>();
   };
+  // The chart's other channels, in the order added; with any, every series
+  // is a line and each y axis is titled with its captions and unit.
+  std::vector<ChartSeries> overlays;
+  std::vector<std::string> axisTitles;
 };
 
 inline constexpr int kAutoScaleRows = 40;
@@ -72,6 +85,12 @@ bool WholeNumberChannel(int channel);
 // order if known (it is worked out when not). With limits for the channel,
 // each of the mission's records gets its level; others stay in limits.
 ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars,
+                         ChartData::Axis axis = ChartData::Axis::Records,
+                         std::shared_ptr<const TimeOrder> order = {},
+                         const LimitSet* limits = nullptr);
+// Several channels, the selected one first, each against its unit's axis
+// (channels that do not fit an axis are left off).
+ChartData BuildChartData(const BeaconDecoder& decoder, std::span<const int> channels, bool bars,
                          ChartData::Axis axis = ChartData::Axis::Records,
                          std::shared_ptr<const TimeOrder> order = {},
                          const LimitSet* limits = nullptr);

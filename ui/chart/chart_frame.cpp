@@ -4,6 +4,7 @@
 #include <QGroupBox>
 
 #include "decoding/number_format.h"
+#include "ui/chart/chart_channels.h"
 #include "ui/chart/chart_data.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/window/form_look.h"
@@ -52,17 +53,36 @@ void ChartFrame::NameChannel(const QString& caption, const QString& captionWithU
   chart_->setAccessibleName("Trend chart of " + caption);
 }
 
-QString ChartFrame::DescribeRecord(const BeaconDecoder& decoder, int record,
-                                   char decimalSeparator) const {
-  if (record < 1 || record > decoder.RecordCount()) return {};
-  const int channel = chart_->Shown().channel;
+namespace {
+
+// "7.812 V", "3 (nominal)": a value as its box shows it, with the unit.
+QString ShownValue(const BeaconDecoder& decoder, int record, int channel, char decimalSeparator) {
   const double value = decoder.Value(record, channel);
   const RenderedValue shown = RenderValue(channel, value, decimalSeparator);
   QString text = FromBytes(shown.text.value_or(FormatNumber(value, decimalSeparator)));
   if (!Channel(channel).unit.empty()) text += " " + FromBytes(Channel(channel).unit);
   if (shown.toolTip) text += " (" + FromBytes(*shown.toolTip) + ")";
+  return text;
+}
+
+}  // namespace
+
+QString ChartFrame::DescribeRecord(const BeaconDecoder& decoder, int record,
+                                   char decimalSeparator) const {
+  if (record < 1 || record > decoder.RecordCount()) return {};
+  const ChartData& shown = chart_->Shown();
   const std::string time = decoder.RxTime(record);
-  return QString("Record %1\n%2\n%3").arg(record).arg(FromBytes(time.substr(0, 19)), text);
+  QString text = QString("Record %1\n%2\n").arg(record).arg(FromBytes(time.substr(0, 19)));
+  if (shown.overlays.empty()) return text + ShownValue(decoder, record, shown.channel, decimalSeparator);
+  // Every series' value at the record, each named.
+  QStringList values;
+  values << FromBytes(Channel(shown.channel).caption) + ": " +
+                ShownValue(decoder, record, shown.channel, decimalSeparator);
+  for (const ChartSeries& series : shown.overlays) {
+    values << FromBytes(Channel(series.channel).caption) + ": " +
+                  ShownValue(decoder, record, series.channel, decimalSeparator);
+  }
+  return text + values.join("\n");
 }
 
 QString ChartFrame::UntimedNote() const {
@@ -84,9 +104,24 @@ bool ChartFrame::SwitchAxis(bool time, const BeaconDecoder& decoder, int channel
 
 QString ChartFrame::Description() const {
   const long long count = chart_->RecordsInView().count;
-  return QString("%1 against %2, %3, %4")
-      .arg(channel_, chart_->TimeAxis() ? "reception time" : "record number", chart_->RangeText(),
-           count == 1 ? QString("1 record") : QString("%1 records").arg(count));
+  const ChartData& shown = chart_->Shown();
+  QString series = channel_;
+  if (!shown.overlays.empty()) {
+    // Every series and every axis, in words.
+    QStringList names = chart_->LegendTexts();
+    series = names.join(", ");
+  }
+  QString text =
+      QString("%1 against %2, %3, %4")
+          .arg(series, chart_->TimeAxis() ? "reception time" : "record number", chart_->RangeText(),
+               count == 1 ? QString("1 record") : QString("%1 records").arg(count));
+  if (!shown.overlays.empty()) {
+    static const char* const kSides[] = {"left axis", "right axis", "outer right axis"};
+    for (std::size_t a = 0; a < shown.axisTitles.size() && a < 3; ++a) {
+      text += QString("; %1: %2").arg(kSides[a], FromBytes(shown.axisTitles[a]));
+    }
+  }
+  return text;
 }
 
 std::shared_ptr<const TimeOrder> ChartFrame::Order(const BeaconDecoder& decoder) {
@@ -94,8 +129,25 @@ std::shared_ptr<const TimeOrder> ChartFrame::Order(const BeaconDecoder& decoder)
   return order_;
 }
 
+std::string ChartFrame::ToggleChannel(int channel) {
+  ChannelsChange change = vormak::ToggleChannel(channels_, channel);
+  channels_ = std::move(change.channels);
+  return change.refusal;
+}
+
+std::string ChartFrame::SetChannels(std::vector<int> channels) {
+  if (channels.empty()) return "no channel";
+  if (channels.size() > kMostChartChannels) {
+    return "the chart holds " + std::to_string(kMostChartChannels) + " channels at most";
+  }
+  if (const AxisPlan plan = PlanAxes(channels); !plan.refusal.empty()) return plan.refusal;
+  channels_ = std::move(channels);
+  return {};
+}
+
 void ChartFrame::Draw(const BeaconDecoder& decoder, int channel) {
-  ChartData data = BuildChartData(decoder, channel, Bars(), axis_, order_, limits_);
+  channels_ = WithSelected(channels_, channel);
+  ChartData data = BuildChartData(decoder, channels_, Bars(), axis_, order_, limits_);
   if (data.order) order_ = data.order;
   chart_->Draw(std::move(data));
 }

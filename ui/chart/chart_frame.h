@@ -38,9 +38,16 @@ class ChartFrame : public QObject {
   // How many records the time axis leaves off, if any.
   QString UntimedNote() const;
 
-  // One channel over the whole table, in the chosen style and along the
-  // chosen axis.
+  // The chart's channels over the whole table, `channel` the selected one
+  // and first, in the chosen style and along the chosen axis.
   void Draw(const BeaconDecoder& decoder, int channel);
+  // The chart's channels, the selected one first.
+  const std::vector<int>& Channels() const { return channels_; }
+  // Adds a channel to the chart or takes it off; why not, if not.
+  std::string ToggleChannel(int channel);
+  // The chart's channels as given (a set), the first the selected one;
+  // why not, if they do not fit.
+  std::string SetChannels(std::vector<int> channels);
   void SetAxis(ChartData::Axis axis) { axis_ = axis; }
   // The limits the chart shows the channel against; not owned.
   void SetLimits(const LimitSet* limits) { limits_ = limits; }
@@ -58,6 +65,7 @@ class ChartFrame : public QObject {
   TrendChart* chart_ = nullptr;
   QCheckBox* check1_ = nullptr;
   QString channel_;  // its caption and unit
+  std::vector<int> channels_{0};
   ChartData::Axis axis_ = ChartData::Axis::Records;
   const LimitSet* limits_ = nullptr;
   std::shared_ptr<const TimeOrder> order_;  // worked out once for a table

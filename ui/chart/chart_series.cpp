@@ -25,13 +25,11 @@ struct TrendChart::Points {
 void TrendChart::UpdateSeries() {
   // What is in view, and no more than the pixels can show.
   Points points;
-  if (TimeAxis()) {
-    UpdateTimeSeries(points);
-  } else {
-    UpdateRecordSeries(points);
-  }
-  // A series per limit level, each in its colour.
   const bool bars = shown_.style == ChartData::Style::Bars;
+  const BarWidth width = TimeAxis() ? TimePoints(points, shown_.timeValues, shown_.timeLevels, bars)
+                                    : RecordPoints(points, shown_.values, shown_.levels, bars);
+  if (bars) SetBarWidth(width.type, width.width);
+  // A series per limit level, each in its colour.
   for (std::size_t level = 0; level < kLevels; ++level) {
     QVector<double> keys, values, lowKeys, lows;
     for (qsizetype i = 0; i < points.keys.size(); ++i) {
@@ -59,6 +57,18 @@ void TrendChart::UpdateSeries() {
   } else {
     line_->setData(points.keys, points.values, true);
   }
+  // The further channels, as lines.
+  static const LargeVector<std::uint8_t> kNoLevels;
+  for (std::size_t i = 0; i < shown_.overlays.size(); ++i) {
+    const ChartSeries& series = shown_.overlays[i];
+    Points line;
+    if (TimeAxis()) {
+      TimePoints(line, series.timeValues, kNoLevels, false);
+    } else {
+      RecordPoints(line, series.values, kNoLevels, false);
+    }
+    overlayLines_[i]->setData(line.keys, line.values, true);
+  }
 }
 
 void TrendChart::SetBarWidth(QCPBars::WidthType type, double width) {
@@ -78,7 +88,8 @@ std::uint8_t TrendChart::WorstLevel(const LargeVector<std::uint8_t>& levels, std
   return worst;
 }
 
-void TrendChart::UpdateRecordSeries(Points& points) {
+TrendChart::BarWidth TrendChart::RecordPoints(Points& points, const LargeVector<double>& values,
+                                const LargeVector<std::uint8_t>& levels, bool bars) const {
   // A row each while there is room, else per pixel column the least and
   // greatest value, at the worst level of its rows.
   const int n = shown_.rowCount;
@@ -86,17 +97,14 @@ void TrendChart::UpdateRecordSeries(Points& points) {
   const int first = std::max(1, static_cast<int>(std::floor(xAxis->range().lower + 0.5)));
   const int last = std::min(n, static_cast<int>(std::ceil(xAxis->range().upper - 0.5)));
   const int pixels = std::max(axisRect()->width(), 1);
-  const bool bars = shown_.style == ChartData::Style::Bars;
-  const auto& levels = shown_.levels;
   if (last - first + 1 <= pixels) {
     for (int r = first; r <= last; ++r) {
       const auto i = static_cast<std::size_t>(r - 1);
-      points.Add(r, shown_.values[i], levels.empty() ? 0 : levels[i]);
+      points.Add(r, values[i], levels.empty() ? 0 : levels[i]);
     }
-    SetBarWidth(QCPBars::wtPlotCoords, kBarWidth);
-    return;
+    return {QCPBars::wtPlotCoords, kBarWidth};
   }
-  const std::vector<ChartColumn> columns = ReduceToColumns(shown_.values, first, last, pixels);
+  const std::vector<ChartColumn> columns = ReduceToColumns(values, first, last, pixels);
   double widest = 1;
   for (const ChartColumn& c : columns) {
     const double middle = (c.firstRow + c.lastRow) / 2.0;
@@ -112,19 +120,17 @@ void TrendChart::UpdateRecordSeries(Points& points) {
       points.Add(c.lastRow, c.minFirst ? c.max : c.min, level);
     }
   }
-  SetBarWidth(QCPBars::wtPlotCoords, widest);
+  return {QCPBars::wtPlotCoords, widest};
 }
 
-void TrendChart::UpdateTimeSeries(Points& points) {
+TrendChart::BarWidth TrendChart::TimePoints(Points& points, const LargeVector<double>& shownValues,
+                              const LargeVector<std::uint8_t>& levels, bool bars) const {
   // Each record at its time: a bar or point each while there is room, else
   // per pixel column the least and greatest value. The line breaks between
   // passes; a gap within a pass is space.
   const auto& times = shown_.order->times;
-  const auto& shownValues = shown_.timeValues;
-  const auto& levels = shown_.timeLevels;
   const QCPRange range = xAxis->range();
   const int pixels = std::max(axisRect()->width(), 1);
-  const bool bars = shown_.style == ChartData::Style::Bars;
   const std::size_t first = shown_.order->FirstAtOrAfter(range.lower);
   const std::size_t end = static_cast<std::size_t>(
       std::upper_bound(times.begin(), times.end(), range.upper) - times.begin());
@@ -145,8 +151,7 @@ void TrendChart::UpdateTimeSeries(Points& points) {
       previous = times[i];
     }
     const double pixelsApart = closest / range.size() * pixels;
-    SetBarWidth(QCPBars::wtAbsolute, std::max(1.0, std::floor(pixelsApart * kBarWidth)));
-    return;
+    return {QCPBars::wtAbsolute, std::max(1.0, std::floor(pixelsApart * kBarWidth))};
   }
   const std::vector<TimeColumn> columns =
       ReduceTimeToColumns({times.data(), times.size()}, {shownValues.data(), shownValues.size()},
@@ -165,7 +170,7 @@ void TrendChart::UpdateTimeSeries(Points& points) {
       previous = times[c.last];
     }
   }
-  SetBarWidth(QCPBars::wtPlotCoords, width);
+  return {QCPBars::wtPlotCoords, width};
 }
 
 }  // namespace vormak

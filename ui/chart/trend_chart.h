@@ -11,8 +11,9 @@ class QRubberBand;
 
 namespace vormak {
 
-// The trend chart: one channel over all records, as bars or as a thick
-// line, against the records (the time of day under every `step`-th row) or
+// The trend chart: the selected channel over all records, as bars or as a
+// thick line, and up to seven more as lines against their units' axes, a
+// legend above naming each (a click hides or shows it); against the records (the time of day under every `step`-th row) or
 // against their reception times (UTC, passes apart). The view can be
 // zoomed (wheel, "+" and "-", Shift+drag over a range) and panned (drag)
 // and seen whole again (double-click); labels follow what is visible, and
@@ -41,6 +42,14 @@ class TrendChart : public QCustomPlot {
   }
   // The dashed bounds shown: their values.
   QVector<double> BoundsShown() const;
+  // The further channels' lines, in the order added, and the y axes (0
+  // left, 1 right, 2 outer right).
+  const QCPGraph* SelectedLine() const { return line_; }
+  const QCPGraph* OverlayLine(std::size_t i) const { return overlayLines_.at(i); }
+  QCPAxis* ValueAxis(int axis) const;
+  // The legend's entries as they read, and a click on one.
+  QStringList LegendTexts() const;
+  void ToggleLegendEntry(int index);
 
   // The record marked as the one under the selector; 0: none.
   void MarkRecord(int record);
@@ -115,12 +124,24 @@ class TrendChart : public QCustomPlot {
   void UpdateTimeLabels();
   void UpdateSeries();
   struct Points;
-  void UpdateRecordSeries(Points& points);
-  void UpdateTimeSeries(Points& points);
+  // The points of one series in view, as few as the pixels can show; the
+  // bars' width, where bars are drawn.
+  struct BarWidth {
+    QCPBars::WidthType type;
+    double width;
+  };
+  BarWidth RecordPoints(Points& points, const LargeVector<double>& values,
+                        const LargeVector<std::uint8_t>& levels, bool bars) const;
+  BarWidth TimePoints(Points& points, const LargeVector<double>& values,
+                      const LargeVector<std::uint8_t>& levels, bool bars) const;
   void SetBarWidth(QCPBars::WidthType type, double width);
   std::uint8_t WorstLevel(const LargeVector<std::uint8_t>& levels, std::size_t first,
                           std::size_t last) const;
   void ShowBounds();
+  void ShowSeriesAndAxes();
+  void PlaceLegend(bool shown);
+  void SetValueRange(QCPAxis* axis, const std::vector<const LargeVector<double>*>& series,
+                     bool fromZero, bool wholeNumbers);
   void PlaceMarker(int record);
   std::optional<double> PlaceOf(int record) const;
   QString TextAt(const QPoint& pos) const;
@@ -133,6 +154,9 @@ class TrendChart : public QCustomPlot {
   std::array<QCPBars*, kLevels> bars_{};
   std::array<QCPBars*, kLevels> lowBars_{};  // below zero, where many rows share a pixel column
   QCPGraph* line_;
+  std::vector<QCPGraph*> overlayLines_;  // made as they are first needed
+  QCPAxis* outerAxis_ = nullptr;          // the third unit's, outside the right one
+  std::vector<int> hiddenChannels_;       // their legend entry clicked off
   std::array<QCPGraph*, 2> marks_{};              // the line's points out of limits
   std::array<QCPItemStraightLine*, 4> bounds_{};  // warning low, high, critical low, high
   QWidget* marker_;

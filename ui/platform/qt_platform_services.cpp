@@ -75,6 +75,16 @@ std::optional<QString> QtMessageBoxes::AskText(QWidget* parent, const QString& t
   return text;
 }
 
+std::optional<int> QtMessageBoxes::ChooseItem(QWidget* parent, const QString& title,
+                                              const QString& label, const QStringList& items) {
+  bool ok = false;
+  const QString item = QInputDialog::getItem(parent, title, label, items, 0, false, &ok);
+  if (!ok) return std::nullopt;
+  const auto index = items.indexOf(item);
+  if (index < 0) return std::nullopt;
+  return static_cast<int>(index);
+}
+
 std::optional<ConnectRequest> QtConnectionChooser::ChooseConnection(
     QWidget* parent, const ConnectRequest& proposed) {
   ConnectDialog dialog(proposed, parent);

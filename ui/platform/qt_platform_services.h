@@ -25,6 +25,8 @@ class QtMessageBoxes : public MessageBoxes {
   bool Ask(QWidget* parent, const QString& title, const QString& question) override;
   std::optional<QString> AskText(QWidget* parent, const QString& title,
                                  const QString& label) override;
+  std::optional<int> ChooseItem(QWidget* parent, const QString& title, const QString& label,
+                                const QStringList& items) override;
 };
 
 class QtConnectionChooser : public ConnectionChooser {

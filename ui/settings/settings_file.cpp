@@ -1,6 +1,7 @@
 #include "ui/settings/settings_file.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace vormak {
 namespace {
@@ -60,6 +61,14 @@ WindowSettings ParseSettings(std::string_view text, WindowSettings settings) {
       settings.publishUrl = value;
     } else if (EqualsIgnoringCase(key, "LAST_FOLDER")) {
       settings.lastFolder = value;
+    } else if (key.size() > 10 && EqualsIgnoringCase(key.substr(0, 10), "CHART_SET_")) {
+      std::size_t n = 0;
+      const std::string_view number = key.substr(10);
+      const auto [past, error] = std::from_chars(number.data(), number.data() + number.size(), n);
+      if (error == std::errc() && past == number.data() + number.size() && n >= 1 && n <= 99) {
+        if (settings.chartSets.size() < n) settings.chartSets.resize(n);
+        settings.chartSets[n - 1] = value;
+      }
     } else if (key.size() == 8 && EqualsIgnoringCase(key.substr(0, 7), "RECENT_") &&
                key[7] >= '1' && key[7] <= '8') {
       const auto n = static_cast<std::size_t>(key[7] - '0');

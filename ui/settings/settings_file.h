@@ -25,6 +25,7 @@ struct WindowSettings {
   // limits; empty: every beacon.
   std::string beaconId{kMissionBeaconId};
   std::vector<std::string> recent;  // RECENT_1 ... RECENT_8, as written
+  std::vector<std::string> chartSets;  // CHART_SET_1 ...: "NAME: 8, 26, 27", as written
 };
 
 // Reads "key = value" lines (LF, CR LF or CR). Empty lines and lines that

@@ -34,6 +34,27 @@ std::string UserSettings::Station() const {
   return settings_.station.empty() ? DefaultStation() : settings_.station;
 }
 
+std::vector<ChartSet> UserSettings::ChartSets() const {
+  std::vector<ChartSet> sets;
+  for (const std::string& text : settings_.chartSets) {
+    if (std::optional<ChartSet> set = ParseChartSet(text)) sets.push_back(std::move(*set));
+  }
+  return sets;
+}
+
+void UserSettings::RememberChartSets(const std::vector<ChartSet>& sets) {
+  // Numbered from 1 again; lines of sets deleted are emptied.
+  std::vector<std::pair<std::string, std::string>> values;
+  const std::size_t lines = std::max(sets.size(), settings_.chartSets.size());
+  settings_.chartSets.clear();
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::string text = i < sets.size() ? ChartSetText(sets[i]) : std::string();
+    values.emplace_back("CHART_SET_" + std::to_string(i + 1), text);
+    if (i < sets.size()) settings_.chartSets.push_back(text);
+  }
+  Remember(values);
+}
+
 void UserSettings::Remember(const std::vector<std::pair<std::string, std::string>>& values) const {
   if (settingsFolder_.isEmpty()) return;
   QDir().mkpath(settingsFolder_);

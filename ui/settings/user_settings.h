@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/chart/chart_channels.h"
 #include "ui/settings/settings_file.h"
 
 namespace vormak {
@@ -28,6 +29,10 @@ class UserSettings {
   std::string Station() const;
   // Whose beacons go into the archive, are published and checked: BEACON_ID.
   MissionBeacons Mission() const { return MissionBeacons(settings_.beaconId); }
+
+  // The user's chart sets (CHART_SET_1 …), and kept as these.
+  std::vector<ChartSet> ChartSets() const;
+  void RememberChartSets(const std::vector<ChartSet>& sets);
 
   // Writes keys into the user's conf.ini: only their lines change.
   void Remember(const std::vector<std::pair<std::string, std::string>>& values) const;

@@ -10,6 +10,7 @@
 #include "decoding/beacon_decoder.h"
 #include "decoding/record_view.h"
 #include "input/open_files.h"
+#include "ui/chart/chart_channels.h"
 #include "ui/platform/platform_services.h"
 #include "ui/window/window_archive.h"
 #include "ui/window/window_menus.h"
@@ -103,6 +104,16 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void EditLimits() override;    // Edit > Channel Limits…
   void ShowAlarms() override;    // View > Alarms
   void ShowMessages() override;  // View > Messages…
+  // Chart: a channel added or taken off (Ctrl+click or Ctrl+Space on its
+  // button does the same), one channel again, sets.
+  void AddChartChannel() override;
+  void RemoveChartChannel() override;
+  void ShowOneChannel() override;
+  void SaveChartSet() override;
+  void DeleteChartSet() override;
+  void ToggleChartChannel(int channel);
+  void ShowChartSet(const ChartSet& set);
+  const std::vector<int>& ChartChannels() const;
   const MessageLog& Messages() const { return *messages_; }
   QDialog* MessagesList() const { return messagesDialog_; }
   const WindowLimits& Limits() const { return *limits_; }
@@ -145,6 +156,8 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
                     const std::vector<int>& recordsAfterFiles = {}) override;
   void EndLoad() override;
   void MoveSelector(int position);
+  void ChannelClicked(int channel);
+  void FillChartSets();
   // A Go to that found nothing is said until the next action.
   void ClearGoToProblem();
 

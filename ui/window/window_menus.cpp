@@ -75,6 +75,21 @@ WindowMenus::WindowMenus(QMenuBar* bar, MenuCommands& c) : QObject(bar) {
   QAction* messages = Add(view, "&Messages\u2026", "MnuMessages", [&c] { c.ShowMessages(); });
   messages->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
 
+  QMenu* chart = bar->addMenu("&Chart");
+  chart->setObjectName("MnuChart");
+  QAction* addChannel =
+      Add(chart, "&Add Channel\u2026", "MnuAddChannel", [&c] { c.AddChartChannel(); });
+  addChannel->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+  QAction* removeChannel =
+      Add(chart, "&Remove Channel\u2026", "MnuRemoveChannel", [&c] { c.RemoveChartChannel(); });
+  removeChannel->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  Add(chart, "&One Channel", "MnuOneChannel", [&c] { c.ShowOneChannel(); });
+  chart->addSeparator();
+  chartSets_ = chart->addMenu("&Sets");
+  chartSets_->setObjectName("MnuChartSets");
+  Add(chart, "Sa&ve Set As\u2026", "MnuSaveSet", [&c] { c.SaveChartSet(); });
+  Add(chart, "&Delete Set\u2026", "MnuDeleteSet", [&c] { c.DeleteChartSet(); });
+
   QAction* info = bar->addAction("&Info", this, [&c] { c.ShowInfo(); });
   info->setObjectName("MnuInfo");
 

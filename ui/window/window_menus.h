@@ -31,6 +31,13 @@ class MenuCommands {
   virtual void ShowAlarms() = 0;
   virtual void ShowMessages() = 0;
   virtual void ShowInfo() = 0;
+  // Chart: channels added and taken off, sets, one channel against another,
+  // passes compared.
+  virtual void AddChartChannel() = 0;
+  virtual void RemoveChartChannel() = 0;
+  virtual void ShowOneChannel() = 0;
+  virtual void SaveChartSet() = 0;
+  virtual void DeleteChartSet() = 0;
 };
 
 // The menu bar: what each item does is the window's; the menus hold the
@@ -43,6 +50,7 @@ class WindowMenus : public QObject {
   WindowMenus(QMenuBar* bar, MenuCommands& commands);
 
   QMenu* OpenRecent() const { return openRecent_; }
+  QMenu* ChartSets() const { return chartSets_; }
   QAction* Disconnect() const { return disconnect_; }
   // The axis item checked: reception time, or records.
   void ShowAxis(bool time);
@@ -53,6 +61,7 @@ class WindowMenus : public QObject {
   QAction* Add(QMenu* menu, const char* text, const char* name, const Command& command);
 
   QMenu* openRecent_ = nullptr;
+  QMenu* chartSets_ = nullptr;
   QAction* disconnect_ = nullptr;
   QAction* records_ = nullptr;
   QAction* times_ = nullptr;
