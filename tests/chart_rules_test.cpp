@@ -8,12 +8,14 @@
 
 #include "decoding/reception_time.h"
 #include "tests/test_support.h"
+#include "ui/chart/chart_channels.h"
 #include "ui/chart/chart_data.h"
 #include "ui/chart/chart_titles.h"
-#include "ui/window/go_to.h"
-#include "ui/settings/recent_files.h"
 #include "ui/chart/time_axis.h"
+#include "ui/settings/recent_files.h"
+#include "ui/settings/settings_file.h"
 #include "ui/settings/window_arguments.h"
+#include "ui/window/go_to.h"
 
 namespace vormak {
 namespace {
@@ -34,6 +36,80 @@ BeaconDecoder TableAt(const std::vector<std::string>& times) {
                                    .bytes());
   }
   return decoder;
+}
+
+TEST(ChartChannels, ShareAnAxisPerUnitUpToThreeAxes) {
+  // Battery Volt (V), Battery Curr (mA), PA Temp (C), Bus Voltage (V), TX Curr (mA).
+  const std::vector<int> five = {8, 9, 29, 26, 27};
+  const AxisPlan plan = PlanAxes(five);
+  EXPECT_EQ(plan.refusal, "");
+  EXPECT_EQ(plan.axisOf, (std::vector<int>{0, 1, 2, 0, 1}));
+  EXPECT_EQ(plan.units, (std::vector<std::string>{"V", "mA", "C"}));
+  EXPECT_EQ(AxisTitleOf(five, plan, 0), "Battery Volt, Bus Voltage (V)");
+  EXPECT_EQ(AxisTitleOf(five, plan, 2), "PA Temp (C)");
+  // A fourth unit is refused, naming the three in use.
+  EXPECT_EQ(PlanAxes(std::vector<int>{8, 9, 29, 5}).refusal,
+            "the chart has axes for V, mA and C; take one off first");
+  // Channels without a unit are one unit among themselves.
+  const std::vector<int> plain = {1, 3, 8};
+  EXPECT_EQ(PlanAxes(plain).axisOf, (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(AxisTitleOf(plain, PlanAxes(plain), 0), "UHF Ant Status, VHF Ant Status");
+  EXPECT_EQ(PlanAxes(std::vector<int>{1, 8, 9, 29}).refusal,
+            "the chart has axes for no unit, V and mA; take one off first");
+}
+
+TEST(ChartChannels, AreAddedAndTakenOffTheSelectedStayingFirst) {
+  struct Case {
+    std::vector<int> channels;
+    int toggled;
+    std::vector<int> after;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {{8}, 9, {8, 9}, ""},
+      {{8, 9}, 9, {8}, ""},
+      {{8, 9, 26}, 8, {8, 9, 26}, ""},  // the selected one stays
+      {{8, 9, 29}, 5, {8, 9, 29}, "the chart has axes for V, mA and C; take one off first"},
+      {{16, 17, 18, 19, 20, 21, 29, 30},
+       31,
+       {16, 17, 18, 19, 20, 21, 29, 30},
+       "the chart holds 8 channels; take one off first"},
+  };
+  for (const Case& c : cases) {
+    const ChannelsChange change = ToggleChannel(c.channels, c.toggled);
+    EXPECT_EQ(change.channels, c.after) << c.toggled;
+    EXPECT_EQ(change.refusal, c.refusal) << c.toggled;
+  }
+  // Another channel selected takes the first place; the others stay.
+  EXPECT_EQ(WithSelected({8, 9, 26}, 26), (std::vector<int>{26, 9}));
+  EXPECT_EQ(WithSelected({8, 9}, 5), (std::vector<int>{5, 9}));
+  EXPECT_EQ(WithSelected({8, 9, 29}, 5), (std::vector<int>{5, 9, 29})) << "V gave way to sec";
+  EXPECT_EQ(WithSelected({8, 9, 29, 26}, 5), (std::vector<int>{5})) << "a fourth unit: it alone";
+  EXPECT_EQ(SeriesColour(0), 0x285AAAu) << "the selected channel keeps its colour";
+}
+
+TEST(ChartSets, ComeWithTheProgramAndAreKeptAsTheUserNamedThem) {
+  const std::vector<ChartSet> builtIn = BuiltInChartSets();
+  ASSERT_EQ(builtIn.size(), 4u);
+  EXPECT_EQ(builtIn[0], (ChartSet{"Power", {8, 9, 26}}));
+  EXPECT_EQ(builtIn[1], (ChartSet{"Temperatures", {16, 17, 18, 19, 20, 21}}));
+  EXPECT_EQ(builtIn[2], (ChartSet{"Radio", {27, 28, 29}}));
+  EXPECT_EQ(builtIn[3], (ChartSet{"Solar Panels", {35, 36, 37, 38, 39, 40}}));
+  EXPECT_EQ(ParseChartSet("Bus: 8, 26, 27, 28"), (ChartSet{"Bus", {8, 26, 27, 28}}));
+  EXPECT_EQ(ChartSetText({"Bus", {8, 26, 27, 28}}), "Bus: 8, 26, 27, 28");
+  for (const char* bad : {"8, 26", ": 8", "Bus: 43", "Bus: x", "Bus:", "Bus: 8, 9, 29, 5",
+                          "Many: 0, 2, 16, 17, 18, 19, 20, 21, 29"}) {
+    EXPECT_FALSE(ParseChartSet(bad)) << bad;
+  }
+  // The user's set of a built-in name replaces it; others follow.
+  const std::vector<ChartSet> user = {{"Power", {8, 26}}, {"Bus", {26, 27}}};
+  const std::vector<ChartSet> all = AllChartSets(user);
+  ASSERT_EQ(all.size(), 5u);
+  EXPECT_EQ(all[0], (ChartSet{"Power", {8, 26}}));
+  EXPECT_EQ(all[4], (ChartSet{"Bus", {26, 27}}));
+  const WindowSettings read =
+      ParseSettings("CHART_SET_2=Bus: 26, 27\nchart_set_1 = Power: 8\n", {});
+  EXPECT_EQ(read.chartSets, (std::vector<std::string>{"Power: 8", "Bus: 26, 27"}));
 }
 
 TEST(TimeOrder, PutsRecordsInTheOrderOfTheirTimesAndCountsThoseWithout) {

@@ -226,9 +226,9 @@ void TrendChart::ShowSeriesAndAxes() {
   }
   if (several && hidden(chart.channel)) line_->setVisible(false);
   const ChannelInfo& selected = Channel(chart.channel);
-  line_->setName(FromBytes(std::string(selected.caption)) +
-                 (selected.unit.empty() ? QString()
-                                        : " (" + FromBytes(std::string(selected.unit)) + ")"));
+  line_->setName(
+      FromBytes(std::string(selected.caption)) +
+      (selected.unit.empty() ? QString() : " (" + FromBytes(std::string(selected.unit)) + ")"));
   SetValueRange(yAxis, onAxis[0], chart.style == ChartData::Style::Bars,
                 chart.wholeNumbers && onAxis[0].size() == 1);
   for (int a = 1; a < 3; ++a) {
@@ -242,9 +242,8 @@ void TrendChart::ShowSeriesAndAxes() {
   // channel is named by the frame.
   for (int a = 0; a < 3; ++a) {
     const auto at = static_cast<std::size_t>(a);
-    ValueAxis(a)->setLabel(several && at < chart.axisTitles.size()
-                               ? FromBytes(chart.axisTitles[at])
-                               : QString());
+    ValueAxis(a)->setLabel(several && at < chart.axisTitles.size() ? FromBytes(chart.axisTitles[at])
+                                                                   : QString());
   }
   legend->clearItems();
   if (several) {
@@ -286,16 +285,17 @@ QStringList TrendChart::LegendTexts() const {
 
 void TrendChart::ToggleLegendEntry(int index) {
   if (index < 0 || index >= legend->itemCount()) return;
-  const int channel = index == 0 ? shown_.channel
-                                 : shown_.overlays.at(static_cast<std::size_t>(index - 1)).channel;
+  const int channel =
+      index == 0 ? shown_.channel : shown_.overlays.at(static_cast<std::size_t>(index - 1)).channel;
   const auto at = std::find(hiddenChannels_.begin(), hiddenChannels_.end(), channel);
-  if (at == hiddenChannels_.end()) {
+  const bool hide = at == hiddenChannels_.end();
+  if (hide) {
     hiddenChannels_.push_back(channel);
   } else {
     hiddenChannels_.erase(at);
   }
   QCPGraph* graph = index == 0 ? line_ : overlayLines_[static_cast<std::size_t>(index - 1)];
-  graph->setVisible(at != hiddenChannels_.end());
+  graph->setVisible(!hide);
   if (index == 0) {
     for (QCPGraph* marks : marks_) marks->setVisible(graph->visible());
   }
