@@ -54,6 +54,58 @@ TEST_F(DecoderCli, WritesAChartWithoutADisplay) {
   EXPECT_EQ(process_->Err(), "");
 }
 
+TEST_F(DecoderCli, WritesSeveralChannelsAndSetsWithTheirLegendAndAxes) {
+  // Several channels: the captions as title, a legend entry and an axis each unit.
+  const std::string svg = (out_ / "bus.svg").string();
+  ASSERT_EQ(Run({"--save-chart", svg, "--channel", "8", "--channel", "9", "--channel", "29",
+                 "--channel", "26", Sample()}),
+            0)
+      << process_->Err();
+  std::string text = test::ReadFile(svg);
+  for (const char* expected :
+       {">VORMAK-1 \u2014 Battery Volt, Battery Curr, PA Temp, Bus Voltage<", ">Battery Volt (V)<",
+        ">Battery Curr (mA)<", ">PA Temp (C)<", ">Bus Voltage (V)<",
+        ">Battery Volt, Bus Voltage (V)<", ">record (reception time, UTC)<"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  }
+  // A set by its name, the built-in ones and the user's.
+  ASSERT_EQ(Run({"--save-chart", svg, "--set", "Power", Sample()}), 0) << process_->Err();
+  text = test::ReadFile(svg);
+  for (const char* expected : {">VORMAK-1 \u2014 Power<", ">Battery Volt (V)<",
+                               ">Battery Curr (mA)<", ">Bus Voltage (V)<"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  }
+  std::filesystem::create_directories(home_ / ".config" / "vormak-decoder");
+  test::WriteFile(home_ / ".config" / "vormak-decoder" / "conf.ini",
+                  std::string("CHART_SET_1=Antennas: 0, 2\n"));
+  ASSERT_EQ(Run({"--save-chart", svg, "--set", "Antennas", Sample()}), 0) << process_->Err();
+  EXPECT_NE(test::ReadFile(svg).find(">VORMAK-1 \u2014 Antennas<"), std::string::npos);
+
+  // The window's refusals, as usage errors.
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--channel", "8", "--channel", "9", "--channel", "29", "--channel", "5"},
+       "the chart has axes for V, mA and C; take one off first"},
+      {{"--channel", "16", "--channel", "17", "--channel", "18", "--channel", "19", "--channel",
+        "20", "--channel", "21", "--channel", "29", "--channel", "30", "--channel", "31"},
+       "the chart holds 8 channels; take one off first"},
+      {{"--set", "Nothing"},
+       "no chart set \"Nothing\": the sets are Power, Temperatures, Radio, Solar Panels, "
+       "Antennas"},
+      {{"--set", "Power", "--channel", "8"}, "--set and --channel exclude each other"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--save-chart", svg};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(Sample());
+    EXPECT_EQ(Run(args), 2) << testing::PrintToString(args);
+    EXPECT_EQ(process_->Err(), "vormak-decoder: " + c.says + "\nTry 'vormak-decoder --help'.\n");
+  }
+}
+
 TEST_F(DecoderCli, DrawsTheUsersLimitsAsTheWindowDoes) {
   const std::string svg = (out_ / "volts.svg").string();
   ASSERT_EQ(Run({"--save-chart", svg, "--channel", "8", Sample()}), 0) << process_->Err();

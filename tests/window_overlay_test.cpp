@@ -143,6 +143,15 @@ TEST_F(WindowOverlayTest, SetsComeWithTheProgramAndTheUsersAreKeptAcrossWindows)
   EXPECT_EQ(Window().SelectedChannel(), 16);
   EXPECT_TRUE(Find<QRadioButton>("Option1_16")->isChecked());
   EXPECT_EQ(Chart().LegendTexts().size(), 6);
+  // Saved, it is titled by the set and carries the legend.
+  chooser_.saveAnswer = Q(data_ / "t.svg");
+  Action("MnuSaveChart")->trigger();
+  EXPECT_EQ(chooser_.suggestions.value(0), Q(data_ / "pass-temperatures.png"));
+  const std::string svg = test::ReadFile(data_ / "t.svg");
+  for (const char* expected :
+       {">VORMAK-1 \u2014 Temperatures<", ">EPS Temp #1 (C)<", ">EPS BP4b Temp (C)<"}) {
+    EXPECT_NE(svg.find(expected), std::string::npos) << expected;
+  }
 
   // Saved under a name, and there in the next window.
   CtrlClick(21);  // off

@@ -61,9 +61,11 @@ std::optional<QString> TrendChart::SaveAs(const QString& path, const QStringList
     toPainter(&painter, width(), height());
   };
 
-  // The axes say what they show; on screen the form's look stays.
+  // The axes say what they show; on screen the form's look stays. Several
+  // channels' axes are titled on screen already.
+  const bool titled = !shown_.overlays.empty();
   xAxis->setLabel(AxisTitle());
-  yAxis->setLabel(valueTitle);
+  if (!titled) yAxis->setLabel(valueTitle);
   bool saved = false;
   if (suffix == "png") {
     QImage picture(size, QImage::Format_ARGB32);
@@ -101,7 +103,7 @@ std::optional<QString> TrendChart::SaveAs(const QString& path, const QStringList
       saved = painter.end();
     }
   }
-  yAxis->setLabel(QString());
+  if (!titled) yAxis->setLabel(QString());
   UpdateLabels();
   replot();
   saved = saved && QFileInfo(path).size() > 0;

@@ -6,6 +6,7 @@
 #include "decoding/number_format.h"
 #include "ui/chart/chart_channels.h"
 #include "ui/chart/chart_data.h"
+#include "ui/chart/chart_titles.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/window/form_look.h"
 #include "ui/window/qt_text.h"
@@ -73,7 +74,8 @@ QString ChartFrame::DescribeRecord(const BeaconDecoder& decoder, int record,
   const ChartData& shown = chart_->Shown();
   const std::string time = decoder.RxTime(record);
   QString text = QString("Record %1\n%2\n").arg(record).arg(FromBytes(time.substr(0, 19)));
-  if (shown.overlays.empty()) return text + ShownValue(decoder, record, shown.channel, decimalSeparator);
+  if (shown.overlays.empty())
+    return text + ShownValue(decoder, record, shown.channel, decimalSeparator);
   // Every series' value at the record, each named.
   QStringList values;
   values << FromBytes(Channel(shown.channel).caption) + ": " +
@@ -129,6 +131,16 @@ std::shared_ptr<const TimeOrder> ChartFrame::Order(const BeaconDecoder& decoder)
   return order_;
 }
 
+QString ChartFrame::Title() const {
+  const bool set = !setName_.empty() && channels_ == setChannels_;
+  return QString::fromStdString(ChartTitleOf(channels_, set ? setName_ : std::string()));
+}
+
+QString ChartFrame::FileName() const {
+  const bool set = !setName_.empty() && channels_ == setChannels_;
+  return set ? QString::fromStdString(setName_) : FromBytes(Channel(channels_.front()).caption);
+}
+
 std::string ChartFrame::ToggleChannel(int channel) {
   ChannelsChange change = vormak::ToggleChannel(channels_, channel);
   channels_ = std::move(change.channels);
@@ -142,6 +154,7 @@ std::string ChartFrame::SetChannels(std::vector<int> channels) {
   }
   if (const AxisPlan plan = PlanAxes(channels); !plan.refusal.empty()) return plan.refusal;
   channels_ = std::move(channels);
+  setName_.clear();
   return {};
 }
 

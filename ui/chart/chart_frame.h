@@ -48,6 +48,14 @@ class ChartFrame : public QObject {
   // The chart's channels as given (a set), the first the selected one;
   // why not, if they do not fit.
   std::string SetChannels(std::vector<int> channels);
+  // The set shown, while its channels are; empty otherwise.
+  void NameSet(std::string name) {
+    setName_ = std::move(name);
+    setChannels_ = channels_;
+  }
+  // What a saved picture is titled, and named after.
+  QString Title() const;
+  QString FileName() const;
   void SetAxis(ChartData::Axis axis) { axis_ = axis; }
   // The limits the chart shows the channel against; not owned.
   void SetLimits(const LimitSet* limits) { limits_ = limits; }
@@ -66,6 +74,8 @@ class ChartFrame : public QObject {
   QCheckBox* check1_ = nullptr;
   QString channel_;  // its caption and unit
   std::vector<int> channels_{0};
+  std::string setName_;
+  std::vector<int> setChannels_;
   ChartData::Axis axis_ = ChartData::Axis::Records;
   const LimitSet* limits_ = nullptr;
   std::shared_ptr<const TimeOrder> order_;  // worked out once for a table

@@ -18,16 +18,14 @@ const char* const kChartFilter =
 
 }  // namespace
 
-QStringList ChartTitleLines(const TrendChart& chart, const QString& caption, const QString& unit) {
+QStringList ChartTitleLines(const TrendChart& chart, const QString& title) {
   const std::int64_t now = QDateTime::currentSecsSinceEpoch();
-  return {QString::fromStdString(ChartTitle(ToBytes(caption), ToBytes(unit))), chart.RangeText(),
-          QString::fromStdString(SavedLine(now))};
+  return {title, chart.RangeText(), QString::fromStdString(SavedLine(now))};
 }
 
 std::optional<QString> SaveChartPicture(TrendChart& chart, const QString& path,
-                                        const QString& caption, const QString& unit) {
-  const QString valueTitle = unit.isEmpty() ? caption : caption + " (" + unit + ")";
-  return chart.SaveAs(path, ChartTitleLines(chart, caption, unit), valueTitle);
+                                        const QString& title, const QString& valueTitle) {
+  return chart.SaveAs(path, ChartTitleLines(chart, title), valueTitle);
 }
 
 ChartSaving::ChartSaving(TrendChart& chart, FileChooser& chooser, MessageBoxes& messages,
@@ -35,11 +33,11 @@ ChartSaving::ChartSaving(TrendChart& chart, FileChooser& chooser, MessageBoxes& 
     : chart_(chart), chooser_(chooser), messages_(messages), row_(row), parent_(parent) {}
 
 void ChartSaving::SaveAs(const QString& currentInput, const QString& dialogFolder,
-                         const QString& caption, const QString& unit) {
+                         const QString& name, const QString& title, const QString& valueTitle) {
   const QString input =
       currentInput.isEmpty() ? QString() : QFileInfo(currentInput).absoluteFilePath();
   const QString proposed =
-      FromPath(ChartPathFor(ToPath(input), ToPath(dialogFolder), ToBytes(caption), "png"));
+      FromPath(ChartPathFor(ToPath(input), ToPath(dialogFolder), ToBytes(name), "png"));
   const std::optional<QString> path = chooser_.ChooseSaveFile(parent_, kChartFilter, proposed);
   if (!path) return;
   if (QFileInfo::exists(*path) &&
@@ -47,7 +45,7 @@ void ChartSaving::SaveAs(const QString& currentInput, const QString& dialogFolde
                      QFileInfo(*path).fileName() + " is there already. Replace it?")) {
     return;
   }
-  const std::optional<QString> failure = SaveChartPicture(chart_, *path, caption, unit);
+  const std::optional<QString> failure = SaveChartPicture(chart_, *path, title, valueTitle);
   if (failure) {
     row_.SayProblem(FromPath(WriteFailureText(ToPath(*path), ToPath(*failure))));
   } else {

@@ -13,13 +13,14 @@ class FileChooser;
 class MessageBoxes;
 class TrendChart;
 
-// The lines above a saved chart: title with channel and unit, the range in
-// view, and when it was saved.
-QStringList ChartTitleLines(const TrendChart& chart, const QString& caption, const QString& unit);
+// The lines above a saved chart: its title ("VORMAK-1 — Battery Volt (V)"),
+// the range in view, and when it was saved.
+QStringList ChartTitleLines(const TrendChart& chart, const QString& title);
 
-// Writes the chart with its title lines and axis titles as PNG, SVG or PDF.
+// Writes the chart with its title lines and axis titles as PNG, SVG or PDF;
+// `valueTitle` titles the y axis of a chart of one channel.
 std::optional<QString> SaveChartPicture(TrendChart& chart, const QString& path,
-                                        const QString& caption, const QString& unit);
+                                        const QString& title, const QString& valueTitle);
 
 // File > "Save Chart As…": PNG, SVG or PDF, proposed beside the input and
 // named after it and the channel; an existing file is replaced only when
@@ -29,8 +30,9 @@ class ChartSaving {
   ChartSaving(TrendChart& chart, FileChooser& chooser, MessageBoxes& messages, BottomRow& row,
               QWidget* parent);
 
-  void SaveAs(const QString& currentInput, const QString& dialogFolder, const QString& caption,
-              const QString& unit);
+  // `name` names the file ("Battery Volt", or a set's name).
+  void SaveAs(const QString& currentInput, const QString& dialogFolder, const QString& name,
+              const QString& title, const QString& valueTitle);
 
  private:
   TrendChart& chart_;

@@ -11,6 +11,18 @@ std::string ChartTitle(std::string_view caption, std::string_view unit) {
   return title;
 }
 
+std::string ChartTitleOf(std::span<const int> channels, std::string_view setName) {
+  if (channels.size() == 1) {
+    return ChartTitle(Channel(channels[0]).caption, Channel(channels[0]).unit);
+  }
+  if (!setName.empty()) return "VORMAK-1 \u2014 " + std::string(setName);
+  std::string title = "VORMAK-1 \u2014 ";
+  for (std::size_t i = 0; i < channels.size(); ++i) {
+    title += (i == 0 ? "" : ", ") + std::string(Channel(channels[i]).caption);
+  }
+  return title;
+}
+
 std::string SavedLine(std::int64_t nowSeconds) {
   return "saved " + FormatUnixSecondsUtc(nowSeconds).substr(0, 16) + " UTC";
 }

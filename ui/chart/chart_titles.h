@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,10 @@ namespace vormak {
 // What a saved chart says of itself, in UTF-8: "VORMAK-1 — Battery Volt (V)",
 // the unit left out where the channel has none.
 std::string ChartTitle(std::string_view caption, std::string_view unit);
+// The title of a chart of several channels: "VORMAK-1 — Power" for a set,
+// else "VORMAK-1 — Battery Volt, TX Curr" (the selected one first); one
+// channel as ChartTitle.
+std::string ChartTitleOf(std::span<const int> channels, std::string_view setName);
 // "saved 2026-12-13 16:40 UTC"
 std::string SavedLine(std::int64_t nowSeconds);
 // Where a chart of a channel is proposed: beside the input, named after it

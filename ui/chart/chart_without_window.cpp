@@ -2,8 +2,10 @@
 
 #include "export/atomic_write.h"
 #include "input/open_files.h"
+#include "ui/chart/chart_channels.h"
 #include "ui/chart/chart_data.h"
 #include "ui/chart/chart_saving.h"
+#include "ui/chart/chart_titles.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/settings/user_settings.h"
 #include "ui/window/form_look.h"
@@ -11,6 +13,11 @@
 #include "ui/window/window_limits.h"
 
 namespace vormak {
+namespace {
+
+constexpr int kChartUsageError = 2;
+
+}  // namespace
 
 int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::string>& files,
                            const QString& programFolder, const QString& settingsFolder,
@@ -39,20 +46,40 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
   WindowLimits limits(programFolder, settingsFolder);
   for (const QString& problem : limits.Read()) say(ToBytes(problem));
 
+  // The channels: as given, or a set's (one of the user's, or built in).
+  std::vector<int> channels = request.channels;
+  std::string setName;
+  if (!request.set.empty()) {
+    const std::vector<ChartSet> sets = AllChartSets(settings.ChartSets());
+    const auto set = std::find_if(sets.begin(), sets.end(),
+                                  [&request](const ChartSet& s) { return s.name == request.set; });
+    if (set == sets.end()) {
+      std::string names;
+      for (const ChartSet& s : sets) names += (names.empty() ? "" : ", ") + s.name;
+      say("no chart set \"" + request.set + "\": the sets are " + names);
+      std::fprintf(errors, "Try 'vormak-decoder --help'.\n");
+      return kChartUsageError;
+    }
+    channels = set->channels;
+    setName = set->name;
+  }
+
   TrendChart chart;
   chart.setFont(WindowFont(kDesignPoints));
-  const ChannelInfo& channel = Channel(request.channel);
+  const ChannelInfo& channel = Channel(channels.front());
   const QString caption = FromBytes(channel.caption), unit = FromBytes(channel.unit);
+  const QString title = QString::fromStdString(ChartTitleOf(channels, setName));
   chart.resize(request.width, request.height);
-  chart.Draw(BuildChartData(decoder, request.channel, !request.line,
+  chart.Draw(BuildChartData(decoder, channels, !request.line,
                             request.timeAxis ? ChartData::Axis::Time : ChartData::Axis::Records, {},
                             &limits.Limits()));
   // The title lines take their room from the picture's height.
-  const int titles = chart.TitleHeight(ChartTitleLines(chart, caption, unit));
+  const int titles = chart.TitleHeight(ChartTitleLines(chart, title));
   chart.resize(request.width, std::max(request.height - titles, request.height / 2));
   chart.ShowAll();
   const QString path = FromPath(request.path);
-  if (const std::optional<QString> failure = SaveChartPicture(chart, path, caption, unit)) {
+  const QString valueTitle = unit.isEmpty() ? caption : caption + " (" + unit + ")";
+  if (const std::optional<QString> failure = SaveChartPicture(chart, path, title, valueTitle)) {
     say(WriteFailureText(request.path, ToPath(*failure)));
     return 1;
   }

@@ -2,10 +2,12 @@
 
 #include <QCommandLineParser>
 #include <QStringList>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
 #include "archive/archive.h"
+#include "ui/chart/chart_channels.h"
 
 namespace vormak {
 namespace {
@@ -43,10 +45,11 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   const QCommandLineOption connect("connect", "", "HOST:PORT"), record("record", "", "FILE"),
       archive("archive", "", "ARCHIVE"), saveChart("save-chart", "", "PATH"),
-      channelOption("channel", "", "N"), sizeOption("size", "", "WxH"), timeAxisOption("time-axis"),
-      lineOption("line"), help(QStringList{"h", "help"}), version("version");
-  parser.addOptions({connect, record, archive, saveChart, channelOption, sizeOption, timeAxisOption,
-                     lineOption, help, version});
+      channelOption("channel", "", "N"), setOption("set", "", "NAME"),
+      sizeOption("size", "", "WxH"), timeAxisOption("time-axis"), lineOption("line"),
+      help(QStringList{"h", "help"}), version("version");
+  parser.addOptions({connect, record, archive, saveChart, channelOption, setOption, sizeOption,
+                     timeAxisOption, lineOption, help, version});
   QStringList arguments{"vormak-decoder"};
   for (const std::string& arg : args) arguments << QString::fromLocal8Bit(arg);
   if (!parser.parse(arguments)) {
@@ -79,7 +82,11 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
   result.help = parser.isSet(help);
   result.version = parser.isSet(version);
   const std::optional<std::string> savePath = text(saveChart), channel = text(channelOption),
-                                   size = text(sizeOption);
+                                   size = text(sizeOption), set = text(setOption);
+  std::vector<std::string> channels;
+  for (const QString& value : parser.values(channelOption)) {
+    channels.push_back(value.toLocal8Bit().toStdString());
+  }
   const bool timeAxis = parser.isSet(timeAxisOption), line = parser.isSet(lineOption);
   if (result.help || result.version) return result;
   if (result.recording && !result.connect) {
@@ -88,8 +95,8 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
     result.error = "--connect opens no files";
   } else if (result.archive && (result.connect || !result.files.empty() || savePath)) {
     result.error = "--archive opens the archive alone";
-  } else if (!savePath && (channel || size || timeAxis || line)) {
-    result.error = "--channel, --time-axis, --line and --size go with --save-chart";
+  } else if (!savePath && (channel || set || size || timeAxis || line)) {
+    result.error = "--channel, --set, --time-axis, --line and --size go with --save-chart";
   }
   if (result.error.empty() && result.archive) {
     if (const std::optional<std::string> problem = Archive::NameProblem(*result.archive)) {
@@ -110,8 +117,10 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
              !EndsWithIgnoringCase(chart.path, ".svg") &&
              !EndsWithIgnoringCase(chart.path, ".pdf")) {
     result.error = "--save-chart writes .png, .svg or .pdf: " + chart.path;
-  } else if (channel && !ParseWhole(*channel, 0, 42, chart.channel)) {
-    result.error = "--channel takes a channel from 0 to 42, not \"" + *channel + "\"";
+  } else if (set && channel) {
+    result.error = "--set and --channel exclude each other";
+  } else if (set && set->empty()) {
+    result.error = "--set needs a set's name";
   } else if (size) {
     const std::size_t x = size->find_first_of("xX");
     if (x == std::string::npos ||
@@ -122,6 +131,28 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
       result.error = "--size takes WIDTHxHEIGHT in pixels, each 64 to 10000, not \"" + *size + "\"";
     }
   }
+  if (result.error.empty() && !channels.empty()) {
+    chart.channels.clear();
+    for (const std::string& given : channels) {
+      int number = 0;
+      if (!ParseWhole(given, 0, 42, number)) {
+        result.error = "--channel takes a channel from 0 to 42, not \"" + given + "\"";
+        return result;
+      }
+      if (std::find(chart.channels.begin(), chart.channels.end(), number) == chart.channels.end()) {
+        chart.channels.push_back(number);
+      }
+    }
+    // The window's refusals: a ninth channel, a fourth unit.
+    if (chart.channels.size() > kMostChartChannels) {
+      result.error =
+          "the chart holds " + std::to_string(kMostChartChannels) + " channels; take one off first";
+    } else if (const AxisPlan plan = PlanAxes(chart.channels); !plan.refusal.empty()) {
+      result.error = plan.refusal;
+    }
+    chart.channel = chart.channels.front();
+  }
+  if (set) chart.set = *set;
   if (result.error.empty()) result.chart = chart;
   return result;
 }

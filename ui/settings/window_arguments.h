@@ -9,8 +9,10 @@ namespace vormak {
 
 // A chart written without a window: `--save-chart PATH`.
 struct ChartRequest {
-  std::string path;  // .png, .svg or .pdf
-  int channel = 5;
+  std::string path;              // .png, .svg or .pdf
+  int channel = 5;               // the selected channel
+  std::vector<int> channels{5};  // every --channel, the selected first
+  std::string set;               // --set NAME: its channels instead
   bool timeAxis = false;
   bool line = false;
   int width = 1200;
@@ -36,8 +38,8 @@ inline constexpr const char* kWindowUsage =
     "Usage: vormak-decoder [FILE...]\n"
     "       vormak-decoder --connect HOST:PORT [--record FILE]\n"
     "       vormak-decoder --archive ARCHIVE\n"
-    "       vormak-decoder --save-chart PATH [--channel N] [--time-axis] [--line]\n"
-    "                      [--size WxH] FILE...\n"
+    "       vormak-decoder --save-chart PATH [--channel N]... [--set NAME] [--time-axis]\n"
+    "                      [--line] [--size WxH] FILE...\n"
     "Shows VORMAK-1 beacons from KISS logs and SatNOGS frame exports, or live from\n"
     "a KISS TCP server.\n"
     "\n"
@@ -48,7 +50,10 @@ inline constexpr const char* kWindowUsage =
     "                       PGPASSWORD or ~/.pgpass)\n"
     "  --save-chart PATH    draw a channel of FILEs into PATH (.png, .svg or .pdf)\n"
     "                       and end, showing no window (no display needed)\n"
-    "  --channel N          with --save-chart: channel N, 0 to 42 (default 5)\n"
+    "  --channel N          with --save-chart: channel N, 0 to 42 (default 5); again\n"
+    "                       for up to 8 channels on one chart, the first selected\n"
+    "  --set NAME           with --save-chart: the channels of a chart set (Power,\n"
+    "                       Temperatures, Radio, Solar Panels, or one of yours)\n"
     "  --time-axis          with --save-chart: against reception time (UTC)\n"
     "  --line               with --save-chart: a line instead of bars\n"
     "  --size WxH           with --save-chart: the picture's size in pixels\n"

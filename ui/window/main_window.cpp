@@ -12,26 +12,26 @@
 
 #include "archive/live_archiving.h"
 #include "platform/system_locale.h"
-#include "ui/window/bottom_row.h"
-#include "ui/window/channel_grid.h"
 #include "ui/chart/chart_frame.h"
 #include "ui/chart/chart_saving.h"
+#include "ui/chart/trend_chart.h"
+#include "ui/dialogs/info_dialog.h"
+#include "ui/dialogs/messages_dialog.h"
+#include "ui/settings/user_settings.h"
+#include "ui/window/bottom_row.h"
+#include "ui/window/channel_grid.h"
 #include "ui/window/form_look.h"
 #include "ui/window/form_scaler.h"
 #include "ui/window/go_to.h"
-#include "ui/dialogs/info_dialog.h"
 #include "ui/window/live_connection.h"
 #include "ui/window/live_controller.h"
 #include "ui/window/load_progress.h"
 #include "ui/window/message_log.h"
-#include "ui/dialogs/messages_dialog.h"
 #include "ui/window/qt_text.h"
 #include "ui/window/recent_menu.h"
 #include "ui/window/record_selector_bar.h"
 #include "ui/window/screenshot.h"
 #include "ui/window/table_exports.h"
-#include "ui/chart/trend_chart.h"
-#include "ui/settings/user_settings.h"
 #include "ui/window/window_archive.h"
 #include "ui/window/window_limits.h"
 #include "ui/window/window_menus.h"
@@ -511,9 +511,10 @@ void MainWindow::ShowOneChannel() {
 
 void MainWindow::ShowChartSet(const ChartSet& set) {
   if (const std::string refusal = chartFrame_->SetChannels(set.channels); !refusal.empty()) {
-    row_->SayProblem(FromBytes(set.name + ": " + refusal));
+    row_->SayProblem(QString::fromStdString(set.name) + ": " + FromBytes(refusal));
     return;
   }
+  chartFrame_->NameSet(set.name);
   grid_->CheckOption(set.channels.front());
   SelectChannel(set.channels.front());
 }
@@ -525,7 +526,8 @@ void MainWindow::FillChartSets() {
   const std::vector<ChartSet> all = AllChartSets(user);
   for (std::size_t i = 0; i < all.size(); ++i) {
     const ChartSet set = all[i];
-    QAction* action = menu->addAction(FromBytes(set.name), this, [this, set] { ShowChartSet(set); });
+    QAction* action =
+        menu->addAction(QString::fromStdString(set.name), this, [this, set] { ShowChartSet(set); });
     action->setObjectName(QString("MnuChartSet_%1").arg(i + 1));
   }
 }
@@ -534,7 +536,7 @@ void MainWindow::SaveChartSet() {
   const std::optional<QString> name =
       environment_.messageBoxes->AskText(this, "Save Set As", "Name of the chart's set:");
   if (!name || name->trimmed().isEmpty()) return;
-  ChartSet set{ToBytes(name->trimmed()).substr(0, 60), chartFrame_->Channels()};
+  ChartSet set{name->trimmed().left(60).toStdString(), chartFrame_->Channels()};
   // A name holds no separator of the line it is kept in.
   std::replace(set.name.begin(), set.name.end(), ':', ' ');
   std::vector<ChartSet> user = settings_->ChartSets();
@@ -547,7 +549,7 @@ void MainWindow::SaveChartSet() {
   }
   settings_->RememberChartSets(user);
   FillChartSets();
-  row_->SetStatus(FromBytes("chart set \"" + set.name + "\" saved"));
+  row_->SetStatus("chart set \"" + QString::fromStdString(set.name) + "\" saved");
 }
 
 void MainWindow::DeleteChartSet() {
@@ -557,7 +559,7 @@ void MainWindow::DeleteChartSet() {
     return;
   }
   QStringList items;
-  for (const ChartSet& set : user) items << FromBytes(set.name);
+  for (const ChartSet& set : user) items << QString::fromStdString(set.name);
   const std::optional<int> chosen =
       environment_.messageBoxes->ChooseItem(this, "Delete Set", "Chart set to delete:", items);
   if (!chosen) return;
@@ -565,7 +567,7 @@ void MainWindow::DeleteChartSet() {
   user.erase(user.begin() + *chosen);
   settings_->RememberChartSets(user);
   FillChartSets();
-  row_->SetStatus(FromBytes("chart set \"" + name + "\" deleted"));
+  row_->SetStatus("chart set \"" + QString::fromStdString(name) + "\" deleted");
 }
 
 void MainWindow::WriteCsvFile() { exports_->WriteCsvFile(); }
@@ -576,8 +578,8 @@ void MainWindow::TakeScreenshot() {
 }
 
 void MainWindow::SaveChartAs() {
-  chartSaving_->SaveAs(currentInput_, recent_->DialogFolder(), grid_->Caption(selectedChannel_),
-                       grid_->Unit(selectedChannel_));
+  chartSaving_->SaveAs(currentInput_, recent_->DialogFolder(), chartFrame_->FileName(),
+                       chartFrame_->Title(), grid_->CaptionWithUnit(selectedChannel_));
 }
 
 void MainWindow::ShowInfo() { InfoDialog::ShowOne(info_, this); }
