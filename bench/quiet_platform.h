@@ -25,8 +25,8 @@ class NoMessages : public MessageBoxes {
   void Inform(QWidget*, const QString&, const QString&) override {}
   bool Ask(QWidget*, const QString&, const QString&) override { return true; }
   std::optional<QString> AskText(QWidget*, const QString&, const QString&) override { return {}; }
-  std::optional<int> ChooseItem(QWidget*, const QString&, const QString&,
-                                const QStringList&) override {
+  std::optional<int> ChooseItem(QWidget*, const QString&, const QString&, const QStringList&,
+                                int = 0) override {
     return {};
   }
 };

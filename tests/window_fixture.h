@@ -80,9 +80,10 @@ class StandInMessages : public MessageBoxes {
     return text;
   }
   std::optional<int> ChooseItem(QWidget*, const QString& title, const QString& label,
-                                const QStringList& items) override {
+                                const QStringList& items, int current = 0) override {
     asked << title + ": " + label;
     offered = items;
+    offeredFirst = current;
     if (choices.empty()) return std::nullopt;
     const QString choice = choices.front();
     choices.pop_front();
@@ -96,6 +97,7 @@ class StandInMessages : public MessageBoxes {
   std::deque<QString> texts;
   std::deque<QString> choices;  // by the item's text; none left: cancelled
   QStringList offered;
+  int offeredFirst = 0;
 };
 
 class StandInConnections : public ConnectionChooser {

@@ -3,6 +3,7 @@
 #include "ui/chart/chart_channels.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vormak {
 
@@ -80,6 +81,37 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, C
     if (!seconds) return std::nullopt;
     return static_cast<double>(*seconds);
   };
+  return data;
+}
+
+ChartData BuildAgainstData(const BeaconDecoder& decoder, int yChannel, int xChannel,
+                           const LimitSet* limits) {
+  ChartData data =
+      BuildChartData(decoder, yChannel, false, ChartData::Axis::Records, {}, limits);
+  data.kind = ChartData::Kind::Against;
+  data.style = ChartData::Style::Line;
+  data.xChannel = xChannel;
+  data.xValues.resize(static_cast<std::size_t>(data.rowCount));
+  const ChannelFunction value = ChannelDecoder(xChannel);
+  for (int r = 1; r <= data.rowCount; ++r) {
+    data.xValues[static_cast<std::size_t>(r - 1)] = value(decoder.Bytes(r));
+  }
+  if (limits != nullptr && (*limits)[xChannel]) data.xLimits = *(*limits)[xChannel];
+  return data;
+}
+
+ChartData BuildPassesData(const BeaconDecoder& decoder, int channel, std::size_t count,
+                          std::optional<std::pair<double, double>> view,
+                          std::shared_ptr<const TimeOrder> order) {
+  ChartData data =
+      BuildChartData(decoder, channel, false, ChartData::Axis::Time, std::move(order), nullptr);
+  data.kind = ChartData::Kind::Passes;
+  data.style = ChartData::Style::Line;
+  const auto& times = data.order->times;
+  const std::vector<PassSpan> passes = SplitIntoPasses({times.data(), times.size()});
+  const double lower = view ? view->first : -std::numeric_limits<double>::infinity();
+  const double upper = view ? view->second : std::numeric_limits<double>::infinity();
+  data.passes = LastPassesIn(passes, {times.data(), times.size()}, lower, upper, count);
   return data;
 }
 

@@ -28,6 +28,10 @@ struct ChartSeries {
 // channels drawn with it; plain data, so that it can be checked without
 // pixels.
 struct ChartData {
+  // A trend over records or time; the selected channel against another;
+  // the selected channel over the last passes, each from its first beacon.
+  enum class Kind { Trend, Against, Passes };
+  Kind kind = Kind::Trend;
   enum class Style { Bars, Line };
   // Records: one place per record, in table order. Time: each record with a
   // reception time at that time.
@@ -63,6 +67,13 @@ struct ChartData {
   // is a line and each y axis is titled with its captions and unit.
   std::vector<ChartSeries> overlays;
   std::vector<std::string> axisTitles;
+  // Against: the channel on the x axis, its values in table order and its
+  // limits.
+  int xChannel = -1;
+  LargeVector<double> xValues;
+  std::optional<ChannelLimits> xLimits;
+  // Passes: those shown, oldest first, as indices into `order`.
+  std::vector<PassSpan> passes;
 };
 
 inline constexpr int kAutoScaleRows = 40;
@@ -88,6 +99,16 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars,
                          ChartData::Axis axis = ChartData::Axis::Records,
                          std::shared_ptr<const TimeOrder> order = {},
                          const LimitSet* limits = nullptr);
+// The selected channel (y) against another (x), a point per record.
+ChartData BuildAgainstData(const BeaconDecoder& decoder, int yChannel, int xChannel,
+                           const LimitSet* limits = nullptr);
+// The selected channel over the last `count` passes with a record from
+// `lower` to `upper` (seconds; all for none), each against the minutes since
+// its first beacon.
+ChartData BuildPassesData(const BeaconDecoder& decoder, int channel, std::size_t count,
+                          std::optional<std::pair<double, double>> view,
+                          std::shared_ptr<const TimeOrder> order = {});
+
 // Several channels, the selected one first, each against its unit's axis
 // (channels that do not fit an axis are left off).
 ChartData BuildChartData(const BeaconDecoder& decoder, std::span<const int> channels, bool bars,

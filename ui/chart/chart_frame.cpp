@@ -131,7 +131,32 @@ std::shared_ptr<const TimeOrder> ChartFrame::Order(const BeaconDecoder& decoder)
   return order_;
 }
 
+std::string ChartFrame::PlotAgainst(int xChannel) {
+  if (xChannel == channels_.front()) return "a channel against itself says nothing";
+  kind_ = ChartData::Kind::Against;
+  against_ = xChannel;
+  return {};
+}
+
+void ChartFrame::ComparePasses(std::size_t count) {
+  kind_ = ChartData::Kind::Passes;
+  passes_ = count;
+  // The passes of what is in view now.
+  passesView_ = chart_->TimesInView();
+}
+
 QString ChartFrame::Title() const {
+  const ChartData& shown = chart_->Shown();
+  const std::string selected(Channel(channels_.front()).caption);
+  if (shown.kind == ChartData::Kind::Against) {
+    return QString::fromStdString("VORMAK-1 \u2014 " + selected + " against " +
+                                  std::string(Channel(shown.xChannel).caption));
+  }
+  if (shown.kind == ChartData::Kind::Passes) {
+    const std::size_t n = shown.passes.size();
+    return QString::fromStdString("VORMAK-1 \u2014 " + selected + ", last " + std::to_string(n) +
+                                  (n == 1 ? " pass" : " passes"));
+  }
   const bool set = !setName_.empty() && channels_ == setChannels_;
   return QString::fromStdString(ChartTitleOf(channels_, set ? setName_ : std::string()));
 }
@@ -160,7 +185,13 @@ std::string ChartFrame::SetChannels(std::vector<int> channels) {
 
 void ChartFrame::Draw(const BeaconDecoder& decoder, int channel) {
   channels_ = WithSelected(channels_, channel);
-  ChartData data = BuildChartData(decoder, channels_, Bars(), axis_, order_, limits_);
+  if (kind_ == ChartData::Kind::Against && against_ == channel) kind_ = ChartData::Kind::Trend;
+  ChartData data =
+      kind_ == ChartData::Kind::Against
+          ? BuildAgainstData(decoder, channel, against_, limits_)
+      : kind_ == ChartData::Kind::Passes
+          ? BuildPassesData(decoder, channel, passes_, passesView_, Order(decoder))
+          : BuildChartData(decoder, channels_, Bars(), axis_, order_, limits_);
   if (data.order) order_ = data.order;
   chart_->Draw(std::move(data));
 }

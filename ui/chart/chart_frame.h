@@ -48,6 +48,14 @@ class ChartFrame : public QObject {
   // The chart's channels as given (a set), the first the selected one;
   // why not, if they do not fit.
   std::string SetChannels(std::vector<int> channels);
+  // The chart's kind: a trend (the default), the selected channel against
+  // another, or over the last passes in view.
+  ChartData::Kind Kind() const { return kind_; }
+  void ShowTrend() { kind_ = ChartData::Kind::Trend; }
+  // Why not, if not (the selected channel itself).
+  std::string PlotAgainst(int xChannel);
+  void ComparePasses(std::size_t count);
+
   // The set shown, while its channels are; empty otherwise.
   void NameSet(std::string name) {
     setName_ = std::move(name);
@@ -75,6 +83,10 @@ class ChartFrame : public QObject {
   QString channel_;  // its caption and unit
   std::vector<int> channels_{0};
   std::string setName_;
+  ChartData::Kind kind_ = ChartData::Kind::Trend;
+  int against_ = 0;
+  std::size_t passes_ = 3;
+  std::optional<std::pair<double, double>> passesView_;
   std::vector<int> setChannels_;
   ChartData::Axis axis_ = ChartData::Axis::Records;
   const LimitSet* limits_ = nullptr;

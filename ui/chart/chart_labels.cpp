@@ -23,10 +23,12 @@ void TrendChart::UpdateLabels() {
   }
   least.setRight(room > 0 ? room + widest / 2 : 0);
   axisRect()->setMinimumMargins(least);
-  xAxis->setLabel(TimeAxis() ? AxisTitle() : QString());
+  // Against and Passes name their x axis on screen too: the frame names y.
+  xAxis->setLabel(TimeAxis() || !Trend() ? AxisTitle() : QString());
   // The axis' width as it will be drawn, also before the chart was shown.
   if (viewport() != rect()) setViewport(rect());
   updateLayout();
+  if (!Trend()) return;
   if (TimeAxis()) {
     UpdateTimeLabels();
   } else {
@@ -76,6 +78,12 @@ void TrendChart::UpdateTimeLabels() {
 }
 
 QString TrendChart::AxisTitle() const {
+  if (shown_.kind == ChartData::Kind::Against) {
+    const ChannelInfo& x = Channel(shown_.xChannel);
+    return QString::fromStdString(std::string(x.caption)) +
+           (x.unit.empty() ? QString() : " (" + QString::fromStdString(std::string(x.unit)) + ")");
+  }
+  if (shown_.kind == ChartData::Kind::Passes) return "minutes since the pass's first beacon";
   if (!TimeAxis()) return "record (reception time, UTC)";
   const QCPRange range = xAxis->range();
   return QString::fromStdString(TimeAxisTitle(range.lower, range.upper));
@@ -104,7 +112,32 @@ TrendChart::InView TrendChart::RecordsInView() const {
   return in;
 }
 
+std::optional<std::pair<double, double>> TrendChart::TimesInView() const {
+  if (!Trend()) return std::nullopt;
+  const InView in = RecordsInView();
+  if (in.count == 0) return std::nullopt;
+  if (TimeAxis()) return std::pair{in.firstTime, in.lastTime};
+  std::optional<std::pair<double, double>> span;
+  for (int r = in.first; r <= in.last; ++r) {
+    const std::optional<double> t = shown_.timeOf(r);
+    if (!t) continue;
+    span = span ? std::pair{std::min(span->first, *t), std::max(span->second, *t)}
+                : std::pair{*t, *t};
+  }
+  return span;
+}
+
 QString TrendChart::RangeText() const {
+  if (shown_.kind == ChartData::Kind::Against) {
+    return shown_.rowCount == 0 ? QString("no records")
+                                : QString("records 1 to %1").arg(shown_.rowCount);
+  }
+  if (shown_.kind == ChartData::Kind::Passes) {
+    if (shown_.passes.empty()) return "no passes";
+    const auto& times = shown_.order->times;
+    return QString::fromStdString(TimeRangeText(times[shown_.passes.front().first],
+                                                times[shown_.passes.back().last]));
+  }
   const InView in = RecordsInView();
   if (!TimeAxis()) {
     return in.count == 0 ? QString("no records")

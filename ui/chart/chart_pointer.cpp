@@ -12,6 +12,7 @@ using namespace chart_style;
 
 int TrendChart::RecordAt(const QPoint& pos) const {
   if (shown_.rowCount == 0 || !axisRect()->rect().contains(pos)) return 0;
+  if (!Trend()) return NearestDrawnRecord(pos);
   const double at = xAxis->pixelToCoord(pos.x());
   if (!TimeAxis()) {
     const int record = static_cast<int>(std::lround(at));

@@ -23,6 +23,11 @@ struct TrendChart::Points {
 };
 
 void TrendChart::UpdateSeries() {
+  if (!Trend()) {
+    // The cells are the pixels: a new size, new cells.
+    if (shown_.kind == ChartData::Kind::Against) ShowAgainstPoints();
+    return;
+  }
   // What is in view, and no more than the pixels can show.
   Points points;
   const bool bars = shown_.style == ChartData::Style::Bars;

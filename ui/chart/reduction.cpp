@@ -1,6 +1,7 @@
 #include "ui/chart/reduction.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace vormak {
 
@@ -65,6 +66,40 @@ std::vector<TimeColumn> ReduceTimeToColumns(std::span<const double> times,
     c.last = i - 1;
     c.minFirst = minAt <= maxAt;
     out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<CellPoint> ReduceToCells(std::span<const double> x, std::span<const double> y,
+                                     double xLow, double xHigh, double yLow, double yHigh,
+                                     int columns, int rows) {
+  std::vector<CellPoint> out;
+  const std::size_t n = std::min(x.size(), y.size());
+  if (n == 0 || columns <= 0 || rows <= 0) return out;
+  const double xSpan = xHigh > xLow ? xHigh - xLow : 1;
+  const double ySpan = yHigh > yLow ? yHigh - yLow : 1;
+  const auto cellOf = [](double v, double low, double span, int cells) {
+    const double at = (v - low) / span * cells;
+    return at < 0 ? 0 : at >= cells ? cells - 1 : static_cast<int>(at);
+  };
+  std::vector<std::int32_t> newest(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows),
+                                   -1);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (x[i] < xLow || x[i] > xHigh || y[i] < yLow || y[i] > yHigh) continue;
+    const auto cell = static_cast<std::size_t>(cellOf(y[i], yLow, ySpan, rows)) *
+                          static_cast<std::size_t>(columns) +
+                      static_cast<std::size_t>(cellOf(x[i], xLow, xSpan, columns));
+    newest[cell] = static_cast<std::int32_t>(i);
+  }
+  std::vector<std::int32_t> kept;
+  for (const std::int32_t i : newest) {
+    if (i >= 0) kept.push_back(i);
+  }
+  std::sort(kept.begin(), kept.end());
+  out.reserve(kept.size());
+  for (const std::int32_t i : kept) {
+    const auto at = static_cast<std::size_t>(i);
+    out.push_back({x[at], y[at], i + 1});
   }
   return out;
 }

@@ -45,4 +45,20 @@ std::vector<TimeColumn> ReduceTimeToColumns(std::span<const double> times,
                                             std::span<const double> values, double lower,
                                             double upper, int columns);
 
+// One point of a chart of one channel against another, and its record.
+struct CellPoint {
+  double x = 0;
+  double y = 0;
+  int record = 0;  // 1-based
+  friend bool operator==(const CellPoint&, const CellPoint&) = default;
+};
+
+// The records' points (x[i], y[i]) on a grid of `columns` × `rows` cells
+// over [xLow, xHigh] × [yLow, yHigh]: one per occupied cell, the newest
+// record's, so that the picture keeps every cell that has any; oldest
+// first, so that the newest is drawn on top.
+std::vector<CellPoint> ReduceToCells(std::span<const double> x, std::span<const double> y,
+                                     double xLow, double xHigh, double yLow, double yHigh,
+                                     int columns, int rows);
+
 }  // namespace vormak

@@ -10,13 +10,11 @@
 
 #include "decoding/beacon_decoder.h"
 #include "decoding/large_page_allocator.h"
+#include "decoding/passes.h"
 #include "ui/chart/reduction.h"
 
 namespace vormak {
 
-// Neighbouring records further apart than this lie in different passes:
-// a line is broken between them.
-inline constexpr double kPassGapSeconds = 600;
 
 template <class T>
 using LargeVector = std::vector<T, LargePageAllocator<T>>;

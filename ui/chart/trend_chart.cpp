@@ -112,6 +112,11 @@ TrendChart::TrendChart(QWidget* parent)
 
 void TrendChart::Draw(ChartData given) {
   shown_ = std::move(given);  // a million values are not copied
+  if (!Trend()) {
+    ShowKind();
+    return;
+  }
+  HideKinds();
   const ChartData& chart = shown_;
   const bool bars = chart.style == ChartData::Style::Bars;
   for (std::size_t level = 0; level < kLevels; ++level) {
@@ -307,6 +312,10 @@ void TrendChart::ToggleLegendEntry(int index) {
 }
 
 void TrendChart::ShowAll() {
+  if (!Trend()) {
+    ShowKind();
+    return;
+  }
   {
     const QSignalBlocker quiet(xAxis);  // one update below, not two
     xAxis->setRange(fullLower_, fullUpper_);
@@ -318,6 +327,7 @@ void TrendChart::ShowAll() {
 }
 
 void TrendChart::Reveal(int record) {
+  if (!Trend()) return;
   const std::optional<double> at = PlaceOf(record);
   if (!at || xAxis->range().contains(*at)) return;
   const double half = xAxis->range().size() / 2;
@@ -330,6 +340,7 @@ void TrendChart::ZoomSteps(int steps) {
     ShowAll();
     return;
   }
+  if (!Trend()) return;
   const QCPRange range = xAxis->range();
   double centre = range.center();
   if (const std::optional<double> at = PlaceOf(marked_); at && range.contains(*at)) centre = *at;
@@ -340,6 +351,7 @@ void TrendChart::ZoomSteps(int steps) {
 // What is drawn: points (a bar or a line's corner each), the bars below
 // zero where many rows share a column, and each one's limit level.
 void TrendChart::KeepRangeInside(const QCPRange& range) {
+  if (!Trend()) return;
   const double first = fullLower_, last = fullUpper_;
   const double fewest = TimeAxis() ? kFewestSecondsInView : kFewestRowsInView;
   const double span = std::clamp(range.size(), std::min(fewest, last - first), last - first);
@@ -374,6 +386,7 @@ bool TrendChart::eventFilter(QObject* watched, QEvent* event) {
 void TrendChart::MarkRecord(int record) { PlaceMarker(record); }
 
 std::optional<double> TrendChart::PlaceOf(int record) const {
+  if (!Trend()) return std::nullopt;
   if (record < 1 || record > shown_.rowCount) return std::nullopt;
   if (TimeAxis()) return shown_.timeOf(record);
   return record;

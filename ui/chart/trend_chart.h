@@ -30,6 +30,11 @@ class TrendChart : public QCustomPlot {
   // What the chart was last given.
   const ChartData& Shown() const { return shown_; }
   bool TimeAxis() const { return shown_.axis == ChartData::Axis::Time; }
+  bool Trend() const { return shown_.kind == ChartData::Kind::Trend; }
+  // Against and Passes: the points drawn, with their records; the passes'
+  // lines and each one's legend entry.
+  const std::vector<CellPoint>& PointsDrawn() const { return drawn_; }
+  const QCPGraph* PassLine(std::size_t i) const { return passLines_.at(i); }
   // The labelled places of the x axis (rows, or seconds on the time axis),
   // their texts, and the step between labelled rows.
   QVector<double> LabelledRows() const;
@@ -75,6 +80,9 @@ class TrendChart : public QCustomPlot {
     double lastTime = 0;
   };
   InView RecordsInView() const;
+  // The reception times of the records in view, from the first to the last
+  // (seconds); none without any.
+  std::optional<std::pair<double, double>> TimesInView() const;
   // "records 1 to 250", or "2025-03-14 10:19:21 to 2025-03-15 08:45:02 UTC".
   QString RangeText() const;
   // The x axis' title: "record (reception time, UTC)" or "UTC, 2025-03-14".
@@ -139,6 +147,12 @@ class TrendChart : public QCustomPlot {
                           std::size_t last) const;
   void ShowBounds();
   void ShowSeriesAndAxes();
+  // Against and Passes, drawn with plottables of their own.
+  void ShowKind();
+  void HideKinds();
+  void ShowAgainstPoints();
+  void ShowPasses();
+  int NearestDrawnRecord(const QPoint& pos) const;
   void PlaceLegend(bool shown);
   void SetValueRange(QCPAxis* axis, const std::vector<const LargeVector<double>*>& series,
                      bool fromZero, bool wholeNumbers);
@@ -156,6 +170,12 @@ class TrendChart : public QCustomPlot {
   QCPGraph* line_;
   std::vector<QCPGraph*> overlayLines_;  // made as they are first needed
   QCPAxis* outerAxis_ = nullptr;          // the third unit's, outside the right one
+  static constexpr std::size_t kAgeShades = 6;
+  std::array<QCPGraph*, kAgeShades> ages_{};  // Against: oldest to newest
+  std::vector<QCPGraph*> passLines_;
+  std::array<QCPItemStraightLine*, 4> xBounds_{};  // Against: the x channel's bounds
+  QSharedPointer<QCPAxisTicker> numberTicker_;
+  std::vector<CellPoint> drawn_;
   std::vector<int> hiddenChannels_;       // their legend entry clicked off
   std::array<QCPGraph*, 2> marks_{};              // the line's points out of limits
   std::array<QCPItemStraightLine*, 4> bounds_{};  // warning low, high, critical low, high

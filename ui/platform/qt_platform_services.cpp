@@ -76,9 +76,10 @@ std::optional<QString> QtMessageBoxes::AskText(QWidget* parent, const QString& t
 }
 
 std::optional<int> QtMessageBoxes::ChooseItem(QWidget* parent, const QString& title,
-                                              const QString& label, const QStringList& items) {
+                                              const QString& label, const QStringList& items,
+                                              int current) {
   bool ok = false;
-  const QString item = QInputDialog::getItem(parent, title, label, items, 0, false, &ok);
+  const QString item = QInputDialog::getItem(parent, title, label, items, current, false, &ok);
   if (!ok) return std::nullopt;
   const auto index = items.indexOf(item);
   if (index < 0) return std::nullopt;

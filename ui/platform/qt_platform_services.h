@@ -26,7 +26,7 @@ class QtMessageBoxes : public MessageBoxes {
   std::optional<QString> AskText(QWidget* parent, const QString& title,
                                  const QString& label) override;
   std::optional<int> ChooseItem(QWidget* parent, const QString& title, const QString& label,
-                                const QStringList& items) override;
+                                const QStringList& items, int current = 0) override;
 };
 
 class QtConnectionChooser : public ConnectionChooser {
