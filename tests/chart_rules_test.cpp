@@ -264,6 +264,28 @@ TEST(RecentSets, TheSameFilesInAnyOrderAreOneSet) {
   EXPECT_EQ(RecentSetToolTip({"kiss", {"/a.kss"}}), "/\na.kss");
 }
 
+TEST(ReduceToCells, KeepsTheNewestPointOfEveryOccupiedCell) {
+  // Two cells of a 2 x 2 grid over [0, 10] x [0, 10] filled again and again,
+  // a third once, one point outside and one that is no number.
+  const std::vector<double> x{1, 9, 1, 9, 1, 6, 20, NAN};
+  const std::vector<double> y{1, 9, 1, 9, 1, 2, 5, 5};
+  const std::vector<CellPoint> kept = ReduceToCells(x, y, 0, 10, 0, 10, 2, 2);
+  EXPECT_EQ(kept, (std::vector<CellPoint>{{9, 9, 4}, {1, 1, 5}, {6, 2, 6}}));
+  EXPECT_TRUE(ReduceToCells(x, y, 0, 10, 0, 10, 0, 2).empty());
+
+  // A million points on a line: one per column the line crosses, every
+  // column kept, the newest of each.
+  const std::size_t n = 1'000'000;
+  std::vector<double> many(n);
+  for (std::size_t i = 0; i < n; ++i) many[i] = static_cast<double>(i);
+  const std::vector<CellPoint> line =
+      ReduceToCells(many, many, 0, static_cast<double>(n - 1), 0, static_cast<double>(n - 1),
+                    800, 400);
+  ASSERT_EQ(line.size(), 800u);
+  EXPECT_EQ(line.front().record, 1250);
+  EXPECT_EQ(line.back().record, static_cast<int>(n));
+}
+
 TEST(ParseWindowArguments, TakesAChartToWriteWithoutAWindow) {
   const WindowArguments chart =
       ParseWindowArguments({"--save-chart", "/w/day.PNG", "--channel", "8", "--time-axis", "--line",
@@ -295,8 +317,54 @@ TEST(ParseWindowArguments, TakesAChartToWriteWithoutAWindow) {
            {"--save-chart", "c.png", "--connect", "localhost:8001"},
            {"--channel", "8", "a.kss"},
            {"--line", "a.kss"},
+           {"--against", "9", "a.kss"},
        }) {
     EXPECT_NE(ParseWindowArguments(bad).error, "") << testing::PrintToString(bad);
+  }
+}
+
+TEST(ParseWindowArguments, TakesOneChannelAgainstAnotherOrOverPasses) {
+  const WindowArguments against =
+      ParseWindowArguments({"--save-chart", "c.svg", "--channel", "8", "--against", "9", "a.kss"});
+  ASSERT_TRUE(against.chart) << against.error;
+  EXPECT_EQ(against.chart->channel, 8);
+  EXPECT_EQ(against.chart->against, 9);
+  EXPECT_FALSE(against.chart->passes);
+  const WindowArguments passes =
+      ParseWindowArguments({"--save-chart", "c.svg", "--compare-passes", "4", "a.kss"});
+  ASSERT_TRUE(passes.chart) << passes.error;
+  EXPECT_EQ(passes.chart->channel, 5);
+  EXPECT_EQ(passes.chart->passes, 4);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--save-chart", "c.svg", "--channel", "8", "--channel", "9", "--against", "10", "a.kss"},
+       "--against draws one channel: give one --channel"},
+      {{"--save-chart", "c.svg", "--set", "Power", "--compare-passes", "3", "a.kss"},
+       "--compare-passes draws one channel: give one --channel"},
+      {{"--save-chart", "c.svg", "--against", "9", "--compare-passes", "3", "a.kss"},
+       "--against and --compare-passes exclude each other"},
+      {{"--save-chart", "c.svg", "--channel", "8", "--against", "8", "a.kss"},
+       "a channel against itself says nothing: --against another channel"},
+      {{"--save-chart", "c.svg", "--against", "43", "a.kss"},
+       "--against takes a channel from 0 to 42, not \"43\""},
+      {{"--save-chart", "c.svg", "--compare-passes", "1", "a.kss"},
+       "--compare-passes takes 2 to 8 passes, not \"1\""},
+      {{"--save-chart", "c.svg", "--compare-passes", "9", "a.kss"},
+       "--compare-passes takes 2 to 8 passes, not \"9\""},
+      {{"--save-chart", "c.svg", "--compare-passes", "3", "--time-axis", "a.kss"},
+       "--compare-passes has an axis of its own, not --time-axis"},
+      {{"--compare-passes", "3", "a.kss"},
+       "--channel, --set, --against, --compare-passes, --time-axis, --line and --size go with "
+       "--save-chart"},
+  };
+  for (const Case& c : cases) {
+    const WindowArguments parsed = ParseWindowArguments(c.args);
+    EXPECT_FALSE(parsed.chart) << testing::PrintToString(c.args);
+    EXPECT_EQ(parsed.error, c.error) << testing::PrintToString(c.args);
   }
 }
 

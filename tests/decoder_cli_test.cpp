@@ -106,6 +106,57 @@ TEST_F(DecoderCli, WritesSeveralChannelsAndSetsWithTheirLegendAndAxes) {
   }
 }
 
+TEST_F(DecoderCli, WritesOneChannelAgainstAnotherAndPassesCompared) {
+  const std::string svg = (out_ / "kinds.svg").string();
+  ASSERT_EQ(Run({"--save-chart", svg, "--channel", "8", "--against", "9", Sample()}), 0)
+      << process_->Err();
+  std::string text = test::ReadFile(svg);
+  for (const char* expected : {">VORMAK-1 \u2014 Battery Volt against Battery Curr<",
+                               ">Battery Volt (V)<", ">Battery Curr (mA)<"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  }
+
+  // Four passes two hours apart: the last three, named by their first beacon.
+  std::vector<test::PlantedBeacon> beacons;
+  for (std::uint64_t p = 0; p < 4; ++p) {
+    for (std::uint64_t i = 0; i < 4; ++i) {
+      beacons.push_back({1'735'689'600'000 + p * 7'200'000 + i * 60'000,
+                         7000 + 100 * static_cast<int>(p + i), 0});
+    }
+  }
+  const auto passes = out_ / "passes.kss";
+  test::WriteFile(passes, test::PlantedBeaconLog(beacons));
+  ASSERT_EQ(Run({"--save-chart", svg, "--channel", "8", "--compare-passes", "3", passes.string()}),
+            0)
+      << process_->Err();
+  text = test::ReadFile(svg);
+  for (const char* expected :
+       {">VORMAK-1 \u2014 Battery Volt, last 3 passes<", ">2025-01-01 02:00<",
+        ">2025-01-01 04:00<", ">2025-01-01 06:00<", ">minutes since the pass's first beacon<",
+        ">Battery Volt (V)<"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  }
+  EXPECT_EQ(text.find(">2025-01-01 00:00<"), std::string::npos) << "the first pass is left out";
+  // Fewer passes than asked: those there are.
+  ASSERT_EQ(Run({"--save-chart", svg, "--compare-passes", "8", Sample(), Export()}), 0)
+      << process_->Err();
+  EXPECT_NE(test::ReadFile(svg).find(", last 2 passes<"), std::string::npos);
+
+  // More than one channel, as the window's usage errors say.
+  for (const std::vector<std::string>& args : {
+           std::vector<std::string>{"--channel", "8", "--channel", "9", "--against", "10"},
+           {"--set", "Power", "--compare-passes", "3"},
+       }) {
+    std::vector<std::string> all = {"--save-chart", svg};
+    all.insert(all.end(), args.begin(), args.end());
+    all.push_back(Sample());
+    EXPECT_EQ(Run(all), 2) << testing::PrintToString(args);
+    EXPECT_TRUE(process_->Err().ends_with(" draws one channel: give one --channel\n"
+                                          "Try 'vormak-decoder --help'.\n"))
+        << process_->Err();
+  }
+}
+
 TEST_F(DecoderCli, DrawsTheUsersLimitsAsTheWindowDoes) {
   const std::string svg = (out_ / "volts.svg").string();
   ASSERT_EQ(Run({"--save-chart", svg, "--channel", "8", Sample()}), 0) << process_->Err();

@@ -101,6 +101,22 @@ Bytes IdentifiedBeaconLog(const std::vector<std::pair<std::string, int>>& beacon
   return log;
 }
 
+Bytes PlantedBeaconLog(const std::vector<PlantedBeacon>& beacons) {
+  Bytes log;
+  for (const PlantedBeacon& b : beacons) {
+    const Bytes frames = KissLog(
+        {TimeFrame(b.millis),
+         MissionBeacon()
+             .Set(69, {static_cast<std::uint8_t>(b.batteryMv >> 8),
+                       static_cast<std::uint8_t>(b.batteryMv),
+                       static_cast<std::uint8_t>(b.batteryMa >> 8),
+                       static_cast<std::uint8_t>(b.batteryMa)})
+             .bytes()});
+    log.insert(log.end(), frames.begin(), frames.end());
+  }
+  return log;
+}
+
 Bytes Noise(std::size_t size, std::uint32_t seed) {
   std::mt19937 random(seed);
   Bytes noise(size);

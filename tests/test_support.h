@@ -72,6 +72,15 @@ Bytes NumberedBeaconLog(int first, int count, std::uint64_t startMillis);
 // its Battery Volt in millivolts.
 Bytes IdentifiedBeaconLog(const std::vector<std::pair<std::string, int>>& beacons,
                           std::uint64_t startMillis);
+// A beacon at a reception time with its Battery Volt (mV) and Battery Curr
+// (mA) planted.
+struct PlantedBeacon {
+  std::uint64_t millis = 0;
+  int batteryMv = 0;
+  int batteryMa = 0;
+};
+// A KISS log of such beacons, each after its binary time frame.
+Bytes PlantedBeaconLog(const std::vector<PlantedBeacon>& beacons);
 // `size` bytes of noise, the same for the same seed.
 Bytes Noise(std::size_t size, std::uint32_t seed);
 

@@ -13,6 +13,9 @@ namespace vormak {
 // are drawn against: channels of one unit share an axis, up to three axes
 // (left, right, and outside it on the right).
 inline constexpr std::size_t kMostChartChannels = 8;
+// Passes compared at most on one chart, and by default.
+inline constexpr std::size_t kMostComparedPasses = 8;
+inline constexpr std::size_t kDefaultComparedPasses = 3;
 inline constexpr std::size_t kMostChartAxes = 3;
 
 // A channel's unit as an axis names it: "V", or "no unit".

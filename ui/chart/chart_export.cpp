@@ -63,7 +63,7 @@ std::optional<QString> TrendChart::SaveAs(const QString& path, const QStringList
 
   // The axes say what they show; on screen the form's look stays. Several
   // channels' axes are titled on screen already.
-  const bool titled = !shown_.overlays.empty();
+  const bool titled = !shown_.overlays.empty() || !Trend();
   xAxis->setLabel(AxisTitle());
   if (!titled) yAxis->setLabel(valueTitle);
   bool saved = false;

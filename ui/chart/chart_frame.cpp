@@ -74,6 +74,13 @@ QString ChartFrame::DescribeRecord(const BeaconDecoder& decoder, int record,
   const ChartData& shown = chart_->Shown();
   const std::string time = decoder.RxTime(record);
   QString text = QString("Record %1\n%2\n").arg(record).arg(FromBytes(time.substr(0, 19)));
+  if (shown.kind == ChartData::Kind::Against) {
+    // Both coordinates of the point.
+    return text + FromBytes(Channel(shown.channel).caption) + ": " +
+           ShownValue(decoder, record, shown.channel, decimalSeparator) + "\n" +
+           FromBytes(Channel(shown.xChannel).caption) + ": " +
+           ShownValue(decoder, record, shown.xChannel, decimalSeparator);
+  }
   if (shown.overlays.empty())
     return text + ShownValue(decoder, record, shown.channel, decimalSeparator);
   // Every series' value at the record, each named.
@@ -105,8 +112,19 @@ bool ChartFrame::SwitchAxis(bool time, const BeaconDecoder& decoder, int channel
 }
 
 QString ChartFrame::Description() const {
-  const long long count = chart_->RecordsInView().count;
   const ChartData& shown = chart_->Shown();
+  if (shown.kind == ChartData::Kind::Against) {
+    return QString("%1 against %2, %3, one point per record, lighter the older")
+        .arg(channel_, chart_->AxisTitle(), chart_->RangeText());
+  }
+  if (shown.kind == ChartData::Kind::Passes) {
+    return QString("%1 over %2 against %3, %4: %5")
+        .arg(channel_,
+             shown.passes.size() == 1 ? QString("1 pass")
+                                      : QString("%1 passes").arg(shown.passes.size()),
+             chart_->AxisTitle(), chart_->RangeText(), chart_->LegendTexts().join(", "));
+  }
+  const long long count = chart_->RecordsInView().count;
   QString series = channel_;
   if (!shown.overlays.empty()) {
     // Every series and every axis, in words.
@@ -138,24 +156,21 @@ std::string ChartFrame::PlotAgainst(int xChannel) {
   return {};
 }
 
-void ChartFrame::ComparePasses(std::size_t count) {
+void ChartFrame::ComparePasses(std::size_t count, std::uint64_t table) {
+  // The passes of what the trend has in view now; asked again, the same.
+  if (kind_ != ChartData::Kind::Passes) passesView_ = chart_->TimesInView();
   kind_ = ChartData::Kind::Passes;
   passes_ = count;
-  // The passes of what is in view now.
-  passesView_ = chart_->TimesInView();
+  passesTable_ = table;
 }
 
 QString ChartFrame::Title() const {
   const ChartData& shown = chart_->Shown();
-  const std::string selected(Channel(channels_.front()).caption);
   if (shown.kind == ChartData::Kind::Against) {
-    return QString::fromStdString("VORMAK-1 \u2014 " + selected + " against " +
-                                  std::string(Channel(shown.xChannel).caption));
+    return QString::fromStdString(AgainstTitle(shown.channel, shown.xChannel));
   }
   if (shown.kind == ChartData::Kind::Passes) {
-    const std::size_t n = shown.passes.size();
-    return QString::fromStdString("VORMAK-1 \u2014 " + selected + ", last " + std::to_string(n) +
-                                  (n == 1 ? " pass" : " passes"));
+    return QString::fromStdString(PassesTitle(shown.channel, shown.passes.size()));
   }
   const bool set = !setName_.empty() && channels_ == setChannels_;
   return QString::fromStdString(ChartTitleOf(channels_, set ? setName_ : std::string()));
@@ -186,6 +201,8 @@ std::string ChartFrame::SetChannels(std::vector<int> channels) {
 void ChartFrame::Draw(const BeaconDecoder& decoder, int channel) {
   channels_ = WithSelected(channels_, channel);
   if (kind_ == ChartData::Kind::Against && against_ == channel) kind_ = ChartData::Kind::Trend;
+  // Another table: its last passes.
+  if (passesTable_ != decoder.TableId()) passesView_.reset();
   ChartData data =
       kind_ == ChartData::Kind::Against
           ? BuildAgainstData(decoder, channel, against_, limits_)

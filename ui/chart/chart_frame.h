@@ -3,6 +3,7 @@
 #include <QObject>
 #include <memory>
 
+#include "ui/chart/chart_channels.h"
 #include "ui/chart/chart_data.h"
 
 class QCheckBox;
@@ -54,7 +55,7 @@ class ChartFrame : public QObject {
   void ShowTrend() { kind_ = ChartData::Kind::Trend; }
   // Why not, if not (the selected channel itself).
   std::string PlotAgainst(int xChannel);
-  void ComparePasses(std::size_t count);
+  void ComparePasses(std::size_t count, std::uint64_t table);
 
   // The set shown, while its channels are; empty otherwise.
   void NameSet(std::string name) {
@@ -85,8 +86,9 @@ class ChartFrame : public QObject {
   std::string setName_;
   ChartData::Kind kind_ = ChartData::Kind::Trend;
   int against_ = 0;
-  std::size_t passes_ = 3;
+  std::size_t passes_ = kDefaultComparedPasses;
   std::optional<std::pair<double, double>> passesView_;
+  std::uint64_t passesTable_ = 0;
   std::vector<int> setChannels_;
   ChartData::Axis axis_ = ChartData::Axis::Records;
   const LimitSet* limits_ = nullptr;

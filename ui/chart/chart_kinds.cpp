@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "decoding/reception_time.h"
 #include "ui/chart/chart_channels.h"
@@ -25,9 +26,14 @@ QColor AgeColour(std::size_t shade, std::size_t shades) {
 
 // A value axis' range around `values` with a margin.
 QCPRange RangeAround(const LargeVector<double>& values) {
-  if (values.empty()) return {0, 1};
-  const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  double lower = *low, upper = *high;
+  double lower = std::numeric_limits<double>::infinity();
+  double upper = -lower;
+  for (const double v : values) {
+    if (!std::isfinite(v)) continue;
+    lower = std::min(lower, v);
+    upper = std::max(upper, v);
+  }
+  if (lower > upper) return {0, 1};
   if (lower == upper) {
     lower -= 1;
     upper += 1;
@@ -66,7 +72,11 @@ void TrendChart::ShowKind() {
   for (QCPGraph* marks : marks_) marks->setVisible(false);
   for (QCPGraph* graph : overlayLines_) graph->setVisible(false);
   for (int a = 1; a < 3; ++a) ValueAxis(a)->setVisible(false);
-  yAxis->setLabel(QString());
+  // Both axes say what they show, on screen too: the picture is no trend.
+  const ChannelInfo& y = Channel(shown_.channel);
+  yAxis->setLabel(QString::fromStdString(std::string(y.caption)) +
+                  (y.unit.empty() ? QString()
+                                  : " (" + QString::fromStdString(std::string(y.unit)) + ")"));
   if (numberTicker_.isNull()) numberTicker_.reset(new QCPAxisTicker);
   xAxis->setTicker(numberTicker_);
   xAxis->setNumberFormat("g");
@@ -192,6 +202,21 @@ void TrendChart::ShowPasses() {
   PlaceLegend(!shown_.passes.empty());
   xAxis->setRange(-longest * 0.02, longest * 1.02);
   yAxis->setRange(RangeAround(shownValues));
+}
+
+std::vector<double> TrendChart::BoundsAt(Qt::Orientation lines) const {
+  std::vector<double> at;
+  if (lines == Qt::Horizontal) {
+    for (const QCPItemStraightLine* bound : bounds_) {
+      if (bound->visible()) at.push_back(bound->point1->coords().y());
+    }
+  } else {
+    for (const QCPItemStraightLine* bound : xBounds_) {
+      if (bound != nullptr && bound->visible()) at.push_back(bound->point1->coords().x());
+    }
+  }
+  std::sort(at.begin(), at.end());
+  return at;
 }
 
 int TrendChart::NearestDrawnRecord(const QPoint& pos) const {

@@ -116,7 +116,12 @@ std::optional<std::pair<double, double>> TrendChart::TimesInView() const {
   if (!Trend()) return std::nullopt;
   const InView in = RecordsInView();
   if (in.count == 0) return std::nullopt;
-  if (TimeAxis()) return std::pair{in.firstTime, in.lastTime};
+  // All in view: none, so that what comes later is in view too.
+  if (TimeAxis()) {
+    if (in.count == static_cast<long long>(shown_.order->times.size())) return std::nullopt;
+    return std::pair{in.firstTime, in.lastTime};
+  }
+  if (in.first == 1 && in.last == shown_.rowCount) return std::nullopt;
   std::optional<std::pair<double, double>> span;
   for (int r = in.first; r <= in.last; ++r) {
     const std::optional<double> t = shown_.timeOf(r);

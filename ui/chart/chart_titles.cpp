@@ -23,6 +23,16 @@ std::string ChartTitleOf(std::span<const int> channels, std::string_view setName
   return title;
 }
 
+std::string AgainstTitle(int yChannel, int xChannel) {
+  return "VORMAK-1 \u2014 " + std::string(Channel(yChannel).caption) + " against " +
+         std::string(Channel(xChannel).caption);
+}
+
+std::string PassesTitle(int channel, std::size_t passes) {
+  return "VORMAK-1 \u2014 " + std::string(Channel(channel).caption) + ", last " +
+         std::to_string(passes) + (passes == 1 ? " pass" : " passes");
+}
+
 std::string SavedLine(std::int64_t nowSeconds) {
   return "saved " + FormatUnixSecondsUtc(nowSeconds).substr(0, 16) + " UTC";
 }

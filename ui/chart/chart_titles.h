@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,6 +15,10 @@ std::string ChartTitle(std::string_view caption, std::string_view unit);
 // else "VORMAK-1 — Battery Volt, TX Curr" (the selected one first); one
 // channel as ChartTitle.
 std::string ChartTitleOf(std::span<const int> channels, std::string_view setName);
+// "VORMAK-1 — Battery Volt against Battery Curr": the channel up first.
+std::string AgainstTitle(int yChannel, int xChannel);
+// "VORMAK-1 — Battery Volt, last 3 passes"
+std::string PassesTitle(int channel, std::size_t passes);
 // "saved 2026-12-13 16:40 UTC"
 std::string SavedLine(std::int64_t nowSeconds);
 // Where a chart of a channel is proposed: beside the input, named after it

@@ -68,11 +68,26 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
   chart.setFont(WindowFont(kDesignPoints));
   const ChannelInfo& channel = Channel(channels.front());
   const QString caption = FromBytes(channel.caption), unit = FromBytes(channel.unit);
-  const QString title = QString::fromStdString(ChartTitleOf(channels, setName));
   chart.resize(request.width, request.height);
-  chart.Draw(BuildChartData(decoder, channels, !request.line,
-                            request.timeAxis ? ChartData::Axis::Time : ChartData::Axis::Records, {},
-                            &limits.Limits()));
+  std::string titleText;
+  if (request.against) {
+    chart.Draw(BuildAgainstData(decoder, channels.front(), *request.against, &limits.Limits()));
+    titleText = AgainstTitle(channels.front(), *request.against);
+  } else if (request.passes) {
+    chart.Draw(BuildPassesData(decoder, channels.front(), static_cast<std::size_t>(*request.passes),
+                               std::nullopt));
+    if (chart.Shown().passes.empty()) {
+      say("no pass to compare: no record has a reception time");
+      return 1;
+    }
+    titleText = PassesTitle(channels.front(), chart.Shown().passes.size());
+  } else {
+    chart.Draw(BuildChartData(decoder, channels, !request.line,
+                              request.timeAxis ? ChartData::Axis::Time : ChartData::Axis::Records,
+                              {}, &limits.Limits()));
+    titleText = ChartTitleOf(channels, setName);
+  }
+  const QString title = QString::fromStdString(titleText);
   // The title lines take their room from the picture's height.
   const int titles = chart.TitleHeight(ChartTitleLines(chart, title));
   chart.resize(request.width, std::max(request.height - titles, request.height / 2));

@@ -85,7 +85,8 @@ std::vector<CellPoint> ReduceToCells(std::span<const double> x, std::span<const 
   std::vector<std::int32_t> newest(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows),
                                    -1);
   for (std::size_t i = 0; i < n; ++i) {
-    if (x[i] < xLow || x[i] > xHigh || y[i] < yLow || y[i] > yHigh) continue;
+    // Written so that a value that is no number is outside too.
+    if (!(x[i] >= xLow && x[i] <= xHigh && y[i] >= yLow && y[i] <= yHigh)) continue;
     const auto cell = static_cast<std::size_t>(cellOf(y[i], yLow, ySpan, rows)) *
                           static_cast<std::size_t>(columns) +
                       static_cast<std::size_t>(cellOf(x[i], xLow, xSpan, columns));

@@ -35,6 +35,12 @@ class TrendChart : public QCustomPlot {
   // lines and each one's legend entry.
   const std::vector<CellPoint>& PointsDrawn() const { return drawn_; }
   const QCPGraph* PassLine(std::size_t i) const { return passLines_.at(i); }
+  // Against: the points of one age, 0 the oldest.
+  const QCPGraph* AgeGraph(std::size_t shade) const { return ages_.at(shade); }
+  static constexpr std::size_t AgeShades() { return kAgeShades; }
+  // Where the limits bounds shown lie, ascending: Horizontal the lines
+  // across (values up), Vertical the upright ones (Against: values across).
+  std::vector<double> BoundsAt(Qt::Orientation lines) const;
   // The labelled places of the x axis (rows, or seconds on the time axis),
   // their texts, and the step between labelled rows.
   QVector<double> LabelledRows() const;

@@ -46,10 +46,11 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
   const QCommandLineOption connect("connect", "", "HOST:PORT"), record("record", "", "FILE"),
       archive("archive", "", "ARCHIVE"), saveChart("save-chart", "", "PATH"),
       channelOption("channel", "", "N"), setOption("set", "", "NAME"),
-      sizeOption("size", "", "WxH"), timeAxisOption("time-axis"), lineOption("line"),
+      sizeOption("size", "", "WxH"), againstOption("against", "", "N"),
+      passesOption("compare-passes", "", "K"), timeAxisOption("time-axis"), lineOption("line"),
       help(QStringList{"h", "help"}), version("version");
   parser.addOptions({connect, record, archive, saveChart, channelOption, setOption, sizeOption,
-                     timeAxisOption, lineOption, help, version});
+                     againstOption, passesOption, timeAxisOption, lineOption, help, version});
   QStringList arguments{"vormak-decoder"};
   for (const std::string& arg : args) arguments << QString::fromLocal8Bit(arg);
   if (!parser.parse(arguments)) {
@@ -82,7 +83,8 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
   result.help = parser.isSet(help);
   result.version = parser.isSet(version);
   const std::optional<std::string> savePath = text(saveChart), channel = text(channelOption),
-                                   size = text(sizeOption), set = text(setOption);
+                                   size = text(sizeOption), set = text(setOption),
+                                   against = text(againstOption), passes = text(passesOption);
   std::vector<std::string> channels;
   for (const QString& value : parser.values(channelOption)) {
     channels.push_back(value.toLocal8Bit().toStdString());
@@ -95,8 +97,10 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
     result.error = "--connect opens no files";
   } else if (result.archive && (result.connect || !result.files.empty() || savePath)) {
     result.error = "--archive opens the archive alone";
-  } else if (!savePath && (channel || set || size || timeAxis || line)) {
-    result.error = "--channel, --set, --time-axis, --line and --size go with --save-chart";
+  } else if (!savePath && (channel || set || size || timeAxis || line || against || passes)) {
+    result.error =
+        "--channel, --set, --against, --compare-passes, --time-axis, --line and --size go with "
+        "--save-chart";
   }
   if (result.error.empty() && result.archive) {
     if (const std::optional<std::string> problem = Archive::NameProblem(*result.archive)) {
@@ -153,6 +157,31 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
     chart.channel = chart.channels.front();
   }
   if (set) chart.set = *set;
+  if (result.error.empty() && (against || passes)) {
+    // The other kinds: one channel, the selected one, against another or
+    // over passes.
+    int number = 0;
+    if (against && passes) {
+      result.error = "--against and --compare-passes exclude each other";
+    } else if (set || chart.channels.size() > 1) {
+      result.error = std::string(against ? "--against" : "--compare-passes") +
+                     " draws one channel: give one --channel";
+    } else if (timeAxis) {
+      result.error = std::string(against ? "--against" : "--compare-passes") +
+                     " has an axis of its own, not --time-axis";
+    } else if (against && !ParseWhole(*against, 0, 42, number)) {
+      result.error = "--against takes a channel from 0 to 42, not \"" + *against + "\"";
+    } else if (against && number == chart.channel) {
+      result.error = "a channel against itself says nothing: --against another channel";
+    } else if (passes && !ParseWhole(*passes, 2, static_cast<int>(kMostComparedPasses), number)) {
+      result.error = "--compare-passes takes 2 to " + std::to_string(kMostComparedPasses) +
+                     " passes, not \"" + *passes + "\"";
+    } else if (against) {
+      chart.against = number;
+    } else {
+      chart.passes = number;
+    }
+  }
   if (result.error.empty()) result.chart = chart;
   return result;
 }

@@ -13,6 +13,8 @@ struct ChartRequest {
   int channel = 5;               // the selected channel
   std::vector<int> channels{5};  // every --channel, the selected first
   std::string set;               // --set NAME: its channels instead
+  std::optional<int> against;    // --against N: the channel across
+  std::optional<int> passes;     // --compare-passes K
   bool timeAxis = false;
   bool line = false;
   int width = 1200;
@@ -40,6 +42,8 @@ inline constexpr const char* kWindowUsage =
     "       vormak-decoder --archive ARCHIVE\n"
     "       vormak-decoder --save-chart PATH [--channel N]... [--set NAME] [--time-axis]\n"
     "                      [--line] [--size WxH] FILE...\n"
+    "       vormak-decoder --save-chart PATH [--channel N] (--against N | --compare-passes K)\n"
+    "                      [--size WxH] FILE...\n"
     "Shows VORMAK-1 beacons from KISS logs and SatNOGS frame exports, or live from\n"
     "a KISS TCP server.\n"
     "\n"
@@ -54,6 +58,10 @@ inline constexpr const char* kWindowUsage =
     "                       for up to 8 channels on one chart, the first selected\n"
     "  --set NAME           with --save-chart: the channels of a chart set (Power,\n"
     "                       Temperatures, Radio, Solar Panels, or one of yours)\n"
+    "  --against N          with --save-chart: the channel against channel N, a\n"
+    "                       point per record\n"
+    "  --compare-passes K   with --save-chart: the channel over the last K passes\n"
+    "                       (2 to 8), each from its first beacon\n"
     "  --time-axis          with --save-chart: against reception time (UTC)\n"
     "  --line               with --save-chart: a line instead of bars\n"
     "  --size WxH           with --save-chart: the picture's size in pixels\n"

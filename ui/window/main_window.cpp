@@ -12,6 +12,7 @@
 
 #include "archive/live_archiving.h"
 #include "platform/system_locale.h"
+#include "ui/chart/chart_data.h"
 #include "ui/chart/chart_frame.h"
 #include "ui/chart/chart_saving.h"
 #include "ui/chart/trend_chart.h"
@@ -399,7 +400,13 @@ TrendChart* MainWindow::Chart() const { return chartFrame_->Chart(); }
 
 void MainWindow::ChooseAxis(bool time) {
   menus_->ShowAxis(time);
-  if (!chartFrame_->SwitchAxis(time, decoder_, selectedChannel_)) return;
+  // Choosing an axis is choosing the trend again.
+  const bool otherKind = chartFrame_->Kind() != ChartData::Kind::Trend;
+  chartFrame_->ShowTrend();
+  if (!chartFrame_->SwitchAxis(time, decoder_, selectedChannel_)) {
+    if (otherKind) DrawChart(selectedChannel_);
+    return;
+  }
   settings_->Edit().timeAxis = time;
   settings_->Remember({{"CHART_AXIS", time ? "TIME" : "RECORDS"}});
   if (const QString untimed = chartFrame_->UntimedNote(); !untimed.isEmpty()) {
@@ -453,121 +460,6 @@ void MainWindow::ShowMessages() {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   messagesDialog_ = dialog;
   dialog->show();
-}
-
-void MainWindow::ChannelClicked(int channel) {
-  // Ctrl+click, or Ctrl+Space on the button: onto the chart or off it; the
-  // selection stays.
-  if (QApplication::keyboardModifiers() & Qt::ControlModifier) {
-    grid_->CheckOption(selectedChannel_);
-    ToggleChartChannel(channel);
-    return;
-  }
-  SelectChannel(channel);
-}
-
-const std::vector<int>& MainWindow::ChartChannels() const { return chartFrame_->Channels(); }
-
-void MainWindow::ToggleChartChannel(int channel) {
-  if (channel < 0 || channel >= kChannelCount) return;
-  if (const std::string refusal = chartFrame_->ToggleChannel(channel); !refusal.empty()) {
-    row_->SayProblem(FromBytes(refusal));
-    return;
-  }
-  DrawChart(selectedChannel_);
-}
-
-void MainWindow::AddChartChannel() {
-  QStringList items;
-  std::vector<int> offered;
-  const std::vector<int>& on = chartFrame_->Channels();
-  for (int ch = 0; ch < kChannelCount; ++ch) {
-    if (std::find(on.begin(), on.end(), ch) != on.end()) continue;
-    items << grid_->CaptionWithUnit(ch);
-    offered.push_back(ch);
-  }
-  const std::optional<int> chosen = environment_.messageBoxes->ChooseItem(
-      this, "Add Channel", "Channel to draw with " + grid_->Caption(selectedChannel_) + ":", items);
-  if (chosen) ToggleChartChannel(offered[static_cast<std::size_t>(*chosen)]);
-}
-
-void MainWindow::RemoveChartChannel() {
-  const std::vector<int>& on = chartFrame_->Channels();
-  if (on.size() < 2) {
-    row_->SetStatus(grid_->Caption(selectedChannel_) + " is the chart's only channel");
-    return;
-  }
-  QStringList items;
-  for (std::size_t i = 1; i < on.size(); ++i) items << grid_->CaptionWithUnit(on[i]);
-  const std::optional<int> chosen =
-      environment_.messageBoxes->ChooseItem(this, "Remove Channel", "Channel to take off:", items);
-  if (chosen) ToggleChartChannel(on[static_cast<std::size_t>(*chosen) + 1]);
-}
-
-void MainWindow::ShowOneChannel() {
-  chartFrame_->SetChannels({selectedChannel_});
-  DrawChart(selectedChannel_);
-}
-
-void MainWindow::ShowChartSet(const ChartSet& set) {
-  if (const std::string refusal = chartFrame_->SetChannels(set.channels); !refusal.empty()) {
-    row_->SayProblem(QString::fromStdString(set.name) + ": " + FromBytes(refusal));
-    return;
-  }
-  chartFrame_->NameSet(set.name);
-  grid_->CheckOption(set.channels.front());
-  SelectChannel(set.channels.front());
-}
-
-void MainWindow::FillChartSets() {
-  QMenu* menu = menus_->ChartSets();
-  menu->clear();
-  const std::vector<ChartSet> user = settings_->ChartSets();
-  const std::vector<ChartSet> all = AllChartSets(user);
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    const ChartSet set = all[i];
-    QAction* action =
-        menu->addAction(QString::fromStdString(set.name), this, [this, set] { ShowChartSet(set); });
-    action->setObjectName(QString("MnuChartSet_%1").arg(i + 1));
-  }
-}
-
-void MainWindow::SaveChartSet() {
-  const std::optional<QString> name =
-      environment_.messageBoxes->AskText(this, "Save Set As", "Name of the chart's set:");
-  if (!name || name->trimmed().isEmpty()) return;
-  ChartSet set{name->trimmed().left(60).toStdString(), chartFrame_->Channels()};
-  // A name holds no separator of the line it is kept in.
-  std::replace(set.name.begin(), set.name.end(), ':', ' ');
-  std::vector<ChartSet> user = settings_->ChartSets();
-  const auto same = std::find_if(user.begin(), user.end(),
-                                 [&set](const ChartSet& s) { return s.name == set.name; });
-  if (same != user.end()) {
-    *same = set;
-  } else {
-    user.push_back(set);
-  }
-  settings_->RememberChartSets(user);
-  FillChartSets();
-  row_->SetStatus("chart set \"" + QString::fromStdString(set.name) + "\" saved");
-}
-
-void MainWindow::DeleteChartSet() {
-  std::vector<ChartSet> user = settings_->ChartSets();
-  if (user.empty()) {
-    row_->SetStatus("no chart set of yours to delete: the four that come with the program stay");
-    return;
-  }
-  QStringList items;
-  for (const ChartSet& set : user) items << QString::fromStdString(set.name);
-  const std::optional<int> chosen =
-      environment_.messageBoxes->ChooseItem(this, "Delete Set", "Chart set to delete:", items);
-  if (!chosen) return;
-  const std::string name = user[static_cast<std::size_t>(*chosen)].name;
-  user.erase(user.begin() + *chosen);
-  settings_->RememberChartSets(user);
-  FillChartSets();
-  row_->SetStatus("chart set \"" + QString::fromStdString(name) + "\" deleted");
 }
 
 void MainWindow::WriteCsvFile() { exports_->WriteCsvFile(); }

@@ -111,6 +111,8 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void ShowOneChannel() override;
   void SaveChartSet() override;
   void DeleteChartSet() override;
+  void PlotAgainst() override;    // Chart > Plot Against…
+  void ComparePasses() override;  // Chart > Compare Passes…
   void ToggleChartChannel(int channel);
   void ShowChartSet(const ChartSet& set);
   const std::vector<int>& ChartChannels() const;

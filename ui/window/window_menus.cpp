@@ -84,6 +84,8 @@ WindowMenus::WindowMenus(QMenuBar* bar, MenuCommands& c) : QObject(bar) {
       Add(chart, "&Remove Channel\u2026", "MnuRemoveChannel", [&c] { c.RemoveChartChannel(); });
   removeChannel->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
   Add(chart, "&One Channel", "MnuOneChannel", [&c] { c.ShowOneChannel(); });
+  Add(chart, "Plot A&gainst\u2026", "MnuPlotAgainst", [&c] { c.PlotAgainst(); });
+  Add(chart, "Compare &Passes\u2026", "MnuComparePasses", [&c] { c.ComparePasses(); });
   chart->addSeparator();
   chartSets_ = chart->addMenu("&Sets");
   chartSets_->setObjectName("MnuChartSets");

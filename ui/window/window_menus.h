@@ -38,6 +38,8 @@ class MenuCommands {
   virtual void ShowOneChannel() = 0;
   virtual void SaveChartSet() = 0;
   virtual void DeleteChartSet() = 0;
+  virtual void PlotAgainst() = 0;
+  virtual void ComparePasses() = 0;
 };
 
 // The menu bar: what each item does is the window's; the menus hold the

@@ -1,0 +1,171 @@
+// The chart's other kinds: the selected channel against another, and the
+// last passes compared from their first beacon.
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolTip>
+
+#include "decoding/reception_time.h"
+#include "tests/window_fixture.h"
+#include "ui/chart/trend_chart.h"
+
+namespace vormak {
+namespace {
+
+// 2025-01-01 00:00:00 UTC
+constexpr std::uint64_t kStart = 1'735'689'600'000;
+
+class WindowChartKindsTest : public WindowTest {
+ protected:
+  MainWindow& Loaded(const std::vector<test::PlantedBeacon>& beacons) {
+    MainWindow& w = Window();
+    w.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    OpenKiss({WriteLog("pass.kss", test::PlantedBeaconLog(beacons))});
+    // A plain click: no modifier left over from another test.
+    QTest::mouseClick(Find<QRadioButton>("Option1_8"), Qt::LeftButton);  // Battery Volt
+    return w;
+  }
+  TrendChart& Chart() { return *Window().Chart(); }
+  QPoint PixelOf(double x, double y) {
+    return {static_cast<int>(std::lround(Chart().xAxis->coordToPixel(x))),
+            static_cast<int>(std::lround(Chart().yAxis->coordToPixel(y)))};
+  }
+  QString ToolTipAt(const QPoint& at) {
+    QHelpEvent rest(QEvent::ToolTip, at, Chart().mapToGlobal(at));
+    QApplication::sendEvent(&Chart(), &rest);
+    return QToolTip::text();
+  }
+};
+
+TEST_F(WindowChartKindsTest, PlotAgainstPutsAPointPerRecordWhereItsTwoValuesAre) {
+  test::WriteFile(settingsFolder_.path() / "limits.ini",
+                  std::string("8 = warning 7.05..7.15\n9 = critical ..180\n"));
+  // Volt rises with current: 7.000 V at 100 mA, 10 mV more for every 5 mA.
+  std::vector<test::PlantedBeacon> beacons;
+  for (int i = 0; i < 20; ++i) {
+    beacons.push_back({kStart + static_cast<std::uint64_t>(i) * 1000, 7000 + 10 * i, 100 + 5 * i});
+  }
+  MainWindow& w = Loaded(beacons);
+
+  messages_.choices = {"Battery Curr (mA)"};
+  Action("MnuPlotAgainst")->trigger();
+  EXPECT_EQ(messages_.asked.back(), "Plot Against: Channel across, with Battery Volt up:");
+  EXPECT_EQ(messages_.offered.size(), 42) << "every channel but the selected one";
+  EXPECT_FALSE(messages_.offered.contains("Battery Volt (V)"));
+  const ChartData& shown = Chart().Shown();
+  ASSERT_EQ(shown.kind, ChartData::Kind::Against);
+  EXPECT_EQ(shown.xChannel, 9);
+
+  // A point per record, at (current, volt), oldest first.
+  const std::vector<CellPoint>& points = Chart().PointsDrawn();
+  ASSERT_EQ(points.size(), 20u);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(points[static_cast<std::size_t>(i)].record, i + 1);
+    EXPECT_DOUBLE_EQ(points[static_cast<std::size_t>(i)].x, 100 + 5 * i);
+    EXPECT_NEAR(points[static_cast<std::size_t>(i)].y, 7 + 0.01 * i, 1e-9);
+  }
+  // Fading from the oldest to the newest: the first record light, the last dark.
+  const QCPGraph* oldest = Chart().AgeGraph(0);
+  const QCPGraph* newest = Chart().AgeGraph(TrendChart::AgeShades() - 1);
+  ASSERT_FALSE(oldest->data()->isEmpty());
+  EXPECT_DOUBLE_EQ(oldest->data()->at(0)->key, 100);
+  EXPECT_DOUBLE_EQ((newest->data()->end() - 1)->key, 195);
+  EXPECT_GT(oldest->scatterStyle().brush().color().lightness(),
+            newest->scatterStyle().brush().color().lightness() + 60);
+  EXPECT_EQ(Chart().xAxis->label(), "Battery Curr (mA)");
+  EXPECT_EQ(Chart().yAxis->label(), "Battery Volt (V)");
+  // Both channels' bounds: warning on the volt's axis, critical on the current's.
+  EXPECT_EQ(Chart().BoundsAt(Qt::Horizontal), (std::vector<double>{7.05, 7.15}));
+  EXPECT_EQ(Chart().BoundsAt(Qt::Vertical), (std::vector<double>{180}));
+  EXPECT_EQ(Chart().accessibleDescription(),
+            "Battery Volt (V) against Battery Curr (mA), records 1 to 20, one point per record, "
+            "lighter the older");
+
+  // Hover and click find the record under the pointer.
+  const QPoint seventh = PixelOf(130, 7.06);
+  EXPECT_EQ(ToolTipAt(seventh),
+            "Record 7\n2025-01-01 00:00:06\nBattery Volt: 7.06 V\nBattery Curr: 130 mA");
+  QTest::mouseClick(&Chart(), Qt::LeftButton, {}, seventh);
+  EXPECT_EQ(Position(), "#7 / 20");
+
+  // Another channel selected: it goes up, against the same.
+  Find<QRadioButton>("Option1_26")->click();
+  EXPECT_EQ(Chart().Shown().kind, ChartData::Kind::Against);
+  EXPECT_EQ(Chart().Shown().channel, 26);
+  // Adding a channel, a set or an axis is the trend again.
+  QTest::mouseClick(Find<QRadioButton>("Option1_9"), Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(Chart().Shown().kind, ChartData::Kind::Trend);
+  EXPECT_EQ(w.ChartChannels(), (std::vector<int>{26, 9}));
+  messages_.choices = {"Battery Curr (mA)"};
+  Action("MnuPlotAgainst")->trigger();
+  EXPECT_EQ(Chart().Shown().kind, ChartData::Kind::Against);
+  Action("MnuTimeAxis")->trigger();
+  EXPECT_EQ(Chart().Shown().kind, ChartData::Kind::Trend);
+  EXPECT_TRUE(Chart().TimeAxis());
+}
+
+TEST_F(WindowChartKindsTest, ComparePassesAlignsTheLastPassesAtTheirFirstBeacon) {
+  // Four passes, each five beacons 30 s apart; pass p at p hours and p*7
+  // minutes, its volts 7.p00 V up by 1 mV a beacon.
+  std::vector<test::PlantedBeacon> beacons;
+  std::vector<std::string> starts;
+  for (int p = 0; p < 4; ++p) {
+    const std::uint64_t start = kStart + static_cast<std::uint64_t>(p) * (3600 + 7 * 60) * 1000;
+    starts.push_back(FormatUnixSecondsUtc(static_cast<std::int64_t>(start / 1000)).substr(0, 16));
+    for (int i = 0; i < 5; ++i) {
+      beacons.push_back({start + static_cast<std::uint64_t>(i) * 30'000, 7000 + 100 * p + i, 0});
+    }
+  }
+  Loaded(beacons);
+
+  messages_.choices = {"3"};
+  Action("MnuComparePasses")->trigger();
+  EXPECT_EQ(messages_.offered, (QStringList{"2", "3", "4", "5", "6", "7", "8"}));
+  EXPECT_EQ(messages_.offered.at(messages_.offeredFirst), "3") << "three offered first";
+  const ChartData& shown = Chart().Shown();
+  ASSERT_EQ(shown.kind, ChartData::Kind::Passes);
+  ASSERT_EQ(shown.passes.size(), 3u);
+  // The last three, each from minute 0, named by its first beacon's time.
+  EXPECT_EQ(Chart().LegendTexts(), (QStringList{QString::fromStdString(starts[1]),
+                                                QString::fromStdString(starts[2]),
+                                                QString::fromStdString(starts[3])}));
+  EXPECT_EQ(starts[1], "2025-01-01 01:07");
+  for (std::size_t k = 0; k < 3; ++k) {
+    const QCPGraph* line = Chart().PassLine(k);
+    ASSERT_EQ(line->data()->size(), 5) << k;
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_DOUBLE_EQ(line->data()->at(i)->key, 0.5 * i) << k;
+      EXPECT_NEAR(line->data()->at(i)->value, 7 + 0.1 * static_cast<double>(k + 1) + 0.001 * i,
+                  1e-9)
+          << k;
+    }
+    EXPECT_NE(line->pen().color(), Chart().PassLine((k + 1) % 3)->pen().color());
+  }
+  EXPECT_EQ(Chart().xAxis->label(), "minutes since the pass's first beacon");
+  EXPECT_EQ(Chart().yAxis->label(), "Battery Volt (V)");
+
+  // A trend zoomed to the first two passes holds only those two, though
+  // eight are asked for.
+  Action("MnuOneChannel")->trigger();
+  Chart().xAxis->setRange(0.5, 10.5);
+  messages_.choices = {"8"};
+  Action("MnuComparePasses")->trigger();
+  EXPECT_EQ(Chart().LegendTexts(), (QStringList{QString::fromStdString(starts[0]),
+                                                QString::fromStdString(starts[1])}));
+}
+
+TEST_F(WindowChartKindsTest, ComparePassesWithoutReceptionTimesSaysSo) {
+  Window().show();
+  // Beacons without a time frame before them have no reception time.
+  OpenKiss({WriteLog("bare.kss", test::KissLog({test::MissionBeacon().bytes()}))});
+  messages_.choices = {"3"};
+  Action("MnuComparePasses")->trigger();
+  EXPECT_TRUE(Chart().Shown().passes.empty());
+  EXPECT_EQ(Status(), "no pass in view: no record has a reception time");
+}
+
+}  // namespace
+}  // namespace vormak
