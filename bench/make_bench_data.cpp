@@ -36,6 +36,8 @@ int main(int argc, char** argv) {
   make("satnogs-500k.csv",
        [](const std::string& p) { vormak::bench::WriteSatnogsExport(p, 500'000); });
   make("beacons-1m.kss", [](const std::string& p) { vormak::bench::WriteBeaconLog(p, 1'000'000); });
+  make("passes-1m.kss",
+       [](const std::string& p) { vormak::bench::WritePassesLog(p, 1'000'000, 600); });
   make("beacons-10.kss", [](const std::string& p) { vormak::bench::WriteBeaconLog(p, 10); });
   return 0;
 }

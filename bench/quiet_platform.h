@@ -25,10 +25,12 @@ class NoMessages : public MessageBoxes {
   void Inform(QWidget*, const QString&, const QString&) override {}
   bool Ask(QWidget*, const QString&, const QString&) override { return true; }
   std::optional<QString> AskText(QWidget*, const QString&, const QString&) override { return {}; }
+  // The item at `choice`, if any.
   std::optional<int> ChooseItem(QWidget*, const QString&, const QString&, const QStringList&,
                                 int = 0) override {
-    return {};
+    return choice;
   }
+  std::optional<int> choice;
 };
 class NoPrograms : public ProgramStarter {
  public:

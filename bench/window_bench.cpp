@@ -13,18 +13,20 @@
 #include <filesystem>
 
 #include "bench/bench_data.h"
+#include "bench/mission_fixture.h"
 #include "bench/quiet_platform.h"
 #include "input/kiss_reader.h"
 #include "input/satnogs_reader.h"
 #include "tests/test_support.h"
 #include "ui/chart/chart_data.h"
-#include "ui/window/main_window.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/window/main_window.h"
 #include "ui/window/window_limits.h"
 
 namespace vormak {
 namespace {
 
+using bench::MissionFixture;
 using bench::NoDialog;
 using bench::NoMessages;
 using bench::NoPointer;
@@ -140,39 +142,6 @@ void BM_ReadSatnogs100kLinesCoreOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ReadSatnogs100kLinesCoreOnly)->Unit(benchmark::kMillisecond);
-
-// A whole mission: the window with the million-beacon log of make_bench_data
-// (VORMAK_BENCH_DATA names its folder) and MAX_RECORDS=1000000.
-struct MissionFixture {
-  test::TempDir programFolder;
-  NoDialog dialog;
-  NoPointer pointer;
-  NoMessages messages;
-  NoPrograms programs;
-  std::unique_ptr<MainWindow> window;
-  // With `limits`, a limits file beside the program sets every channel's.
-  explicit MissionFixture(benchmark::State& state, bool limits = false) {
-    const char* folder = std::getenv("VORMAK_BENCH_DATA");
-    const std::string log = std::string(folder != nullptr ? folder : "") + "/beacons-1m.kss";
-    if (folder == nullptr || !std::filesystem::exists(log)) {
-      state.SkipWithError("no benchmark data: run make_bench_data, set VORMAK_BENCH_DATA");
-      return;
-    }
-    test::WriteFile(programFolder / "conf.ini", std::string("MAX_RECORDS=1000000\n"));
-    if (limits) {
-      BeaconDecoder sample;  // the first 5000 records
-      if (!ReadKissFile(log, sample)) {
-        test::WriteFile(programFolder / "limits.ini", bench::LimitsCrossedOften(sample));
-      }
-    }
-    window = std::make_unique<MainWindow>(
-        WindowEnvironment{QString::fromStdString(programFolder.path().string()), &dialog, &pointer,
-                          &messages, &programs, nullptr, "", "", ""});
-    window->show();
-    window->OpenFiles({QString::fromStdString(log)});
-    QCoreApplication::processEvents();
-  }
-};
 
 void BM_SelectChannelWithChart1M(benchmark::State& state) {
   MissionFixture f(state);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "decoding/reception_time.h"
 #include "tests/test_support.h"
@@ -264,6 +265,34 @@ TEST(RecentSets, TheSameFilesInAnyOrderAreOneSet) {
   EXPECT_EQ(RecentSetToolTip({"kiss", {"/a.kss"}}), "/\na.kss");
 }
 
+TEST(ValueBlocks, ReduceToTheSameColumnsAsEveryValueRead) {
+  // Few distinct values, so that least and greatest repeat within and
+  // across blocks; times with repeats and gaps.
+  std::mt19937 random(7);
+  std::vector<double> values(20'000), times(values.size());
+  double t = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    values[i] = static_cast<double>(random() % 9);
+    t += random() % 50 == 0 ? 700.0 : static_cast<double>(random() % 3);
+    times[i] = t;
+  }
+  const ValueBlocks blocks = BlocksOf(values);
+  for (const int columns : {1, 7, 300, 900, 25'000}) {
+    for (const auto& [first, last] :
+         std::vector<std::pair<int, int>>{{1, 20'000}, {65, 128}, {3, 19'999}, {1000, 1200}}) {
+      EXPECT_EQ(ReduceToColumns(values, first, last, columns, &blocks),
+                ReduceToColumns(values, first, last, columns))
+          << columns << " columns, rows " << first << ".." << last;
+    }
+    for (const auto& [lower, upper] :
+         std::vector<std::pair<double, double>>{{0, t}, {-5, t / 3}, {t / 2, t * 2}}) {
+      EXPECT_EQ(ReduceTimeToColumns(times, values, lower, upper, columns, &blocks),
+                ReduceTimeToColumns(times, values, lower, upper, columns))
+          << columns << " columns, " << lower << ".." << upper;
+    }
+  }
+}
+
 TEST(ReduceToCells, KeepsTheNewestPointOfEveryOccupiedCell) {
   // Two cells of a 2 x 2 grid over [0, 10] x [0, 10] filled again and again,
   // a third once, one point outside and one that is no number.
@@ -278,9 +307,8 @@ TEST(ReduceToCells, KeepsTheNewestPointOfEveryOccupiedCell) {
   const std::size_t n = 1'000'000;
   std::vector<double> many(n);
   for (std::size_t i = 0; i < n; ++i) many[i] = static_cast<double>(i);
-  const std::vector<CellPoint> line =
-      ReduceToCells(many, many, 0, static_cast<double>(n - 1), 0, static_cast<double>(n - 1),
-                    800, 400);
+  const std::vector<CellPoint> line = ReduceToCells(many, many, 0, static_cast<double>(n - 1), 0,
+                                                    static_cast<double>(n - 1), 800, 400);
   ASSERT_EQ(line.size(), 800u);
   EXPECT_EQ(line.front().record, 1250);
   EXPECT_EQ(line.back().record, static_cast<int>(n));

@@ -1,9 +1,10 @@
 #include "ui/chart/chart_data.h"
 
-#include "ui/chart/chart_channels.h"
-
 #include <algorithm>
 #include <limits>
+#include <utility>
+
+#include "ui/chart/chart_channels.h"
 
 namespace vormak {
 
@@ -27,8 +28,75 @@ int LabelStep(int visibleRows, int leastStep, int axisPixels, int labelPixels) {
 
 bool WholeNumberChannel(int channel) { return Channel(channel).scale == scaling::Raw; }
 
+namespace {
+
+// A channel's values in table order, and in time order where `order` is
+// given: taken from `reuse` where it drew the same table, else decoded.
+struct ChannelValues {
+  LargeVector<double> values;
+  LargeVector<double> timeValues;
+  ValueBlocks blocks, timeBlocks;
+};
+ChannelValues ValuesOf(const BeaconDecoder& decoder, int channel, const TimeOrder* order,
+                       ChartData* reuse) {
+  ChannelValues out;
+  const bool same = reuse != nullptr && reuse->tableId == decoder.TableId() &&
+                    reuse->rowCount == decoder.RecordCount();
+  const auto take = [&](LargeVector<double>& values, ValueBlocks& blocks,
+                        LargeVector<double>& timeValues, ValueBlocks& timeBlocks) {
+    out.values = std::exchange(values, {});
+    out.blocks = std::exchange(blocks, {});
+    if (order != nullptr && reuse->order.get() == order &&
+        timeValues.size() == order->records.size()) {
+      out.timeValues = std::move(timeValues);
+      out.timeBlocks = std::move(timeBlocks);
+    }
+    timeValues.clear();
+    timeBlocks = {};
+  };
+  if (same && reuse->channel == channel && !reuse->values.empty()) {
+    take(reuse->values, reuse->blocks, reuse->timeValues, reuse->timeBlocks);
+  } else if (same && reuse->kind == ChartData::Kind::Against && reuse->xChannel == channel &&
+             !reuse->xValues.empty()) {
+    LargeVector<double> noTimes;
+    ValueBlocks noBlocks, noTimeBlocks;
+    take(reuse->xValues, noBlocks, noTimes, noTimeBlocks);
+  } else if (same) {
+    for (ChartSeries& series : reuse->overlays) {
+      if (series.channel == channel && !series.values.empty()) {
+        take(series.values, series.blocks, series.timeValues, series.timeBlocks);
+        break;
+      }
+    }
+  }
+  const auto rows = static_cast<std::size_t>(decoder.RecordCount());
+  if (out.values.size() != rows) {
+    out.values.resize(rows);
+    const ChannelFunction value = ChannelDecoder(channel);
+    for (std::size_t r = 0; r < rows; ++r) {
+      out.values[r] = value(decoder.Bytes(static_cast<int>(r) + 1));
+    }
+    out.blocks = {};
+  }
+  if (out.blocks.empty()) out.blocks = BlocksOf({out.values.data(), out.values.size()});
+  if (order != nullptr && out.timeValues.size() != order->records.size()) {
+    out.timeValues.resize(order->records.size());
+    for (std::size_t t = 0; t < out.timeValues.size(); ++t) {
+      out.timeValues[t] = out.values[static_cast<std::size_t>(order->records[t] - 1)];
+    }
+    out.timeBlocks = {};
+  }
+  if (order != nullptr && out.timeBlocks.empty()) {
+    out.timeBlocks = BlocksOf({out.timeValues.data(), out.timeValues.size()});
+  }
+  return out;
+}
+
+}  // namespace
+
 ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, ChartData::Axis axis,
-                         std::shared_ptr<const TimeOrder> order, const LimitSet* limitSet) {
+                         std::shared_ptr<const TimeOrder> order, const LimitSet* limitSet,
+                         ChartData* reuse) {
   ChartData data;
   data.style = bars ? ChartData::Style::Bars : ChartData::Style::Line;
   data.axis = axis;
@@ -38,11 +106,13 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, C
   data.rowCount = decoder.RecordCount();
   data.autoScale = data.rowCount <= kAutoScaleRows;
   data.step = data.autoScale ? 0 : CategoryStep(data.rowCount);
-  data.values.resize(static_cast<std::size_t>(data.rowCount));
-  const ChannelFunction value = ChannelDecoder(channel);
-  for (int r = 1; r <= data.rowCount; ++r) {
-    data.values[static_cast<std::size_t>(r - 1)] = value(decoder.Bytes(r));
-  }
+  data.tableId = decoder.TableId();
+  if (axis == ChartData::Axis::Time) data.order = TimeOrderOf(decoder, std::move(order));
+  ChannelValues values = ValuesOf(decoder, channel, data.order.get(), reuse);
+  data.values = std::move(values.values);
+  data.timeValues = std::move(values.timeValues);
+  data.blocks = std::move(values.blocks);
+  data.timeBlocks = std::move(values.timeBlocks);
   if (limitSet != nullptr && (*limitSet)[channel]) {
     const ChannelLimits& limits = *(*limitSet)[channel];
     const MissionBeacons& mission = limitSet->mission;
@@ -63,11 +133,6 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, C
     return inTable(row) ? RowLabel(decoder.RxTime(row)) : std::string();
   };
   if (axis == ChartData::Axis::Time) {
-    data.order = TimeOrderOf(decoder, std::move(order));
-    data.timeValues.resize(data.order->records.size());
-    for (std::size_t i = 0; i < data.timeValues.size(); ++i) {
-      data.timeValues[i] = data.values[static_cast<std::size_t>(data.order->records[i] - 1)];
-    }
     if (!data.levels.empty()) {
       data.timeLevels.resize(data.timeValues.size());
       for (std::size_t i = 0; i < data.timeLevels.size(); ++i) {
@@ -85,26 +150,22 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, C
 }
 
 ChartData BuildAgainstData(const BeaconDecoder& decoder, int yChannel, int xChannel,
-                           const LimitSet* limits) {
+                           const LimitSet* limits, ChartData* reuse) {
   ChartData data =
-      BuildChartData(decoder, yChannel, false, ChartData::Axis::Records, {}, limits);
+      BuildChartData(decoder, yChannel, false, ChartData::Axis::Records, {}, limits, reuse);
   data.kind = ChartData::Kind::Against;
   data.style = ChartData::Style::Line;
   data.xChannel = xChannel;
-  data.xValues.resize(static_cast<std::size_t>(data.rowCount));
-  const ChannelFunction value = ChannelDecoder(xChannel);
-  for (int r = 1; r <= data.rowCount; ++r) {
-    data.xValues[static_cast<std::size_t>(r - 1)] = value(decoder.Bytes(r));
-  }
+  data.xValues = ValuesOf(decoder, xChannel, nullptr, reuse).values;
   if (limits != nullptr && (*limits)[xChannel]) data.xLimits = *(*limits)[xChannel];
   return data;
 }
 
 ChartData BuildPassesData(const BeaconDecoder& decoder, int channel, std::size_t count,
                           std::optional<std::pair<double, double>> view,
-                          std::shared_ptr<const TimeOrder> order) {
-  ChartData data =
-      BuildChartData(decoder, channel, false, ChartData::Axis::Time, std::move(order), nullptr);
+                          std::shared_ptr<const TimeOrder> order, ChartData* reuse) {
+  ChartData data = BuildChartData(decoder, channel, false, ChartData::Axis::Time, std::move(order),
+                                  nullptr, reuse);
   data.kind = ChartData::Kind::Passes;
   data.style = ChartData::Style::Line;
   const auto& times = data.order->times;
@@ -117,35 +178,28 @@ ChartData BuildPassesData(const BeaconDecoder& decoder, int channel, std::size_t
 
 ChartData BuildChartData(const BeaconDecoder& decoder, std::span<const int> channels, bool bars,
                          ChartData::Axis axis, std::shared_ptr<const TimeOrder> order,
-                         const LimitSet* limits) {
-  if (channels.empty()) return BuildChartData(decoder, 0, bars, axis, std::move(order), limits);
+                         const LimitSet* limits, ChartData* reuse) {
+  if (channels.empty()) {
+    return BuildChartData(decoder, 0, bars, axis, std::move(order), limits, reuse);
+  }
   const AxisPlan plan = PlanAxes(channels);
   const std::size_t shown = std::min(channels.size(), plan.axisOf.size());
-  ChartData data =
-      BuildChartData(decoder, channels[0], bars && shown == 1, axis, std::move(order), limits);
+  ChartData data = BuildChartData(decoder, channels[0], bars && shown == 1, axis, std::move(order),
+                                  limits, reuse);
   if (shown == 1) return data;
-  const int rows = data.rowCount;
   for (std::size_t i = 1; i < shown; ++i) {
     ChartSeries series;
     series.channel = channels[i];
     series.axis = plan.axisOf[i];
-    series.values.resize(static_cast<std::size_t>(rows));
-    const ChannelFunction value = ChannelDecoder(series.channel);
-    for (int r = 1; r <= rows; ++r) {
-      series.values[static_cast<std::size_t>(r - 1)] = value(decoder.Bytes(r));
-    }
-    if (data.order) {
-      series.timeValues.resize(data.order->records.size());
-      for (std::size_t t = 0; t < series.timeValues.size(); ++t) {
-        series.timeValues[t] =
-            series.values[static_cast<std::size_t>(data.order->records[t] - 1)];
-      }
-    }
+    ChannelValues values = ValuesOf(decoder, series.channel, data.order.get(), reuse);
+    series.values = std::move(values.values);
+    series.timeValues = std::move(values.timeValues);
+    series.blocks = std::move(values.blocks);
+    series.timeBlocks = std::move(values.timeBlocks);
     data.overlays.push_back(std::move(series));
   }
   for (std::size_t a = 0; a < plan.units.size(); ++a) {
-    data.axisTitles.push_back(
-        AxisTitleOf(channels.subspan(0, shown), plan, static_cast<int>(a)));
+    data.axisTitles.push_back(AxisTitleOf(channels.subspan(0, shown), plan, static_cast<int>(a)));
   }
   return data;
 }

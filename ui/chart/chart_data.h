@@ -19,9 +19,10 @@ namespace vormak {
 // A further channel on the chart: a line against its unit's y axis.
 struct ChartSeries {
   int channel = 0;
-  int axis = 0;  // 0 left, 1 right, 2 outer right
+  int axis = 0;                    // 0 left, 1 right, 2 outer right
   LargeVector<double> values;      // in table order
   LargeVector<double> timeValues;  // in time order, on the time axis
+  ValueBlocks blocks, timeBlocks;  // of each
 };
 
 // What the trend chart is given: the selected channel, and the further
@@ -40,8 +41,9 @@ struct ChartData {
   Axis axis = Axis::Records;
   float penWidth = 1;  // 1 for bars, 30 for the line
   int rowCount = 0;
-  bool autoScale = true;  // up to 40 rows the chart spaces its labels itself
-  int step = 0;           // otherwise one label and tick mark every `step` rows
+  std::uint64_t tableId = 0;  // the table drawn, while it holds `rowCount` records
+  bool autoScale = true;      // up to 40 rows the chart spaces its labels itself
+  int step = 0;               // otherwise one label and tick mark every `step` rows
   int channel = 0;
   bool wholeNumbers = false;  // whole numbers or names: ticks on whole numbers only
   // On large pages: a fresh megabyte costs hundreds of page faults otherwise.
@@ -53,6 +55,7 @@ struct ChartData {
   // their values in that order.
   std::shared_ptr<const TimeOrder> order;
   LargeVector<double> timeValues;
+  ValueBlocks blocks, timeBlocks;  // of values and timeValues
   // The channel's limits, if any, and each record's level against them
   // (in table order, and in time order on the time axis); empty without.
   std::optional<ChannelLimits> limits;
@@ -95,25 +98,27 @@ bool WholeNumberChannel(int channel);
 // One channel over the table. On the time axis, `order` is the table's time
 // order if known (it is worked out when not). With limits for the channel,
 // each of the mission's records gets its level; others stay in limits.
+// `reuse`: a chart drawn before, whose channels' values are taken from it
+// where they are still the table's, not decoded again.
 ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars,
                          ChartData::Axis axis = ChartData::Axis::Records,
                          std::shared_ptr<const TimeOrder> order = {},
-                         const LimitSet* limits = nullptr);
+                         const LimitSet* limits = nullptr, ChartData* reuse = nullptr);
 // The selected channel (y) against another (x), a point per record.
 ChartData BuildAgainstData(const BeaconDecoder& decoder, int yChannel, int xChannel,
-                           const LimitSet* limits = nullptr);
+                           const LimitSet* limits = nullptr, ChartData* reuse = nullptr);
 // The selected channel over the last `count` passes with a record from
 // `lower` to `upper` (seconds; all for none), each against the minutes since
 // its first beacon.
 ChartData BuildPassesData(const BeaconDecoder& decoder, int channel, std::size_t count,
                           std::optional<std::pair<double, double>> view,
-                          std::shared_ptr<const TimeOrder> order = {});
+                          std::shared_ptr<const TimeOrder> order = {}, ChartData* reuse = nullptr);
 
 // Several channels, the selected one first, each against its unit's axis
 // (channels that do not fit an axis are left off).
 ChartData BuildChartData(const BeaconDecoder& decoder, std::span<const int> channels, bool bars,
                          ChartData::Axis axis = ChartData::Axis::Records,
                          std::shared_ptr<const TimeOrder> order = {},
-                         const LimitSet* limits = nullptr);
+                         const LimitSet* limits = nullptr, ChartData* reuse = nullptr);
 
 }  // namespace vormak

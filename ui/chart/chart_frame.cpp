@@ -203,12 +203,14 @@ void ChartFrame::Draw(const BeaconDecoder& decoder, int channel) {
   if (kind_ == ChartData::Kind::Against && against_ == channel) kind_ = ChartData::Kind::Trend;
   // Another table: its last passes.
   if (passesTable_ != decoder.TableId()) passesView_.reset();
+  // The values drawn already are not decoded again.
+  ChartData drawn = chart_->TakeShown();
   ChartData data =
       kind_ == ChartData::Kind::Against
-          ? BuildAgainstData(decoder, channel, against_, limits_)
+          ? BuildAgainstData(decoder, channel, against_, limits_, &drawn)
       : kind_ == ChartData::Kind::Passes
-          ? BuildPassesData(decoder, channel, passes_, passesView_, Order(decoder))
-          : BuildChartData(decoder, channels_, Bars(), axis_, order_, limits_);
+          ? BuildPassesData(decoder, channel, passes_, passesView_, Order(decoder), &drawn)
+          : BuildChartData(decoder, channels_, Bars(), axis_, order_, limits_, &drawn);
   if (data.order) order_ = data.order;
   chart_->Draw(std::move(data));
 }

@@ -31,8 +31,9 @@ void TrendChart::UpdateSeries() {
   // What is in view, and no more than the pixels can show.
   Points points;
   const bool bars = shown_.style == ChartData::Style::Bars;
-  const BarWidth width = TimeAxis() ? TimePoints(points, shown_.timeValues, shown_.timeLevels, bars)
-                                    : RecordPoints(points, shown_.values, shown_.levels, bars);
+  const BarWidth width =
+      TimeAxis() ? TimePoints(points, shown_.timeValues, shown_.timeLevels, bars, shown_.timeBlocks)
+                 : RecordPoints(points, shown_.values, shown_.levels, bars, shown_.blocks);
   if (bars) SetBarWidth(width.type, width.width);
   // A series per limit level, each in its colour.
   for (std::size_t level = 0; level < kLevels; ++level) {
@@ -62,16 +63,23 @@ void TrendChart::UpdateSeries() {
   } else {
     line_->setData(points.keys, points.values, true);
   }
-  // The further channels, as lines.
+  // The further channels, as lines. Reduced to a least and a greatest value
+  // per pixel column, smoothing adds nothing to a line but time: unsmoothed
+  // then, eight of them are drawn in half the time.
+  const auto smooth = [this](const Points& line) {
+    return line.keys.size() <= std::max(axisRect()->width(), 1);
+  };
+  line_->setAntialiased(shown_.overlays.empty() || smooth(points));
   static const LargeVector<std::uint8_t> kNoLevels;
   for (std::size_t i = 0; i < shown_.overlays.size(); ++i) {
     const ChartSeries& series = shown_.overlays[i];
     Points line;
     if (TimeAxis()) {
-      TimePoints(line, series.timeValues, kNoLevels, false);
+      TimePoints(line, series.timeValues, kNoLevels, false, series.timeBlocks);
     } else {
-      RecordPoints(line, series.values, kNoLevels, false);
+      RecordPoints(line, series.values, kNoLevels, false, series.blocks);
     }
+    overlayLines_[i]->setAntialiased(smooth(line));
     overlayLines_[i]->setData(line.keys, line.values, true);
   }
 }
@@ -94,7 +102,8 @@ std::uint8_t TrendChart::WorstLevel(const LargeVector<std::uint8_t>& levels, std
 }
 
 TrendChart::BarWidth TrendChart::RecordPoints(Points& points, const LargeVector<double>& values,
-                                const LargeVector<std::uint8_t>& levels, bool bars) const {
+                                              const LargeVector<std::uint8_t>& levels, bool bars,
+                                              const ValueBlocks& blocks) const {
   // A row each while there is room, else per pixel column the least and
   // greatest value, at the worst level of its rows.
   const int n = shown_.rowCount;
@@ -109,7 +118,7 @@ TrendChart::BarWidth TrendChart::RecordPoints(Points& points, const LargeVector<
     }
     return {QCPBars::wtPlotCoords, kBarWidth};
   }
-  const std::vector<ChartColumn> columns = ReduceToColumns(values, first, last, pixels);
+  const std::vector<ChartColumn> columns = ReduceToColumns(values, first, last, pixels, &blocks);
   double widest = 1;
   for (const ChartColumn& c : columns) {
     const double middle = (c.firstRow + c.lastRow) / 2.0;
@@ -129,7 +138,8 @@ TrendChart::BarWidth TrendChart::RecordPoints(Points& points, const LargeVector<
 }
 
 TrendChart::BarWidth TrendChart::TimePoints(Points& points, const LargeVector<double>& shownValues,
-                              const LargeVector<std::uint8_t>& levels, bool bars) const {
+                                            const LargeVector<std::uint8_t>& levels, bool bars,
+                                            const ValueBlocks& blocks) const {
   // Each record at its time: a bar or point each while there is room, else
   // per pixel column the least and greatest value. The line breaks between
   // passes; a gap within a pass is space.
@@ -160,7 +170,7 @@ TrendChart::BarWidth TrendChart::TimePoints(Points& points, const LargeVector<do
   }
   const std::vector<TimeColumn> columns =
       ReduceTimeToColumns({times.data(), times.size()}, {shownValues.data(), shownValues.size()},
-                          range.lower, range.upper, pixels);
+                          range.lower, range.upper, pixels, &blocks);
   const double width = range.size() / pixels;
   for (const TimeColumn& c : columns) {
     const std::uint8_t level = WorstLevel(levels, c.first, c.last);

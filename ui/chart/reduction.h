@@ -4,10 +4,22 @@
 // value, so that no spike is lost however many records share a column.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
 namespace vormak {
+
+// The least and greatest value of each block of kSize values, and whether
+// the least comes first: a column of thousands of records is then read a
+// block at a time, except at its ends.
+struct ValueBlocks {
+  static constexpr std::size_t kSize = 64;
+  std::vector<double> min, max;
+  std::vector<std::uint8_t> minFirst;
+  bool empty() const { return min.empty(); }
+};
+ValueBlocks BlocksOf(std::span<const double> values);
 
 // One pixel column of a chart of many rows: the rows it covers, and their
 // least and greatest value, so that no spike is lost however many rows
@@ -23,8 +35,9 @@ struct ChartColumn {
 
 // Rows `firstRow` to `lastRow` (1-based) of `values` in `columns` columns,
 // the rows shared out as evenly as they go.
+// `blocks`, if any, are those of `values`: the same columns, faster.
 std::vector<ChartColumn> ReduceToColumns(std::span<const double> values, int firstRow, int lastRow,
-                                         int columns);
+                                         int columns, const ValueBlocks* blocks = nullptr);
 
 // One pixel column of a time axis: the records (indices into the time
 // order) whose times lie in it, and their least and greatest value.
@@ -43,7 +56,8 @@ struct TimeColumn {
 // `values` are in time order, as `times`.
 std::vector<TimeColumn> ReduceTimeToColumns(std::span<const double> times,
                                             std::span<const double> values, double lower,
-                                            double upper, int columns);
+                                            double upper, int columns,
+                                            const ValueBlocks* blocks = nullptr);
 
 // One point of a chart of one channel against another, and its record.
 struct CellPoint {

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <functional>
+#include <utility>
 
 #include "ui/chart/chart_data.h"
 
@@ -13,12 +14,11 @@ namespace vormak {
 
 // The trend chart: the selected channel over all records, as bars or as a
 // thick line, and up to seven more as lines against their units' axes, a
-// legend above naming each (a click hides or shows it); against the records (the time of day under every `step`-th row) or
-// against their reception times (UTC, passes apart). The view can be
-// zoomed (wheel, "+" and "-", Shift+drag over a range) and panned (drag)
-// and seen whole again (double-click); labels follow what is visible, and
-// no more is drawn than the pixels can show. The record under the selector
-// is marked. Resting on a record shows what the describer says of it;
+// legend above naming each (a click hides or shows it); against the records (the time of day under
+// every `step`-th row) or against their reception times (UTC, passes apart). The view can be zoomed
+// (wheel, "+" and "-", Shift+drag over a range) and panned (drag) and seen whole again
+// (double-click); labels follow what is visible, and no more is drawn than the pixels can show. The
+// record under the selector is marked. Resting on a record shows what the describer says of it;
 // clicking it asks for that record.
 class TrendChart : public QCustomPlot {
   Q_OBJECT
@@ -29,6 +29,8 @@ class TrendChart : public QCustomPlot {
   void Draw(ChartData chart);
   // What the chart was last given.
   const ChartData& Shown() const { return shown_; }
+  // What is shown, handed over for the next Draw, which must follow at once.
+  ChartData TakeShown() { return std::exchange(shown_, ChartData{}); }
   bool TimeAxis() const { return shown_.axis == ChartData::Axis::Time; }
   bool Trend() const { return shown_.kind == ChartData::Kind::Trend; }
   // Against and Passes: the points drawn, with their records; the passes'
@@ -145,9 +147,11 @@ class TrendChart : public QCustomPlot {
     double width;
   };
   BarWidth RecordPoints(Points& points, const LargeVector<double>& values,
-                        const LargeVector<std::uint8_t>& levels, bool bars) const;
+                        const LargeVector<std::uint8_t>& levels, bool bars,
+                        const ValueBlocks& blocks) const;
   BarWidth TimePoints(Points& points, const LargeVector<double>& values,
-                      const LargeVector<std::uint8_t>& levels, bool bars) const;
+                      const LargeVector<std::uint8_t>& levels, bool bars,
+                      const ValueBlocks& blocks) const;
   void SetBarWidth(QCPBars::WidthType type, double width);
   std::uint8_t WorstLevel(const LargeVector<std::uint8_t>& levels, std::size_t first,
                           std::size_t last) const;
@@ -175,14 +179,14 @@ class TrendChart : public QCustomPlot {
   std::array<QCPBars*, kLevels> lowBars_{};  // below zero, where many rows share a pixel column
   QCPGraph* line_;
   std::vector<QCPGraph*> overlayLines_;  // made as they are first needed
-  QCPAxis* outerAxis_ = nullptr;          // the third unit's, outside the right one
+  QCPAxis* outerAxis_ = nullptr;         // the third unit's, outside the right one
   static constexpr std::size_t kAgeShades = 6;
   std::array<QCPGraph*, kAgeShades> ages_{};  // Against: oldest to newest
   std::vector<QCPGraph*> passLines_;
   std::array<QCPItemStraightLine*, 4> xBounds_{};  // Against: the x channel's bounds
   QSharedPointer<QCPAxisTicker> numberTicker_;
   std::vector<CellPoint> drawn_;
-  std::vector<int> hiddenChannels_;       // their legend entry clicked off
+  std::vector<int> hiddenChannels_;               // their legend entry clicked off
   std::array<QCPGraph*, 2> marks_{};              // the line's points out of limits
   std::array<QCPItemStraightLine*, 4> bounds_{};  // warning low, high, critical low, high
   QWidget* marker_;

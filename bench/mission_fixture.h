@@ -1,0 +1,54 @@
+#pragma once
+
+// A whole mission in the window, for benchmarks: a million-beacon log of
+// make_bench_data (VORMAK_BENCH_DATA names its folder) and
+// MAX_RECORDS=1000000.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "bench/bench_data.h"
+#include "bench/quiet_platform.h"
+#include "input/kiss_reader.h"
+#include "tests/test_support.h"
+#include "ui/window/main_window.h"
+
+namespace vormak::bench {
+
+struct MissionFixture {
+  test::TempDir programFolder;
+  NoDialog dialog;
+  NoPointer pointer;
+  NoMessages messages;
+  NoPrograms programs;
+  std::unique_ptr<MainWindow> window;
+  // With `limits`, a limits file beside the program sets every channel's.
+  explicit MissionFixture(benchmark::State& state, bool limits = false,
+                          const std::string& name = "beacons-1m.kss") {
+    const char* folder = std::getenv("VORMAK_BENCH_DATA");
+    const std::string log = std::string(folder != nullptr ? folder : "") + "/" + name;
+    if (folder == nullptr || !std::filesystem::exists(log)) {
+      state.SkipWithError("no benchmark data: run make_bench_data, set VORMAK_BENCH_DATA");
+      return;
+    }
+    test::WriteFile(programFolder / "conf.ini", std::string("MAX_RECORDS=1000000\n"));
+    if (limits) {
+      BeaconDecoder sample;  // the first 5000 records
+      if (!ReadKissFile(log, sample)) {
+        test::WriteFile(programFolder / "limits.ini", LimitsCrossedOften(sample));
+      }
+    }
+    window = std::make_unique<MainWindow>(
+        WindowEnvironment{QString::fromStdString(programFolder.path().string()), &dialog, &pointer,
+                          &messages, &programs, nullptr, "", "", ""});
+    window->show();
+    window->OpenFiles({QString::fromStdString(log)});
+    QCoreApplication::processEvents();
+  }
+};
+
+}  // namespace vormak::bench
