@@ -17,13 +17,13 @@ std::vector<PassSpan> SplitIntoPasses(std::span<const double> sortedTimes) {
 }
 
 std::vector<PassSpan> LastPassesIn(std::span<const PassSpan> passes,
-                                   std::span<const double> sortedTimes, double lower,
-                                   double upper, std::size_t count) {
+                                   std::span<const double> sortedTimes, double lower, double upper,
+                                   std::size_t count) {
   std::vector<PassSpan> in;
   for (auto it = passes.rbegin(); it != passes.rend() && in.size() < count; ++it) {
-    const auto from = std::lower_bound(sortedTimes.begin() + static_cast<std::ptrdiff_t>(it->first),
-                                       sortedTimes.begin() + static_cast<std::ptrdiff_t>(it->last) + 1,
-                                       lower);
+    const auto from =
+        std::lower_bound(sortedTimes.begin() + static_cast<std::ptrdiff_t>(it->first),
+                         sortedTimes.begin() + static_cast<std::ptrdiff_t>(it->last) + 1, lower);
     if (from != sortedTimes.begin() + static_cast<std::ptrdiff_t>(it->last) + 1 && *from <= upper) {
       in.push_back(*it);
     }

@@ -26,7 +26,7 @@ std::vector<PassSpan> SplitIntoPasses(std::span<const double> sortedTimes);
 // The last `count` passes with a reception from `lower` to `upper`, oldest
 // first.
 std::vector<PassSpan> LastPassesIn(std::span<const PassSpan> passes,
-                                   std::span<const double> sortedTimes, double lower,
-                                   double upper, std::size_t count);
+                                   std::span<const double> sortedTimes, double lower, double upper,
+                                   std::size_t count);
 
 }  // namespace vormak

@@ -131,9 +131,8 @@ TEST_F(DecoderCli, WritesOneChannelAgainstAnotherAndPassesCompared) {
       << process_->Err();
   text = test::ReadFile(svg);
   for (const char* expected :
-       {">VORMAK-1 \u2014 Battery Volt, last 3 passes<", ">2025-01-01 02:00<",
-        ">2025-01-01 04:00<", ">2025-01-01 06:00<", ">minutes since the pass's first beacon<",
-        ">Battery Volt (V)<"}) {
+       {">VORMAK-1 \u2014 Battery Volt, last 3 passes<", ">2025-01-01 02:00<", ">2025-01-01 04:00<",
+        ">2025-01-01 06:00<", ">minutes since the pass's first beacon<", ">Battery Volt (V)<"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
   }
   EXPECT_EQ(text.find(">2025-01-01 00:00<"), std::string::npos) << "the first pass is left out";
@@ -151,8 +150,9 @@ TEST_F(DecoderCli, WritesOneChannelAgainstAnotherAndPassesCompared) {
     all.insert(all.end(), args.begin(), args.end());
     all.push_back(Sample());
     EXPECT_EQ(Run(all), 2) << testing::PrintToString(args);
-    EXPECT_TRUE(process_->Err().ends_with(" draws one channel: give one --channel\n"
-                                          "Try 'vormak-decoder --help'.\n"))
+    EXPECT_TRUE(
+        process_->Err().ends_with(" draws one channel: give one --channel\n"
+                                  "Try 'vormak-decoder --help'.\n"))
         << process_->Err();
   }
 }

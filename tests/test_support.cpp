@@ -104,14 +104,13 @@ Bytes IdentifiedBeaconLog(const std::vector<std::pair<std::string, int>>& beacon
 Bytes PlantedBeaconLog(const std::vector<PlantedBeacon>& beacons) {
   Bytes log;
   for (const PlantedBeacon& b : beacons) {
-    const Bytes frames = KissLog(
-        {TimeFrame(b.millis),
-         MissionBeacon()
-             .Set(69, {static_cast<std::uint8_t>(b.batteryMv >> 8),
-                       static_cast<std::uint8_t>(b.batteryMv),
-                       static_cast<std::uint8_t>(b.batteryMa >> 8),
-                       static_cast<std::uint8_t>(b.batteryMa)})
-             .bytes()});
+    const Bytes frames =
+        KissLog({TimeFrame(b.millis), MissionBeacon()
+                                          .Set(69, {static_cast<std::uint8_t>(b.batteryMv >> 8),
+                                                    static_cast<std::uint8_t>(b.batteryMv),
+                                                    static_cast<std::uint8_t>(b.batteryMa >> 8),
+                                                    static_cast<std::uint8_t>(b.batteryMa)})
+                                          .bytes()});
     log.insert(log.end(), frames.begin(), frames.end());
   }
   return log;

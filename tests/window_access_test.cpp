@@ -26,10 +26,10 @@
 #include "input/open_files.h"
 #include "tests/window_fixture.h"
 #include "ui/chart/chart_data.h"
+#include "ui/chart/trend_chart.h"
 #include "ui/window/fit_text.h"
 #include "ui/window/form_scaler.h"
 #include "ui/window/record_selector_bar.h"
-#include "ui/chart/trend_chart.h"
 
 namespace vormak {
 namespace {

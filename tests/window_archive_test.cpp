@@ -15,8 +15,8 @@
 #include "input/live_session.h"
 #include "tests/test_kiss_server.h"
 #include "tests/window_fixture.h"
-#include "ui/dialogs/archive_dialog.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/dialogs/archive_dialog.h"
 
 namespace vormak {
 namespace {

@@ -129,9 +129,9 @@ TEST_F(WindowChartKindsTest, ComparePassesAlignsTheLastPassesAtTheirFirstBeacon)
   ASSERT_EQ(shown.kind, ChartData::Kind::Passes);
   ASSERT_EQ(shown.passes.size(), 3u);
   // The last three, each from minute 0, named by its first beacon's time.
-  EXPECT_EQ(Chart().LegendTexts(), (QStringList{QString::fromStdString(starts[1]),
-                                                QString::fromStdString(starts[2]),
-                                                QString::fromStdString(starts[3])}));
+  EXPECT_EQ(Chart().LegendTexts(),
+            (QStringList{QString::fromStdString(starts[1]), QString::fromStdString(starts[2]),
+                         QString::fromStdString(starts[3])}));
   EXPECT_EQ(starts[1], "2025-01-01 01:07");
   for (std::size_t k = 0; k < 3; ++k) {
     const QCPGraph* line = Chart().PassLine(k);
@@ -153,8 +153,8 @@ TEST_F(WindowChartKindsTest, ComparePassesAlignsTheLastPassesAtTheirFirstBeacon)
   Chart().xAxis->setRange(0.5, 10.5);
   messages_.choices = {"8"};
   Action("MnuComparePasses")->trigger();
-  EXPECT_EQ(Chart().LegendTexts(), (QStringList{QString::fromStdString(starts[0]),
-                                                QString::fromStdString(starts[1])}));
+  EXPECT_EQ(Chart().LegendTexts(),
+            (QStringList{QString::fromStdString(starts[0]), QString::fromStdString(starts[1])}));
 }
 
 TEST_F(WindowChartKindsTest, ComparePassesWithoutReceptionTimesSaysSo) {

@@ -16,8 +16,8 @@
 
 #include "decoding/reception_time.h"
 #include "tests/window_fixture.h"
-#include "ui/window/form_scaler.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/window/form_scaler.h"
 
 namespace vormak {
 namespace {

@@ -12,9 +12,9 @@
 #include <QTest>
 
 #include "tests/window_live_fixture.h"
-#include "ui/window/form_look.h"
-#include "ui/dialogs/limit_dialogs.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/dialogs/limit_dialogs.h"
+#include "ui/window/form_look.h"
 
 namespace vormak {
 namespace {
@@ -95,12 +95,14 @@ TEST_F(WindowLimitsTest, ValueBoxesShowTheirLevelInColourMarkAndWords) {
 TEST_F(WindowLimitsTest, AnotherIdentifiersBeaconIsShownButNotChecked) {
   WriteLimits("8 = warning 7.70..8.4\n");
   MainWindow& w = Window();
-  const QString log = WriteLog(
-      "mixed.kss", test::IdentifiedBeaconLog({{"VORMAK-1", 7695}, {"OTHERSAT", 9000}}, 1741947561000));
+  const QString log =
+      WriteLog("mixed.kss",
+               test::IdentifiedBeaconLog({{"VORMAK-1", 7695}, {"OTHERSAT", 9000}}, 1741947561000));
   OpenKiss({log});
   ASSERT_EQ(w.Decoder().RecordCount(), 2) << "every beacon is decoded";
-  EXPECT_EQ(Status(), log + "; 1 beacon carries another identifier than VORMAK-1; 1 channel out "
-                            "of limits");
+  EXPECT_EQ(Status(), log +
+                          "; 1 beacon carries another identifier than VORMAK-1; 1 channel out "
+                          "of limits");
   w.SelectChannel(0);
   EXPECT_EQ(Box(8)->text(), "\u25BC 7.695") << "7.695 is below 7.70 as it is shown";
   EXPECT_EQ(BoxColour(8), kWarningBox);

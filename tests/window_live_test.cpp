@@ -9,9 +9,9 @@
 #include "export/csv_export.h"
 #include "input/kiss_reader.h"
 #include "tests/window_live_fixture.h"
+#include "ui/chart/trend_chart.h"
 #include "ui/dialogs/connect_dialog.h"
 #include "ui/window/live_connection.h"
-#include "ui/chart/trend_chart.h"
 
 namespace vormak {
 namespace {

@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "tests/window_fixture.h"
+#include "ui/dialogs/messages_dialog.h"
 #include "ui/window/bottom_row.h"
 #include "ui/window/message_log.h"
-#include "ui/dialogs/messages_dialog.h"
 
 namespace vormak {
 namespace {

@@ -5,9 +5,9 @@
 #include "tests/test_support.h"
 #include "ui/chart/chart_data.h"
 #include "ui/settings/recent_files.h"
-#include "ui/window/screenshot_paths.h"
 #include "ui/settings/settings_file.h"
 #include "ui/settings/window_arguments.h"
+#include "ui/window/screenshot_paths.h"
 
 namespace vormak {
 namespace {

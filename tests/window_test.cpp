@@ -21,10 +21,10 @@
 #include "input/kiss_reader.h"
 #include "tests/test_support.h"
 #include "tests/window_fixture.h"
-#include "ui/dialogs/info_dialog.h"
-#include "ui/window/main_window.h"
-#include "ui/platform/qt_platform_services.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/dialogs/info_dialog.h"
+#include "ui/platform/qt_platform_services.h"
+#include "ui/window/main_window.h"
 
 namespace vormak {
 namespace {

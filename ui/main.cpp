@@ -9,9 +9,9 @@
 #include <cstdio>
 
 #include "ui/chart/chart_without_window.h"
-#include "ui/window/main_window.h"
 #include "ui/platform/qt_platform_services.h"
 #include "ui/settings/window_arguments.h"
+#include "ui/window/main_window.h"
 
 int main(int argc, char** argv) {
   // Read before the window system is asked for: help, the version and a

@@ -10,7 +10,8 @@ namespace {
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -69,8 +70,8 @@ ChannelsChange ToggleChannel(std::vector<int> channels, int channel) {
     return change;
   }
   if (channels.size() >= kMostChartChannels) {
-    change.refusal = "the chart holds " + std::to_string(kMostChartChannels) +
-                     " channels; take one off first";
+    change.refusal =
+        "the chart holds " + std::to_string(kMostChartChannels) + " channels; take one off first";
     change.channels = std::move(channels);
     return change;
   }

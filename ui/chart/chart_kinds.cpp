@@ -74,9 +74,9 @@ void TrendChart::ShowKind() {
   for (int a = 1; a < 3; ++a) ValueAxis(a)->setVisible(false);
   // Both axes say what they show, on screen too: the picture is no trend.
   const ChannelInfo& y = Channel(shown_.channel);
-  yAxis->setLabel(QString::fromStdString(std::string(y.caption)) +
-                  (y.unit.empty() ? QString()
-                                  : " (" + QString::fromStdString(std::string(y.unit)) + ")"));
+  yAxis->setLabel(
+      QString::fromStdString(std::string(y.caption)) +
+      (y.unit.empty() ? QString() : " (" + QString::fromStdString(std::string(y.unit)) + ")"));
   if (numberTicker_.isNull()) numberTicker_.reset(new QCPAxisTicker);
   xAxis->setTicker(numberTicker_);
   xAxis->setNumberFormat("g");
@@ -134,9 +134,10 @@ void TrendChart::ShowAgainstPoints() {
   // Per pixel cell the newest record's point, in shades of its age.
   updateLayout();
   const QCPRange x = xAxis->range(), y = yAxis->range();
-  drawn_ = ReduceToCells({shown_.xValues.data(), shown_.xValues.size()},
-                         {shown_.values.data(), shown_.values.size()}, x.lower, x.upper, y.lower,
-                         y.upper, std::max(axisRect()->width(), 1), std::max(axisRect()->height(), 1));
+  drawn_ =
+      ReduceToCells({shown_.xValues.data(), shown_.xValues.size()},
+                    {shown_.values.data(), shown_.values.size()}, x.lower, x.upper, y.lower,
+                    y.upper, std::max(axisRect()->width(), 1), std::max(axisRect()->height(), 1));
   const bool few = drawn_.size() <= 2000;
   const int rows = std::max(shown_.rowCount, 1);
   std::array<QVector<double>, kAgeShades> keys, values;

@@ -126,8 +126,8 @@ std::optional<std::pair<double, double>> TrendChart::TimesInView() const {
   for (int r = in.first; r <= in.last; ++r) {
     const std::optional<double> t = shown_.timeOf(r);
     if (!t) continue;
-    span = span ? std::pair{std::min(span->first, *t), std::max(span->second, *t)}
-                : std::pair{*t, *t};
+    span =
+        span ? std::pair{std::min(span->first, *t), std::max(span->second, *t)} : std::pair{*t, *t};
   }
   return span;
 }
@@ -140,8 +140,8 @@ QString TrendChart::RangeText() const {
   if (shown_.kind == ChartData::Kind::Passes) {
     if (shown_.passes.empty()) return "no passes";
     const auto& times = shown_.order->times;
-    return QString::fromStdString(TimeRangeText(times[shown_.passes.front().first],
-                                                times[shown_.passes.back().last]));
+    return QString::fromStdString(
+        TimeRangeText(times[shown_.passes.front().first], times[shown_.passes.back().last]));
   }
   const InView in = RecordsInView();
   if (!TimeAxis()) {

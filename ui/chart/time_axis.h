@@ -15,7 +15,6 @@
 
 namespace vormak {
 
-
 template <class T>
 using LargeVector = std::vector<T, LargePageAllocator<T>>;
 

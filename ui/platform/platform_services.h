@@ -45,9 +45,8 @@ class MessageBoxes {
                                          const QString& label) = 0;
   // One of `items` chosen, by its index, `current` offered first; nothing
   // when cancelled.
-  virtual std::optional<int> ChooseItem(QWidget* parent, const QString& title,
-                                        const QString& label, const QStringList& items,
-                                        int current = 0) = 0;
+  virtual std::optional<int> ChooseItem(QWidget* parent, const QString& title, const QString& label,
+                                        const QStringList& items, int current = 0) = 0;
 };
 
 // How an outside program ended: its exit status, or why there is none.

@@ -24,7 +24,7 @@ struct WindowSettings {
   // BEACON_ID: whose beacons are archived, published and checked against
   // limits; empty: every beacon.
   std::string beaconId{kMissionBeaconId};
-  std::vector<std::string> recent;  // RECENT_1 ... RECENT_8, as written
+  std::vector<std::string> recent;     // RECENT_1 ... RECENT_8, as written
   std::vector<std::string> chartSets;  // CHART_SET_1 ...: "NAME: 8, 26, 27", as written
 };
 

@@ -141,8 +141,8 @@ void MainWindow::PlotAgainst() {
     offered.push_back(ch);
   }
   const std::optional<int> chosen = environment_.messageBoxes->ChooseItem(
-      this, "Plot Against", "Channel across, with " + grid_->Caption(selectedChannel_) + " up:",
-      items);
+      this, "Plot Against",
+      "Channel across, with " + grid_->Caption(selectedChannel_) + " up:", items);
   if (!chosen) return;
   chartFrame_->PlotAgainst(offered[static_cast<std::size_t>(*chosen)]);
   DrawChart(selectedChannel_);
@@ -152,7 +152,8 @@ void MainWindow::ComparePasses() {
   QStringList items;
   for (std::size_t n = 2; n <= kMostComparedPasses; ++n) items << QString::number(n);
   const std::optional<int> chosen = environment_.messageBoxes->ChooseItem(
-      this, "Compare Passes", "Passes to compare, the last in view:", items, static_cast<int>(kDefaultComparedPasses) - 2);
+      this, "Compare Passes", "Passes to compare, the last in view:", items,
+      static_cast<int>(kDefaultComparedPasses) - 2);
   if (!chosen) return;
   chartFrame_->ComparePasses(static_cast<std::size_t>(*chosen) + 2, decoder_.TableId());
   DrawChart(selectedChannel_);
