@@ -212,6 +212,8 @@ void ChartFrame::Draw(const BeaconDecoder& decoder, int channel) {
           ? BuildPassesData(decoder, channel, passes_, passesView_, Order(decoder), &drawn)
           : BuildChartData(decoder, channels_, Bars(), axis_, order_, limits_, &drawn);
   if (data.order) order_ = data.order;
+  // Bars or line is the trend's choice only.
+  check1_->setEnabled(kind_ == ChartData::Kind::Trend);
   chart_->Draw(std::move(data));
 }
 
