@@ -105,6 +105,8 @@ TEST_F(WindowChartKindsTest, PlotAgainstPutsAPointPerRecordWhereItsTwoValuesAre)
   Action("MnuTimeAxis")->trigger();
   EXPECT_EQ(Chart().Shown().kind, ChartData::Kind::Trend);
   EXPECT_TRUE(Chart().TimeAxis());
+  // QTest keeps the last modifiers for the application: none for the next test.
+  QTest::mouseClick(Find<QRadioButton>("Option1_26"), Qt::LeftButton);
 }
 
 TEST_F(WindowChartKindsTest, ComparePassesAlignsTheLastPassesAtTheirFirstBeacon) {
