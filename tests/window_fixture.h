@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <QAction>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -207,6 +208,9 @@ class WindowTest : public testing::Test {
       environment.archiveChooser = &archives_;
       environment.notifier = notifier_;
       window_ = std::make_unique<MainWindow>(environment);
+      // QTest leaves the modifiers of a test's last key or click in the
+      // application (a Ctrl+T before makes a click a Ctrl+click): none now.
+      QTest::keyRelease(window_.get(), Qt::Key_Control);
     }
     return *window_;
   }
