@@ -93,6 +93,8 @@ int ReadArchive(const Options& options) {
   const std::string& name = *options.archive;
   std::optional<LimitSet> limits;
   if (!ReadLimitsOption(options, limits)) return kExitFailure;
+  std::unique_ptr<DerivedChannels> derived;
+  if (!ReadDerivedOption(options, derived)) return kExitFailure;
   try {
     std::unique_ptr<Archive> archive = Archive::Open(name, ArchiveAccess::Read);
     if (options.info) {
@@ -146,7 +148,7 @@ int ReadArchive(const Options& options) {
     // Beside a file archive, as beside the last file read.
     const std::string beside = Archive::IsDatabaseUri(name) ? std::string() : name;
     written = WriteOutputs(options, decoder, view, beside, !options.receptionsPath,
-                           limits ? &*limits : nullptr) &&
+                           limits ? &*limits : nullptr, false, derived.get()) &&
               written;
     return written ? kExitOk : kExitFailure;
   } catch (const ArchiveError& error) {

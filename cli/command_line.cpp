@@ -13,14 +13,15 @@ namespace {
 const char* const kSynopsis =
     "Usage: vormak-cli [--kiss | --satnogs] [--record N] [--csv PATH] [--tlm PATH]\n"
     "                  [--write-csv] [--write-tlm] [--max-records N]\n"
-    "                  [--limits FILE [--alarms PATH]] FILE...\n"
+    "                  [--limits FILE [--alarms PATH]] [--derived FILE] FILE...\n"
     "       vormak-cli --connect HOST:PORT [--once] [--record FILE] [--csv PATH]\n"
     "                  [--tlm PATH] [--write-csv] [--write-tlm] [--max-records N]\n"
     "                  [--archive A [--station NAME]] [--limits FILE [--alarms PATH]]\n"
+    "                  [--derived FILE]\n"
     "       vormak-cli --archive A [--station NAME] [--kiss | --satnogs] FILE...\n"
     "       vormak-cli --archive A [--from T] [--to T] [--station S] [--max-records N]\n"
     "                  [--record N] [--csv PATH] [--tlm PATH] [--write-csv] [--write-tlm]\n"
-    "                  [--receptions PATH] [--limits FILE [--alarms PATH]]\n"
+    "                  [--receptions PATH] [--limits FILE [--alarms PATH]] [--derived FILE]\n"
     "       vormak-cli --archive A --info\n"
     "       any of these but --info with: --publish URL [--station NAME] [--create-db]\n"
     "                  [--spool FILE] [--spool-max SIZE]\n"
@@ -47,6 +48,7 @@ class HelpFormatter : public CLI::Formatter {
 // What the command line says, as it was written; read into Options after.
 struct Written {
   bool kiss = false, satnogs = false;
+  std::string derived;
   std::string record, csv, tlm, connect, maxRecords, archive, station, from, to, receptions, limits,
       alarms, publish, spool, spoolMax, beaconId;
   bool once = false, writeCsv = false, writeTlm = false, info = false, createDb = false;
@@ -112,6 +114,9 @@ void Define(CLI::App& app, Written& w) {
   value("--limits", w.limits, "FILE", limits,
         "warning and critical limits per channel (lines such as\n\"8 = warning 7.2..8.4, "
         "critical 6.8..8.6, after 3\"); the\nTLM report then names the channels out of limits");
+  value("--derived", w.derived, "FILE", limits,
+        "derived channels, a line each such as\n\"Battery Power (W) = battery_volt * "
+        "battery_curr / 1000\";\nthey follow the 43 in the CSV table and the TLM report");
   value("--alarms", w.alarms, "PATH", limits,
         "with --limits: every alarm raised and cleared, as CSV\n(- for standard output); live, a "
         "row as each happens");
@@ -205,6 +210,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   if (given("--to")) o.to = w.to;
   if (given("--receptions")) o.receptionsPath = w.receptions;
   if (given("--limits")) o.limitsPath = w.limits;
+  if (given("--derived")) o.derivedPath = w.derived;
   if (given("--alarms")) o.alarmsPath = w.alarms;
   if (given("--spool")) o.spoolPath = w.spool;
   if (given("--beacon-id")) o.mission = MissionBeacons(w.beaconId);

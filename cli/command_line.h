@@ -38,6 +38,8 @@ struct Options {
   MissionBeacons mission;
   // Limits: the file, and where the alarms go.
   std::optional<std::string> limitsPath;
+  // Derived channels: the file of their lines (--derived).
+  std::optional<std::string> derivedPath;
   std::optional<std::string> alarmsPath;
   // Publishing points to a time-series database: where, whether its
   // database may be created, where points wait, and how much may wait.

@@ -220,6 +220,8 @@ int RunLiveSession(const Options& options) {
   }
   std::optional<LimitSet> limits;
   if (!ReadLimitsOption(options, limits)) return kExitFailure;
+  std::unique_ptr<DerivedChannels> derived;
+  if (!ReadDerivedOption(options, derived)) return kExitFailure;
   std::unique_ptr<Publisher> publisher;
   std::unique_ptr<LivePublishing> publishing;
   if (options.publish) {
@@ -314,8 +316,8 @@ int RunLiveSession(const Options& options) {
               << '\n';
   }
   const std::string currentInput = options.recordingPath.value_or("");
-  ok = WriteOutputs(options, decoder, view, currentInput, false, limits ? &*limits : nullptr,
-                    true) &&
+  ok = WriteOutputs(options, decoder, view, currentInput, false, limits ? &*limits : nullptr, true,
+                    derived.get()) &&
        ok;
   return ok ? kExitOk : kExitFailure;
 }

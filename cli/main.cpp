@@ -38,6 +38,8 @@ class ViewRefresher : public LoadListener {
 int ReadFiles(const Options& options) {
   std::optional<LimitSet> limits;
   if (!ReadLimitsOption(options, limits)) return kExitFailure;
+  std::unique_ptr<DerivedChannels> derived;
+  if (!ReadDerivedOption(options, derived)) return kExitFailure;
   BeaconDecoder decoder;
   decoder.SetMaxRecords(options.maxRecords);
   RecordView view(SystemDecimalSeparator());
@@ -60,8 +62,8 @@ int ReadFiles(const Options& options) {
     }
     view.MoveTo(static_cast<int>(n), decoder);
   }
-  const bool written =
-      WriteOutputs(options, decoder, view, load.currentInput, true, limits ? &*limits : nullptr);
+  const bool written = WriteOutputs(options, decoder, view, load.currentInput, true,
+                                    limits ? &*limits : nullptr, false, derived.get());
   return written && load.failures.empty() ? kExitOk : kExitFailure;
 }
 

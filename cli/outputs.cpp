@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "decoding/number_format.h"
 #include "export/atomic_write.h"
 #include "export/csv_export.h"
 #include "export/export_path.h"
@@ -91,12 +93,28 @@ bool ReadLimitsOption(const Options& options, std::optional<LimitSet>& limits) {
   return true;
 }
 
+bool ReadDerivedOption(const Options& options, std::unique_ptr<DerivedChannels>& derived) {
+  if (!options.derivedPath) return true;
+  std::ifstream file(*options.derivedPath, std::ios::binary);
+  if (!file) {
+    std::cerr << *options.derivedPath << " could not be read: " << std::strerror(errno) << '\n';
+    return false;
+  }
+  std::ostringstream text;
+  text << file.rdbuf();
+  DerivedLines lines = ParseDerivedLines(text.str(), *options.derivedPath);
+  derived = DerivedChannels::Compile(lines.lines, lines.problems);
+  // In the order of the lines.
+  for (const std::string& problem : lines.problems) std::cerr << problem << '\n';
+  return true;
+}
+
 bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const RecordView& view,
                   const std::string& currentInput, bool tableToStdout, const LimitSet* limits,
-                  bool alarmsWritten) {
+                  bool alarmsWritten, const ExtraChannels* derived) {
   // The table goes out a piece at a time, however large it is.
   const Content csv = [&](const PieceWriter& write) {
-    WriteCsvExport(decoder, CatalogueCaptions(), view.DecimalSeparator(), write);
+    WriteCsvExport(decoder, CatalogueCaptions(), view.DecimalSeparator(), write, derived);
   };
   const Content tlm = [&](const PieceWriter& write) {
     std::optional<std::vector<OutOfLimits>> out;
@@ -106,7 +124,20 @@ bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const Re
         *out = ChannelsOutOfLimits(*limits, decoder.Bytes(view.Selector().Position()));
       }
     }
-    write(TlmReportText(view, CatalogueCaptions(), CatalogueUnits(), out ? &*out : nullptr));
+    std::vector<DerivedText> derivedTexts;
+    if (derived != nullptr && decoder.RecordCount() > 0) {
+      std::vector<double> values(static_cast<std::size_t>(derived->Count()));
+      derived->Evaluate(decoder, view.Selector().Position(), 1, values);
+      for (int i = 0; i < derived->Count(); ++i) {
+        const double v = values[static_cast<std::size_t>(i)];
+        derivedTexts.push_back(
+            {derived->Caption(i),
+             std::isfinite(v) ? FormatTwoDecimals(v, view.DecimalSeparator()) : std::string(),
+             derived->Unit(i)});
+      }
+    }
+    write(TlmReportText(view, CatalogueCaptions(), CatalogueUnits(), out ? &*out : nullptr,
+                        derivedTexts.empty() ? nullptr : &derivedTexts));
   };
   const Content alarms = [&](const PieceWriter& write) {
     std::string text;

@@ -6,6 +6,7 @@
 #include "decoding/beacon_decoder.h"
 #include "decoding/channel_limits.h"
 #include "decoding/record_view.h"
+#include "derived/derived_channels.h"
 
 namespace vormak::cli {
 
@@ -33,7 +34,12 @@ bool WriteStandardOutput(std::string_view bytes);
 // and --alarms gets every alarm of the table (unless `alarmsWritten`).
 bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const RecordView& view,
                   const std::string& currentInput, bool tableToStdout,
-                  const LimitSet* limits = nullptr, bool alarmsWritten = false);
+                  const LimitSet* limits = nullptr, bool alarmsWritten = false,
+                  const ExtraChannels* derived = nullptr);
+
+// The derived channels of --derived: none without it; the lines that cannot
+// be used named on standard error; false when the file cannot be read.
+bool ReadDerivedOption(const Options& options, std::unique_ptr<DerivedChannels>& derived);
 
 // The limits of --limits: nothing without it; problems on standard error;
 // false when the file cannot be read.

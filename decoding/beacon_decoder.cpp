@@ -51,6 +51,22 @@ void WriteClockText(ClockText& text, const BeaconBytes& buf, int pos) {
   }
 }
 
+}  // namespace
+
+std::optional<std::int64_t> ClockSeconds(const BeaconBytes& bytes, BeaconClock clock) {
+  const int pos = kClockFields[static_cast<std::size_t>(clock)].position;
+  const std::int64_t year = ReadU16(bytes, pos);
+  const unsigned month = bytes[pos + 2], day = bytes[pos + 3];
+  const unsigned hour = bytes[pos + 4], minute = bytes[pos + 5], second = bytes[pos + 6];
+  if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month) || hour > 23 ||
+      minute > 59 || second > 59) {
+    return std::nullopt;
+  }
+  return UnixSecondsOf(year, month, day, hour, minute, second);
+}
+
+namespace {
+
 template <FieldReader reader>
 double RawValue(const BeaconBytes& buf, int pos) {
   if constexpr (reader == FieldReader::Byte) return buf[pos];

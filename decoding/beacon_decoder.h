@@ -100,6 +100,13 @@ class BeaconBytes {
   std::array<std::uint8_t, kSize> bytes_{};
 };
 
+// The beacon's own clocks: the on-board clock, the last reset, the last
+// command.
+enum class BeaconClock { Obc, LastReset, LastCmd };
+// A clock as seconds since 1970 UTC, if its fields make a real date and time
+// (an unset clock, "0/00/00 00:00:00", does not).
+std::optional<std::int64_t> ClockSeconds(const BeaconBytes& bytes, BeaconClock clock);
+
 // The values and texts of a beacon from its bytes: all but its reception time.
 void DecodeFields(const BeaconBytes& bytes, BeaconRecord& out);
 // One channel's value alone.

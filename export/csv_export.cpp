@@ -1,5 +1,9 @@
 #include "export/csv_export.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "decoding/number_format.h"
 
 namespace vormak {
@@ -38,11 +42,25 @@ void AppendCsvRow(std::string& out, const BeaconRecord& record, char decimalSepa
 }
 
 void WriteCsvExport(const BeaconDecoder& decoder, const ChannelTexts& captions,
-                    char decimalSeparator, const std::function<void(std::string_view)>& sink) {
+                    char decimalSeparator, const std::function<void(std::string_view)>& sink,
+                    const ExtraChannels* extra) {
   constexpr std::size_t kPiece = 64 << 10;
   std::string out;
   out.reserve(kPiece + 1024);
   AppendCsvHeader(out, captions);
+  const int extras = extra != nullptr ? extra->Count() : 0;
+  if (extras > 0) {
+    out.resize(out.size() - 2);  // before the header's CR LF
+    for (int i = 0; i < extras; ++i) {
+      out += extra->Caption(i);
+      out += ';';
+    }
+    out += "\r\n";
+  }
+  // The extra channels' values a batch of records at a time.
+  constexpr int kBatch = 4096;
+  std::vector<double> extraValues;
+  int batchFirst = 0, batchCount = 0;
   std::array<double, kChannelCount> values;
   for (int r = 1; r <= decoder.RecordCount(); ++r) {
     // The row of AppendCsvRow, without the record's other texts.
@@ -52,6 +70,19 @@ void WriteCsvExport(const BeaconDecoder& decoder, const ChannelTexts& captions,
     for (const double value : values) {
       AppendTwoDecimals(out, value, decimalSeparator);
       out += ';';
+    }
+    if (extras > 0) {
+      if (r >= batchFirst + batchCount) {
+        batchFirst = r;
+        batchCount = std::min(kBatch, decoder.RecordCount() - r + 1);
+        extraValues.resize(static_cast<std::size_t>(extras * batchCount));
+        extra->Evaluate(decoder, batchFirst, batchCount, extraValues);
+      }
+      for (int i = 0; i < extras; ++i) {
+        const double value = extraValues[static_cast<std::size_t>(i * batchCount + r - batchFirst)];
+        if (std::isfinite(value)) AppendTwoDecimals(out, value, decimalSeparator);
+        out += ';';
+      }
     }
     out += "\r\n";
     if (out.size() >= kPiece) {
@@ -63,11 +94,12 @@ void WriteCsvExport(const BeaconDecoder& decoder, const ChannelTexts& captions,
 }
 
 std::string CsvExportText(const BeaconDecoder& decoder, const ChannelTexts& captions,
-                          char decimalSeparator) {
+                          char decimalSeparator, const ExtraChannels* extra) {
   std::string text;
   text.reserve(static_cast<std::size_t>(decoder.RecordCount() + 1) * 400);
-  WriteCsvExport(decoder, captions, decimalSeparator,
-                 [&text](std::string_view piece) { text += piece; });
+  WriteCsvExport(
+      decoder, captions, decimalSeparator, [&text](std::string_view piece) { text += piece; },
+      extra);
   return text;
 }
 

@@ -14,7 +14,8 @@ constexpr int kPairedChannels = 42;  // channel 42 is not in the report
 }  // namespace
 
 std::string TlmReportText(const RecordView& view, const ChannelTexts& captions,
-                          const ChannelTexts& units, const std::vector<OutOfLimits>* outOfLimits) {
+                          const ChannelTexts& units, const std::vector<OutOfLimits>* outOfLimits,
+                          const std::vector<DerivedText>* derived) {
   std::string out;
   const auto line = [&out](const std::string& text) {
     out += text;
@@ -35,6 +36,16 @@ std::string TlmReportText(const RecordView& view, const ChannelTexts& captions,
     line(PadRight(captions[left], kCaptionWidth) + PadRight(view.Box(k).text, kValueWidth) +
          PadRight(units[left], kLeftUnitWidth) + " |  " + PadRight(captions[right], kCaptionWidth) +
          PadRight(view.Box(k + 1).text, kValueWidth) + PadRight(units[right], kRightUnitWidth));
+  }
+  if (derived != nullptr && !derived->empty()) {
+    line("");
+    line("Derived:");
+    for (const DerivedText& channel : *derived) {
+      std::string text = PadRight(channel.caption, kCaptionWidth) +
+                         PadRight(channel.text, kValueWidth) + channel.unit;
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      line(text);
+    }
   }
   if (outOfLimits != nullptr) {
     line("");

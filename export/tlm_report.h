@@ -17,8 +17,16 @@ inline constexpr std::string_view kReportTitle =
 // with the texts exactly as the view shows them. CR LF after every line.
 // With limits set, `outOfLimits` the shown record's channels out of them: an
 // "Out of limits:" section follows, a line each, or "Out of limits: none".
+// `derived`, if any: a "Derived:" section after the values, a channel a
+// line with its caption, its value as its box shows it, and its unit.
+struct DerivedText {
+  std::string caption;
+  std::string text;
+  std::string unit;
+};
 std::string TlmReportText(const RecordView& view, const ChannelTexts& captions,
                           const ChannelTexts& units,
-                          const std::vector<OutOfLimits>* outOfLimits = nullptr);
+                          const std::vector<OutOfLimits>* outOfLimits = nullptr,
+                          const std::vector<DerivedText>* derived = nullptr);
 
 }  // namespace vormak

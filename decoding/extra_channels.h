@@ -1,0 +1,29 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "decoding/beacon_decoder.h"
+
+namespace vormak {
+
+// Channels beyond the 43, computed from a record's values and clocks: they
+// are numbered from kChannelCount on, and each has a caption, a unit and a
+// key as the 43 have. The core names them; what computes them is another
+// library's.
+class ExtraChannels {
+ public:
+  virtual ~ExtraChannels() = default;
+  virtual int Count() const = 0;
+  virtual const std::string& Caption(int i) const = 0;  // i from 0
+  virtual const std::string& Unit(int i) const = 0;
+  virtual const std::string& Key(int i) const = 0;
+  // The values of records first .. first + count - 1 (from 1), channel after
+  // channel: out[i * count + k] is channel i of record first + k. A value
+  // that is no finite number is none: NaN.
+  virtual void Evaluate(const BeaconDecoder& decoder, int first, int count,
+                        std::span<double> out) const = 0;
+};
+
+}  // namespace vormak

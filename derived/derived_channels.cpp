@@ -1,0 +1,260 @@
+#include "derived/derived_channels.h"
+
+#include <muParser.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "decoding/channel_catalogue.h"
+
+namespace vormak {
+namespace {
+
+constexpr int kBatch = 4096;
+
+std::string_view Trim(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+double Floor(double v) { return std::floor(v); }
+double Ceil(double v) { return std::ceil(v); }
+
+// What an expression reads: a channel, a clock or the reception time.
+struct Input {
+  enum class Kind { Channel, Clock, Reception } kind;
+  int channel = 0;
+  BeaconClock clock = BeaconClock::Obc;
+};
+
+std::map<std::string, Input> InputsByName() {
+  std::map<std::string, Input> names;
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    const Input input{Input::Kind::Channel, ch};
+    names.emplace(ChannelKey(Channel(ch).caption, '_'), input);
+    names.emplace("ch" + std::to_string(ch), input);
+  }
+  names.emplace("obc_time", Input{Input::Kind::Clock, 0, BeaconClock::Obc});
+  names.emplace("last_reset_time", Input{Input::Kind::Clock, 0, BeaconClock::LastReset});
+  names.emplace("last_cmd_time", Input{Input::Kind::Clock, 0, BeaconClock::LastCmd});
+  names.emplace("reception_time", Input{Input::Kind::Reception});
+  return names;
+}
+
+}  // namespace
+
+DerivedLines ParseDerivedLines(std::string_view text, const std::string& source) {
+  DerivedLines out;
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    line = Trim(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    const auto problem = [&](const std::string& what) {
+      out.problems.push_back(source + " line " + std::to_string(number) + ": " + what);
+    };
+    const std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) {
+      problem("no \"=\": CAPTION (UNIT) = EXPRESSION");
+      continue;
+    }
+    DerivedLine derived;
+    derived.source = source;
+    derived.line = number;
+    std::string_view left = Trim(line.substr(0, equals));
+    if (!left.empty() && left.back() == ')') {
+      const std::size_t open = left.rfind('(');
+      if (open != std::string_view::npos) {
+        derived.unit = std::string(Trim(left.substr(open + 1, left.size() - open - 2)));
+        left = Trim(left.substr(0, open));
+      }
+    }
+    derived.caption = std::string(left);
+    derived.expression = std::string(Trim(line.substr(equals + 1)));
+    if (derived.caption.empty() || ChannelKey(derived.caption, '_').empty()) {
+      problem("no caption before \"=\"");
+      continue;
+    }
+    if (derived.expression.empty()) {
+      problem("no expression after \"=\"");
+      continue;
+    }
+    out.lines.push_back(std::move(derived));
+  }
+  return out;
+}
+
+std::vector<DerivedLine> MergeDerivedLines(std::vector<DerivedLine> base,
+                                           const std::vector<DerivedLine>& user) {
+  for (const DerivedLine& line : user) {
+    const auto same = std::find_if(base.begin(), base.end(), [&line](const DerivedLine& b) {
+      return b.caption == line.caption;
+    });
+    if (same != base.end()) {
+      *same = line;
+    } else {
+      base.push_back(line);
+    }
+  }
+  return base;
+}
+
+std::vector<std::string> DerivedInputNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, input] : InputsByName()) names.push_back(name);
+  return names;
+}
+
+struct DerivedChannels::State {
+  struct Channel {
+    std::string caption, unit, key, expression;
+    mu::Parser parser;
+  };
+  // Parsers hold pointers to the input arrays: neither moves once made.
+  std::vector<std::unique_ptr<Channel>> channels;
+  std::map<std::string, Input> inputs = InputsByName();
+  std::map<std::string, std::vector<double>> inputValues;  // the used ones, kBatch each
+  std::vector<std::vector<double>> results;                // a channel's, kBatch each
+};
+
+DerivedChannels::DerivedChannels() : state_(std::make_unique<State>()) {}
+DerivedChannels::~DerivedChannels() = default;
+
+std::unique_ptr<DerivedChannels> DerivedChannels::Compile(const std::vector<DerivedLine>& lines,
+                                                          std::vector<std::string>& problems) {
+  std::unique_ptr<DerivedChannels> derived(new DerivedChannels);
+  State& state = *derived->state_;
+  std::vector<std::string> catalogue;
+  for (int ch = 0; ch < kChannelCount; ++ch) catalogue.emplace_back(Channel(ch).caption);
+  for (const DerivedLine& line : lines) {
+    const auto problem = [&](const std::string& what) {
+      problems.push_back(line.source + " line " + std::to_string(line.line) + ": " + what);
+    };
+    const std::string key = ChannelKey(line.caption, '_');
+    if (std::find(catalogue.begin(), catalogue.end(), line.caption) != catalogue.end()) {
+      problem("\"" + line.caption + "\" is one of the 43 channels");
+      continue;
+    }
+    const bool usedBefore = std::any_of(state.channels.begin(), state.channels.end(),
+                                        [&](const std::unique_ptr<State::Channel>& c) {
+                                          return c->caption == line.caption || c->key == key;
+                                        });
+    if (usedBefore) {
+      problem("\"" + line.caption + "\" is used before");
+      continue;
+    }
+    if (state.inputs.count(key) != 0) {
+      problem("the key \"" + key + "\" of \"" + line.caption + "\" names a channel or clock");
+      continue;
+    }
+    auto channel = std::make_unique<State::Channel>();
+    channel->caption = line.caption;
+    channel->unit = line.unit;
+    channel->key = key;
+    channel->expression = line.expression;
+    mu::Parser& parser = channel->parser;
+    try {
+      parser.DefineFun("floor", Floor);
+      parser.DefineFun("ceil", Ceil);
+      parser.SetExpr(line.expression);
+      // Every name must be known before anything is bound to it.
+      // A copy: defining a variable changes the parser's own map.
+      const mu::varmap_type used = parser.GetUsedVar();
+      for (const auto& [name, unused] : used) {
+        const bool input = state.inputs.count(name) != 0;
+        const auto earlier = std::find_if(
+            state.channels.begin(), state.channels.end(),
+            [&name](const std::unique_ptr<State::Channel>& c) { return c->key == name; });
+        if (!input && earlier == state.channels.end()) {
+          throw mu::ParserError("unknown name \"" + name + "\"");
+        }
+        if (input) {
+          std::vector<double>& values = state.inputValues[name];
+          values.resize(kBatch);
+          parser.DefineVar(name, values.data());
+        } else {
+          const auto at = static_cast<std::size_t>(earlier - state.channels.begin());
+          parser.DefineVar(name, state.results[at].data());
+        }
+      }
+      parser.Eval();  // what is left to find: the syntax
+    } catch (const mu::ParserError& error) {
+      problem(error.GetMsg());
+      continue;
+    }
+    state.channels.push_back(std::move(channel));
+    state.results.emplace_back(kBatch);
+  }
+  return derived;
+}
+
+int DerivedChannels::Count() const { return static_cast<int>(state_->channels.size()); }
+const std::string& DerivedChannels::Caption(int i) const {
+  return state_->channels.at(static_cast<std::size_t>(i))->caption;
+}
+const std::string& DerivedChannels::Unit(int i) const {
+  return state_->channels.at(static_cast<std::size_t>(i))->unit;
+}
+const std::string& DerivedChannels::Key(int i) const {
+  return state_->channels.at(static_cast<std::size_t>(i))->key;
+}
+const std::string& DerivedChannels::Expression(int i) const {
+  return state_->channels.at(static_cast<std::size_t>(i))->expression;
+}
+
+void DerivedChannels::Evaluate(const BeaconDecoder& decoder, int first, int count,
+                               std::span<double> out) const {
+  State& state = *state_;
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  // Records outside the table have no values.
+  std::fill(out.begin(), out.end(), none);
+  const int last = std::min(first + count - 1, decoder.RecordCount());
+  if (first < 1 || last < first) return;
+  const int asked = count;
+  count = last - first + 1;
+  for (int done = 0; done < count; done += kBatch) {
+    const int batch = std::min(kBatch, count - done);
+    const int from = first + done;
+    // The inputs the expressions use, for this batch.
+    for (auto& [name, values] : state.inputValues) {
+      const Input& input = state.inputs.at(name);
+      for (int k = 0; k < batch; ++k) {
+        const int r = from + k;
+        double& v = values[static_cast<std::size_t>(k)];
+        switch (input.kind) {
+          case Input::Kind::Channel:
+            v = decoder.Value(r, input.channel);
+            break;
+          case Input::Kind::Clock: {
+            const std::optional<std::int64_t> seconds = ClockSeconds(decoder.Bytes(r), input.clock);
+            v = seconds ? static_cast<double>(*seconds) : none;
+            break;
+          }
+          case Input::Kind::Reception: {
+            const std::optional<std::int64_t> millis = decoder.RxMillis(r);
+            v = millis ? static_cast<double>(*millis) / 1000 : none;
+            break;
+          }
+        }
+      }
+    }
+    for (std::size_t i = 0; i < state.channels.size(); ++i) {
+      std::vector<double>& results = state.results[i];
+      state.channels[i]->parser.Eval(results.data(), batch);
+      for (int k = 0; k < batch; ++k) {
+        double& v = results[static_cast<std::size_t>(k)];
+        if (!std::isfinite(v)) v = none;
+        out[i * static_cast<std::size_t>(asked) + static_cast<std::size_t>(done + k)] = v;
+      }
+    }
+  }
+}
+
+}  // namespace vormak

@@ -1,0 +1,65 @@
+#pragma once
+
+// Channels the beacon does not carry, computed from those it does: a file
+// of lines "CAPTION (UNIT) = EXPRESSION", evaluated with muparser.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoding/extra_channels.h"
+
+namespace vormak {
+
+// One line of a derived-channels file, as written.
+struct DerivedLine {
+  std::string source;  // the file's name, for problems
+  int line = 0;
+  std::string caption;
+  std::string unit;
+  std::string expression;
+};
+
+struct DerivedLines {
+  std::vector<DerivedLine> lines;
+  std::vector<std::string> problems;  // "derived.ini line 4: ..."
+};
+
+// The lines of a file's text; a line without "=" or without a caption is a
+// problem, "#" starts a comment anywhere.
+DerivedLines ParseDerivedLines(std::string_view text, const std::string& source);
+
+// `base` with `user` over it: the user's line for a caption replaces the
+// other's where it stood; the user's other lines follow.
+std::vector<DerivedLine> MergeDerivedLines(std::vector<DerivedLine> base,
+                                           const std::vector<DerivedLine>& user);
+
+// The names an expression may use besides the derived channels before it:
+// the 43 channels' keys, ch0 … ch42 and the clocks.
+std::vector<std::string> DerivedInputNames();
+
+// The channels of the lines that can be used, numbered from 43 in their
+// order; the others named in `problems` with their line number.
+class DerivedChannels : public ExtraChannels {
+ public:
+  static std::unique_ptr<DerivedChannels> Compile(const std::vector<DerivedLine>& lines,
+                                                  std::vector<std::string>& problems);
+  ~DerivedChannels() override;
+
+  int Count() const override;
+  const std::string& Caption(int i) const override;
+  const std::string& Unit(int i) const override;
+  const std::string& Key(int i) const override;
+  const std::string& Expression(int i) const;
+  void Evaluate(const BeaconDecoder& decoder, int first, int count,
+                std::span<double> out) const override;
+
+  struct State;
+
+ private:
+  DerivedChannels();
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vormak

@@ -1,0 +1,191 @@
+// Derived channels: the file's lines, their evaluation against the decoded
+// values, the lines that cannot be used, and the CSV and TLM sections.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "decoding/reception_time.h"
+#include "decoding/record_view.h"
+#include "derived/derived_channels.h"
+#include "export/csv_export.h"
+#include "export/tlm_report.h"
+#include "input/live_session.h"
+#include "tests/test_support.h"
+
+namespace vormak {
+namespace {
+
+const char* const kSample =
+    "# CAPTION (UNIT) = EXPRESSION\n"
+    "Battery Power (W) = battery_volt * battery_curr / 1000\n"
+    "OBC Clock Offset (s) = obc_time - reception_time\n"
+    "Time Since Reset (h) = (obc_time - last_reset_time) / 3600\n";
+
+// A clock's seven bytes at `pos`: year, month, day, hour, minute, second.
+void SetClock(test::FrameBuilder& beacon, int pos, std::int64_t seconds) {
+  const UtcFields t = SplitUnixSeconds(seconds);
+  beacon.Set(pos, {static_cast<std::uint8_t>(t.year >> 8), static_cast<std::uint8_t>(t.year),
+                   static_cast<std::uint8_t>(t.month), static_cast<std::uint8_t>(t.day),
+                   static_cast<std::uint8_t>(t.hour), static_cast<std::uint8_t>(t.minute),
+                   static_cast<std::uint8_t>(t.second)});
+}
+
+// Beacon i: 7.5 V + i mV, 300 mA + 3i, its on-board clock 40 + i seconds
+// after its reception, reset 2 h 30 min before; beacon 2's clock unset.
+BeaconDecoder PlantedTable(int count, std::uint64_t startMillis = 1'741'947'360'250) {
+  BeaconDecoder decoder;
+  decoder.SetMaxRecords(count);
+  for (int i = 0; i < count; ++i) {
+    const std::uint64_t millis = startMillis + static_cast<std::uint64_t>(i) * 60'000;
+    decoder.SetCurrentTimeMillis(millis);
+    const auto seconds = static_cast<std::int64_t>(millis / 1000);
+    test::FrameBuilder beacon = test::MissionBeacon();
+    const int mv = 7500 + i, ma = 300 + 3 * i;
+    beacon.Set(69, {static_cast<std::uint8_t>(mv >> 8), static_cast<std::uint8_t>(mv),
+                    static_cast<std::uint8_t>(ma >> 8), static_cast<std::uint8_t>(ma)});
+    if (i != 2) SetClock(beacon, 38, seconds + 40 + i);
+    SetClock(beacon, 49, seconds - 9000);
+    test::DecodeFrame(decoder, beacon.bytes());
+  }
+  return decoder;
+}
+
+std::unique_ptr<DerivedChannels> Compiled(const std::string& text,
+                                          std::vector<std::string>* problemsOut = nullptr) {
+  DerivedLines lines = ParseDerivedLines(text, "derived.ini");
+  auto derived = DerivedChannels::Compile(lines.lines, lines.problems);
+  if (problemsOut != nullptr) *problemsOut = lines.problems;
+  return derived;
+}
+
+TEST(DerivedChannels, ComputeTheSampleLinesFromTheDecodedValues) {
+  const BeaconDecoder decoder = PlantedTable(5);
+  const auto derived = Compiled(kSample);
+  ASSERT_EQ(derived->Count(), 3);
+  EXPECT_EQ(derived->Caption(0), "Battery Power");
+  EXPECT_EQ(derived->Unit(0), "W");
+  EXPECT_EQ(derived->Key(0), "battery_power");
+  EXPECT_EQ(derived->Key(1), "obc_clock_offset");
+  std::vector<double> out(15);
+  derived->Evaluate(decoder, 1, 5, out);
+  for (int k = 0; k < 5; ++k) {
+    const int r = k + 1;
+    const auto at = [&](int i) { return out[static_cast<std::size_t>(i * 5 + k)]; };
+    EXPECT_DOUBLE_EQ(at(0), decoder.Value(r, 8) * decoder.Value(r, 9) / 1000) << r;
+    if (k == 2) {
+      EXPECT_TRUE(std::isnan(at(1))) << "a clock that is no date: no value";
+      EXPECT_TRUE(std::isnan(at(2)));
+      continue;
+    }
+    // The reception time to the millisecond: 40 + k s later, less its 250 ms.
+    EXPECT_DOUBLE_EQ(at(1), 40 + k - 0.25) << r;
+    EXPECT_DOUBLE_EQ(at(2), (9000.0 + 40 + k) / 3600) << r;
+  }
+}
+
+TEST(DerivedChannels, NameChannelsByKeyOrNumberAndEarlierLinesByKey) {
+  const BeaconDecoder decoder = PlantedTable(1);
+  const auto derived = Compiled(
+      "Twice (V) = 2 * ch8 + 0 * battery_volt   # by number\n"
+      "Rounded = floor(twice) + min(1, 2) - max(0, -1)\n"
+      "Angle = atan2(1, 1) * 4\n"
+      "Choice = twice > 10 ? 1 : -1\n"
+      "Nothing = battery_curr / (battery_curr - battery_curr)\n"
+      "Root = sqrt(-1)\n");
+  ASSERT_EQ(derived->Count(), 6);
+  std::vector<double> out(6);
+  derived->Evaluate(decoder, 1, 1, out);
+  EXPECT_DOUBLE_EQ(out[0], 15);
+  EXPECT_DOUBLE_EQ(out[1], 16);
+  EXPECT_DOUBLE_EQ(out[2], M_PI);
+  EXPECT_DOUBLE_EQ(out[3], 1);
+  EXPECT_TRUE(std::isnan(out[4])) << "a division by zero is no value";
+  EXPECT_TRUE(std::isnan(out[5]));
+}
+
+TEST(DerivedChannels, NameTheLinesThatCannotBeUsedAndUseTheRest) {
+  std::vector<std::string> problems;
+  const auto derived = Compiled(
+      "Good (W) = battery_volt\n"
+      "No Equals Sign\n"
+      " = 3\n"
+      "Unknown = foo + 1\n"
+      "Open = (1 +\n"
+      "Battery Volt = 1\n"
+      "Good = 2\n"
+      "good = 3\n"
+      "Ch5 = 1\n"
+      "Later = good * 2 # the first Good\n",
+      &problems);
+  ASSERT_EQ(derived->Count(), 2);
+  EXPECT_EQ(derived->Caption(1), "Later");
+  EXPECT_EQ(problems, (std::vector<std::string>{
+                          "derived.ini line 2: no \"=\": CAPTION (UNIT) = EXPRESSION",
+                          "derived.ini line 3: no caption before \"=\"",
+                          "derived.ini line 4: unknown name \"foo\"",
+                          "derived.ini line 5: Unexpected end of expression at position 5",
+                          "derived.ini line 6: \"Battery Volt\" is one of the 43 channels",
+                          "derived.ini line 7: \"Good\" is used before",
+                          "derived.ini line 8: \"good\" is used before",
+                          "derived.ini line 9: the key \"ch5\" of \"Ch5\" names a channel or clock",
+                      }));
+}
+
+TEST(DerivedChannels, TheUsersLineForACaptionReplacesTheOther) {
+  const DerivedLines base = ParseDerivedLines("A = 1\nB = 2\n", "program");
+  const DerivedLines user = ParseDerivedLines("B (V) = 3\nC = 4\n", "user");
+  const std::vector<DerivedLine> merged = MergeDerivedLines(base.lines, user.lines);
+  ASSERT_EQ(merged.size(), 3u);
+  EXPECT_EQ(merged[1].expression, "3");
+  EXPECT_EQ(merged[1].unit, "V");
+  EXPECT_EQ(merged[1].source, "user");
+  EXPECT_EQ(merged[2].caption, "C");
+}
+
+TEST(DerivedChannels, GiveTheSameValuesInBatchesAsOneRecordAtATime) {
+  const BeaconDecoder decoder = PlantedTable(9000);
+  const auto derived = Compiled(kSample);
+  std::vector<double> all(3 * 9000);
+  derived->Evaluate(decoder, 1, 9000, all);
+  for (const int r : {1, 4096, 4097, 8192, 8193, 9000}) {
+    std::vector<double> one(3);
+    derived->Evaluate(decoder, r, 1, one);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_DOUBLE_EQ(one[static_cast<std::size_t>(i)],
+                       all[static_cast<std::size_t>(i * 9000 + r - 1)])
+          << "record " << r << " channel " << i;
+    }
+  }
+}
+
+TEST(DerivedExports, FollowTheChannelsInTheCsvAndTheReport) {
+  const BeaconDecoder decoder = PlantedTable(3);
+  const auto derived = Compiled(kSample);
+  const std::string csv = CsvExportText(decoder, CatalogueCaptions(), ',', derived.get());
+  const std::string plain = CsvExportText(decoder, CatalogueCaptions(), ',');
+  std::vector<std::string> lines, plainLines;
+  for (std::size_t at = 0, end; (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(csv.substr(at, end - at));
+  }
+  for (std::size_t at = 0, end; (end = plain.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    plainLines.push_back(plain.substr(at, end - at));
+  }
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], plainLines[0] + "Battery Power;OBC Clock Offset;Time Since Reset;");
+  // 7.5 V * 300 mA = 2.25 W; 39.75 s; 2.51 h.
+  EXPECT_EQ(lines[1], plainLines[1] + "2,25;39,75;2,51;");
+  EXPECT_EQ(lines[3], plainLines[3] + "2,30;;;") << "7.502 V * 306 mA; no clock: empty cells";
+
+  RecordView view(',');
+  view.ShowRecord(decoder.Record(1));
+  const std::vector<DerivedText> texts = {{"Battery Power", "2,25", "W"}, {"No Unit", "", ""}};
+  const std::string report =
+      TlmReportText(view, CatalogueCaptions(), CatalogueUnits(), nullptr, &texts);
+  const std::string plainReport = TlmReportText(view, CatalogueCaptions(), CatalogueUnits());
+  EXPECT_EQ(report, plainReport + "\r\nDerived:\r\n" + "Battery Power" + std::string(19, ' ') +
+                        "2,25" + std::string(6, ' ') + "W\r\n" + "No Unit\r\n");
+}
+
+}  // namespace
+}  // namespace vormak
