@@ -1,12 +1,16 @@
-// Texts that come from outside: a limits file, a publish URL, and the
-// station and source names a point is tagged with, with any beacon bytes.
+// Texts that come from outside: a limits file, a publish URL, the station
+// and source names a point is tagged with, with any beacon bytes, and a
+// derived-channels file evaluated over a beacon.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "decoding/channel_limits.h"
+#include "derived/derived_channels.h"
 #include "publish/line_protocol.h"
 #include "publish/publish_url.h"
 
@@ -59,20 +63,44 @@ void Point(std::string_view text) {
   }
 }
 
+// Every line used or named; every value a finite number or none.
+void Derived(std::string_view text) {
+  DerivedLines lines = ParseDerivedLines(text, "derived.ini");
+  const std::size_t written = lines.lines.size() + lines.problems.size();
+  const auto derived = DerivedChannels::Compile(lines.lines, lines.problems);
+  if (static_cast<std::size_t>(derived->Count()) + lines.problems.size() != written) {
+    __builtin_trap();
+  }
+  BeaconDecoder decoder;
+  const std::size_t take = std::min<std::size_t>(text.size(), BeaconBytes::kSize);
+  decoder.AppendBeacon(
+      BeaconBytes::FromRaw({reinterpret_cast<const std::uint8_t*>(text.data()), take}),
+      std::int64_t{1'741'947'360'250});
+  std::vector<double> values(static_cast<std::size_t>(derived->Count()) * 2);
+  derived->Evaluate(decoder, 1, 2, values);  // record 2 is not in the table
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (std::isinf(values[i])) __builtin_trap();
+    if (i % 2 == 1 && !std::isnan(values[i])) __builtin_trap();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  switch (data[0] % 3) {
+  switch (data[0] % 4) {
     case 0:
       LimitsRoundTrip(text);
       break;
     case 1:
       PublishUrl(text);
       break;
-    default:
+    case 2:
       Point(text);
+      break;
+    default:
+      Derived(text);
       break;
   }
   return 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "input/kiss_reader.h"
@@ -106,6 +107,52 @@ TEST(Cli, ChecksLimitsInTheReportAndWritesEveryAlarm) {
 
   EXPECT_EQ(RunCli({"--alarms", "-", log}).status, 2);
   const CliRun missing = RunCli({"--limits", (dir / "none.ini").string(), log});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("none.ini could not be read"), std::string::npos);
+}
+
+TEST(Cli, PutsDerivedChannelsAfterTheFortyThreeAndNamesTheLinesItCannotUse) {
+  const std::string log = Sample("pass-kiss.kss");
+  const CliRun csv = RunCli({"--derived", Sample("derived.ini"), log}, {"LC_ALL=de_DE.UTF-8"});
+  const CliRun plain = RunCli({log}, {"LC_ALL=de_DE.UTF-8"});
+  EXPECT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.err, "");
+  // Each line as without them, then the three columns.
+  std::vector<std::string> rows, plainRows;
+  for (std::size_t at = 0, end; (end = csv.out.find("\r\n", at)) != std::string::npos;
+       at = end + 2) {
+    rows.push_back(csv.out.substr(at, end - at));
+  }
+  for (std::size_t at = 0, end; (end = plain.out.find("\r\n", at)) != std::string::npos;
+       at = end + 2) {
+    plainRows.push_back(plain.out.substr(at, end - at));
+  }
+  ASSERT_EQ(rows.size(), plainRows.size());
+  EXPECT_EQ(rows[0], plainRows[0] + "Battery Power;OBC Clock Offset;Time Since Reset;");
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    ASSERT_TRUE(rows[i].starts_with(plainRows[i])) << i;
+    EXPECT_EQ(std::count(rows[i].begin() + static_cast<std::ptrdiff_t>(plainRows[i].size()),
+                         rows[i].end(), ';'),
+              3)
+        << rows[i];
+  }
+  EXPECT_TRUE(rows[1].ends_with(";1,91;-58,00;10,27;")) << rows[1];
+
+  const CliRun report = RunCli({"--derived", Sample("derived.ini"), "--tlm", "-", log});
+  const std::string plainReport = RunCli({"--tlm", "-", log}).out;
+  ASSERT_TRUE(report.out.starts_with(plainReport));
+  EXPECT_TRUE(report.out.substr(plainReport.size()).starts_with("\r\nDerived:\r\nBattery Power"))
+      << report.out.substr(plainReport.size());
+
+  const test::TempDir dir;
+  test::WriteFile(dir / "derived.ini",
+                  std::string("Half (V) = battery_volt / 2\nWrong = nothing * 2\n"));
+  const std::string bad = (dir / "derived.ini").string();
+  const CliRun partly = RunCli({"--derived", bad, log});
+  EXPECT_EQ(partly.status, 0);
+  EXPECT_EQ(partly.err, bad + " line 2: unknown name \"nothing\"\n");
+  EXPECT_NE(partly.out.find(";Half;\r\n"), std::string::npos) << "the rest is used";
+  const CliRun missing = RunCli({"--derived", (dir / "none.ini").string(), log});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("none.ini could not be read"), std::string::npos);
 }
