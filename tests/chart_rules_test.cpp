@@ -386,8 +386,12 @@ TEST(ParseWindowArguments, TakesOneChannelAgainstAnotherOrOverPasses) {
       {{"--save-chart", "c.svg", "--compare-passes", "3", "--time-axis", "a.kss"},
        "--compare-passes has an axis of its own, not --time-axis"},
       {{"--compare-passes", "3", "a.kss"},
-       "--channel, --set, --against, --compare-passes, --time-axis, --line and --size go with "
-       "--save-chart"},
+       "--channel, --set, --against, --compare-passes, --time-axis, --obc-axis, --line and "
+       "--size go with --save-chart"},
+      {{"--save-chart", "c.svg", "--time-axis", "--obc-axis", "a.kss"},
+       "--time-axis and --obc-axis exclude each other"},
+      {{"--save-chart", "c.svg", "--against", "9", "--obc-axis", "a.kss"},
+       "--against has an axis of its own, not --obc-axis"},
   };
   for (const Case& c : cases) {
     const WindowArguments parsed = ParseWindowArguments(c.args);

@@ -52,6 +52,11 @@ TEST_F(DecoderCli, WritesAChartWithoutADisplay) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
   }
   EXPECT_EQ(process_->Err(), "");
+
+  // Against the on-board clock, read as UTC.
+  ASSERT_EQ(Run({"--save-chart", svg, "--channel", "8", "--obc-axis", Sample()}), 0)
+      << process_->Err();
+  EXPECT_NE(test::ReadFile(svg).find(">on-board clock, UTC, 2025-03-14<"), std::string::npos);
 }
 
 TEST_F(DecoderCli, WritesSeveralChannelsAndSetsWithTheirLegendAndAxes) {

@@ -139,9 +139,55 @@ TEST_F(WindowChartTest, TimeAxisShowsPassesOnDifferentDaysAndBreaksTheLineOnlyBe
   EXPECT_TRUE(Status().endsWith("; 1 record has no reception time and is not on the time axis"))
       << Status().toStdString();
   QTest::keyClick(&Window(), Qt::Key_T, Qt::ControlModifier);
-  EXPECT_FALSE(Chart()->TimeAxis()) << "Ctrl+T switches back";
+  EXPECT_TRUE(Action("MnuObcAxis")->isChecked()) << "Ctrl+T goes on to the on-board clock";
+  QTest::keyClick(&Window(), Qt::Key_T, Qt::ControlModifier);
+  EXPECT_FALSE(Chart()->TimeAxis()) << "and back to the records";
+  EXPECT_TRUE(Action("MnuRecordAxis")->isChecked());
   EXPECT_NE(test::ReadFile(settingsFolder_ / "conf.ini").find("CHART_AXIS=RECORDS"),
             std::string::npos);
+}
+
+TEST_F(WindowChartTest, ALogWithoutReceptionTimesIsReadAgainstTheOnBoardClock) {
+  // Beacons alone, no time frames: each with its on-board clock a minute on
+  // from 2025-03-14 10:00:00, beacon 3's clock unset, beacon 5's earlier.
+  const std::int64_t start = *ParseUtcText("2025-03-14 10:00:00");
+  const std::int64_t clocks[] = {0, 60, -1, 180, -3600, 300};
+  Bytes log;
+  for (const std::int64_t offset : clocks) {
+    test::FrameBuilder beacon = test::MissionBeacon();
+    if (offset != -1) {
+      const UtcFields t = SplitUnixSeconds(start + offset);
+      beacon.Set(38, {static_cast<std::uint8_t>(t.year >> 8), static_cast<std::uint8_t>(t.year),
+                      static_cast<std::uint8_t>(t.month), static_cast<std::uint8_t>(t.day),
+                      static_cast<std::uint8_t>(t.hour), static_cast<std::uint8_t>(t.minute),
+                      static_cast<std::uint8_t>(t.second)});
+    }
+    const Bytes frames = test::KissLog({beacon.bytes()});
+    log.insert(log.end(), frames.begin(), frames.end());
+  }
+  Shown();
+  OpenKiss({WriteLog("clocks.kss", log)});
+  Action("MnuObcAxis")->trigger();
+  ASSERT_TRUE(Chart()->TimeAxis());
+  EXPECT_TRUE(Action("MnuObcAxis")->isChecked());
+  EXPECT_FALSE(Action("MnuTimeAxis")->isChecked());
+  const TimeOrder& order = *Chart()->Shown().order;
+  EXPECT_EQ(std::vector<int>(order.records.begin(), order.records.end()),
+            (std::vector<int>{5, 1, 2, 4, 6}))
+      << "in the order of the clocks";
+  EXPECT_EQ(order.times.front(), static_cast<double>(start - 3600));
+  EXPECT_EQ(Status(), "1 record has no on-board time that is a date and is not on the axis");
+  EXPECT_TRUE(Chart()->AxisTitle().startsWith("on-board clock, UTC"))
+      << Chart()->AxisTitle().toStdString();
+  EXPECT_TRUE(Chart()->accessibleDescription().contains("against on-board time"));
+  EXPECT_NE(test::ReadFile(settingsFolder_ / "conf.ini").find("CHART_AXIS=OBC"), std::string::npos);
+  // Go to a time finds the record by its clock.
+  messages_.texts = {"2025-03-14 10:03"};
+  Action("MnuGoTo")->trigger();
+  EXPECT_EQ(Position(), "#4 / 6");
+  // On reception time, the same log has no record on the axis.
+  Action("MnuTimeAxis")->trigger();
+  EXPECT_TRUE(Chart()->Shown().order->times.empty());
 }
 
 TEST_F(WindowChartTest, GoToTakesRecordNumbersAndTimesAndSaysWhyWhenNothingMatches) {

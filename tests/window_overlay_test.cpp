@@ -96,9 +96,9 @@ TEST_F(WindowOverlayTest, TheLegendHidesAndShowsASeriesAndTheTipNamesEvery) {
   EXPECT_TRUE(Chart().OverlayLine(0)->visible());
   // Hidden stays hidden when the chart is drawn again.
   Chart().ToggleLegendEntry(1);
-  w.ChooseAxis(true);
+  w.ChooseAxis(ChartData::Axis::Time);
   EXPECT_FALSE(Chart().OverlayLine(0)->visible());
-  w.ChooseAxis(false);
+  w.ChooseAxis(ChartData::Axis::Records);
   Chart().ToggleLegendEntry(1);
 
   // Resting on a record names every series' value there.

@@ -107,7 +107,9 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, C
   data.autoScale = data.rowCount <= kAutoScaleRows;
   data.step = data.autoScale ? 0 : CategoryStep(data.rowCount);
   data.tableId = decoder.TableId();
-  if (axis == ChartData::Axis::Time) data.order = TimeOrderOf(decoder, std::move(order));
+  if (axis != ChartData::Axis::Records) {
+    data.order = TimeOrderOf(decoder, std::move(order), TimeSourceOf(axis));
+  }
   ChannelValues values = ValuesOf(decoder, channel, data.order.get(), reuse);
   data.values = std::move(values.values);
   data.timeValues = std::move(values.timeValues);
@@ -132,7 +134,7 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, C
   data.label = [&decoder, inTable](int row) {
     return inTable(row) ? RowLabel(decoder.RxTime(row)) : std::string();
   };
-  if (axis == ChartData::Axis::Time) {
+  if (axis != ChartData::Axis::Records) {
     if (!data.levels.empty()) {
       data.timeLevels.resize(data.timeValues.size());
       for (std::size_t i = 0; i < data.timeLevels.size(); ++i) {

@@ -36,7 +36,8 @@ struct ChartData {
   enum class Style { Bars, Line };
   // Records: one place per record, in table order. Time: each record with a
   // reception time at that time.
-  enum class Axis { Records, Time };
+  // OnBoard: each record whose on-board clock is a date at that time.
+  enum class Axis { Records, Time, OnBoard };
   Style style = Style::Bars;
   Axis axis = Axis::Records;
   float penWidth = 1;  // 1 for bars, 30 for the line
@@ -78,6 +79,10 @@ struct ChartData {
   // Passes: those shown, oldest first, as indices into `order`.
   std::vector<PassSpan> passes;
 };
+
+inline TimeSource TimeSourceOf(ChartData::Axis axis) {
+  return axis == ChartData::Axis::OnBoard ? TimeSource::OnBoard : TimeSource::Reception;
+}
 
 inline constexpr int kAutoScaleRows = 40;
 

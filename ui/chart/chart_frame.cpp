@@ -98,13 +98,18 @@ QString ChartFrame::UntimedNote() const {
   if (!chart_->TimeAxis() || !chart_->Shown().order) return {};
   const int untimed = chart_->Shown().order->untimed;
   if (untimed == 0) return {};
+  if (chart_->Shown().axis == ChartData::Axis::OnBoard) {
+    return untimed == 1
+               ? QString("1 record has no on-board time that is a date and is not on the axis")
+               : QString("%1 records have no on-board time that is a date and are not on the axis")
+                     .arg(untimed);
+  }
   return untimed == 1 ? QString("1 record has no reception time and is not on the time axis")
                       : QString("%1 records have no reception time and are not on the time axis")
                             .arg(untimed);
 }
 
-bool ChartFrame::SwitchAxis(bool time, const BeaconDecoder& decoder, int channel) {
-  const ChartData::Axis axis = time ? ChartData::Axis::Time : ChartData::Axis::Records;
+bool ChartFrame::SwitchAxis(ChartData::Axis axis, const BeaconDecoder& decoder, int channel) {
   if (axis_ == axis) return false;
   axis_ = axis;
   Draw(decoder, channel);
@@ -131,10 +136,13 @@ QString ChartFrame::Description() const {
     QStringList names = chart_->LegendTexts();
     series = names.join(", ");
   }
-  QString text =
-      QString("%1 against %2, %3, %4")
-          .arg(series, chart_->TimeAxis() ? "reception time" : "record number", chart_->RangeText(),
-               count == 1 ? QString("1 record") : QString("%1 records").arg(count));
+  QString text = QString("%1 against %2, %3, %4")
+                     .arg(series,
+                          shown.axis == ChartData::Axis::OnBoard ? "on-board time"
+                          : chart_->TimeAxis()                   ? "reception time"
+                                                                 : "record number",
+                          chart_->RangeText(),
+                          count == 1 ? QString("1 record") : QString("%1 records").arg(count));
   if (!shown.overlays.empty()) {
     static const char* const kSides[] = {"left axis", "right axis", "outer right axis"};
     for (std::size_t a = 0; a < shown.axisTitles.size() && a < 3; ++a) {
@@ -145,7 +153,7 @@ QString ChartFrame::Description() const {
 }
 
 std::shared_ptr<const TimeOrder> ChartFrame::Order(const BeaconDecoder& decoder) {
-  order_ = TimeOrderOf(decoder, order_);
+  order_ = TimeOrderOf(decoder, order_, TimeSourceOf(axis_));
   return order_;
 }
 

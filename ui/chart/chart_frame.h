@@ -69,7 +69,7 @@ class ChartFrame : public QObject {
   // The limits the chart shows the channel against; not owned.
   void SetLimits(const LimitSet* limits) { limits_ = limits; }
   // Along reception times or the records, drawn again; false when it was so.
-  bool SwitchAxis(bool time, const BeaconDecoder& decoder, int channel);
+  bool SwitchAxis(ChartData::Axis axis, const BeaconDecoder& decoder, int channel);
   ChartData::Axis Axis() const { return axis_; }
   // The table's records in time order, worked out once for a table.
   std::shared_ptr<const TimeOrder> Order(const BeaconDecoder& decoder);

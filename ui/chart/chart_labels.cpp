@@ -86,7 +86,8 @@ QString TrendChart::AxisTitle() const {
   if (shown_.kind == ChartData::Kind::Passes) return "minutes since the pass's first beacon";
   if (!TimeAxis()) return "record (reception time, UTC)";
   const QCPRange range = xAxis->range();
-  return QString::fromStdString(TimeAxisTitle(range.lower, range.upper));
+  const QString title = QString::fromStdString(TimeAxisTitle(range.lower, range.upper));
+  return shown_.axis == ChartData::Axis::OnBoard ? "on-board clock, " + title : title;
 }
 
 TrendChart::InView TrendChart::RecordsInView() const {

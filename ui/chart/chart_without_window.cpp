@@ -83,7 +83,9 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
     titleText = PassesTitle(channels.front(), chart.Shown().passes.size());
   } else {
     chart.Draw(BuildChartData(decoder, channels, !request.line,
-                              request.timeAxis ? ChartData::Axis::Time : ChartData::Axis::Records,
+                              request.obcAxis    ? ChartData::Axis::OnBoard
+                              : request.timeAxis ? ChartData::Axis::Time
+                                                 : ChartData::Axis::Records,
                               {}, &limits.Limits()));
     titleText = ChartTitleOf(channels, setName);
   }

@@ -31,17 +31,24 @@ std::size_t TimeOrder::FirstAtOrAfter(double time) const {
 }
 
 std::shared_ptr<const TimeOrder> TimeOrderOf(const BeaconDecoder& decoder,
-                                             std::shared_ptr<const TimeOrder> known) {
+                                             std::shared_ptr<const TimeOrder> known,
+                                             TimeSource source) {
   const int n = decoder.RecordCount();
-  if (known && known->tableId == decoder.TableId() && known->recordCount == n) return known;
+  if (known && known->tableId == decoder.TableId() && known->recordCount == n &&
+      known->source == source) {
+    return known;
+  }
   auto order = std::make_shared<TimeOrder>();
+  order->source = source;
   order->tableId = decoder.TableId();
   order->recordCount = n;
   order->times.reserve(static_cast<std::size_t>(n));
   order->records.reserve(static_cast<std::size_t>(n));
   bool sorted = true;
   for (int r = 1; r <= n; ++r) {
-    const std::optional<std::int64_t> seconds = decoder.RxSeconds(r);
+    const std::optional<std::int64_t> seconds =
+        source == TimeSource::Reception ? decoder.RxSeconds(r)
+                                        : ClockSeconds(decoder.Bytes(r), BeaconClock::Obc);
     if (!seconds) {
       ++order->untimed;
       continue;

@@ -31,7 +31,8 @@ class TrendChart : public QCustomPlot {
   const ChartData& Shown() const { return shown_; }
   // What is shown, handed over for the next Draw, which must follow at once.
   ChartData TakeShown() { return std::exchange(shown_, ChartData{}); }
-  bool TimeAxis() const { return shown_.axis == ChartData::Axis::Time; }
+  // Reception time or the on-board clock.
+  bool TimeAxis() const { return shown_.axis != ChartData::Axis::Records; }
   bool Trend() const { return shown_.kind == ChartData::Kind::Trend; }
   // Against and Passes: the points drawn, with their records; the passes'
   // lines and each one's legend entry.

@@ -51,6 +51,7 @@ WindowSettings ParseSettings(std::string_view text, WindowSettings settings) {
       settings.maxRecords = value;
     } else if (EqualsIgnoringCase(key, "CHART_AXIS")) {
       settings.timeAxis = EqualsIgnoringCase(value, "TIME");
+      settings.onBoardAxis = EqualsIgnoringCase(value, "OBC");
     } else if (EqualsIgnoringCase(key, "ARCHIVE")) {
       settings.archive = value;
     } else if (EqualsIgnoringCase(key, "STATION")) {

@@ -18,6 +18,7 @@ struct WindowSettings {
   std::string lastFolder;       // LAST_FOLDER: the folder of the last file opened
   std::string maxRecords;       // MAX_RECORDS as written; empty: not set
   bool timeAxis = false;        // CHART_AXIS: "TIME" for reception times, else records
+  bool onBoardAxis = false;     // CHART_AXIS: "OBC" for the on-board clock
   std::string archive;          // ARCHIVE: the last mission archive opened
   std::string station;          // STATION: who hears what this window adds to it
   std::string publishUrl;       // PUBLISH_URL: where live sessions publish points

@@ -47,10 +47,12 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
       archive("archive", "", "ARCHIVE"), saveChart("save-chart", "", "PATH"),
       channelOption("channel", "", "N"), setOption("set", "", "NAME"),
       sizeOption("size", "", "WxH"), againstOption("against", "", "N"),
-      passesOption("compare-passes", "", "K"), timeAxisOption("time-axis"), lineOption("line"),
-      help(QStringList{"h", "help"}), version("version");
+      passesOption("compare-passes", "", "K"), timeAxisOption("time-axis"),
+      obcAxisOption("obc-axis"), lineOption("line"), help(QStringList{"h", "help"}),
+      version("version");
   parser.addOptions({connect, record, archive, saveChart, channelOption, setOption, sizeOption,
-                     againstOption, passesOption, timeAxisOption, lineOption, help, version});
+                     againstOption, passesOption, timeAxisOption, obcAxisOption, lineOption, help,
+                     version});
   QStringList arguments{"vormak-decoder"};
   for (const std::string& arg : args) arguments << QString::fromLocal8Bit(arg);
   if (!parser.parse(arguments)) {
@@ -90,6 +92,7 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
     channels.push_back(value.toLocal8Bit().toStdString());
   }
   const bool timeAxis = parser.isSet(timeAxisOption), line = parser.isSet(lineOption);
+  const bool obcAxis = parser.isSet(obcAxisOption);
   if (result.help || result.version) return result;
   if (result.recording && !result.connect) {
     result.error = "--record needs --connect";
@@ -97,10 +100,11 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
     result.error = "--connect opens no files";
   } else if (result.archive && (result.connect || !result.files.empty() || savePath)) {
     result.error = "--archive opens the archive alone";
-  } else if (!savePath && (channel || set || size || timeAxis || line || against || passes)) {
+  } else if (!savePath &&
+             (channel || set || size || timeAxis || obcAxis || line || against || passes)) {
     result.error =
-        "--channel, --set, --against, --compare-passes, --time-axis, --line and --size go with "
-        "--save-chart";
+        "--channel, --set, --against, --compare-passes, --time-axis, --obc-axis, --line and "
+        "--size go with --save-chart";
   }
   if (result.error.empty() && result.archive) {
     if (const std::optional<std::string> problem = Archive::NameProblem(*result.archive)) {
@@ -112,6 +116,11 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
   ChartRequest chart;
   chart.path = *savePath;
   chart.timeAxis = timeAxis;
+  chart.obcAxis = obcAxis;
+  if (timeAxis && obcAxis) {
+    result.error = "--time-axis and --obc-axis exclude each other";
+    return result;
+  }
   chart.line = line;
   if (result.connect) {
     result.error = "--save-chart draws files, not a live session";
@@ -166,9 +175,9 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
     } else if (set || chart.channels.size() > 1) {
       result.error = std::string(against ? "--against" : "--compare-passes") +
                      " draws one channel: give one --channel";
-    } else if (timeAxis) {
+    } else if (timeAxis || obcAxis) {
       result.error = std::string(against ? "--against" : "--compare-passes") +
-                     " has an axis of its own, not --time-axis";
+                     " has an axis of its own, not " + (timeAxis ? "--time-axis" : "--obc-axis");
     } else if (against && !ParseWhole(*against, 0, 42, number)) {
       result.error = "--against takes a channel from 0 to 42, not \"" + *against + "\"";
     } else if (against && number == chart.channel) {

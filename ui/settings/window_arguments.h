@@ -16,6 +16,7 @@ struct ChartRequest {
   std::optional<int> against;    // --against N: the channel across
   std::optional<int> passes;     // --compare-passes K
   bool timeAxis = false;
+  bool obcAxis = false;  // against the on-board clock
   bool line = false;
   int width = 1200;
   int height = 600;
@@ -40,8 +41,8 @@ inline constexpr const char* kWindowUsage =
     "Usage: vormak-decoder [FILE...]\n"
     "       vormak-decoder --connect HOST:PORT [--record FILE]\n"
     "       vormak-decoder --archive ARCHIVE\n"
-    "       vormak-decoder --save-chart PATH [--channel N]... [--set NAME] [--time-axis]\n"
-    "                      [--line] [--size WxH] FILE...\n"
+    "       vormak-decoder --save-chart PATH [--channel N]... [--set NAME]\n"
+    "                      [--time-axis | --obc-axis] [--line] [--size WxH] FILE...\n"
     "       vormak-decoder --save-chart PATH [--channel N] (--against N | --compare-passes K)\n"
     "                      [--size WxH] FILE...\n"
     "Shows VORMAK-1 beacons from KISS logs and SatNOGS frame exports, or live from\n"
@@ -63,6 +64,8 @@ inline constexpr const char* kWindowUsage =
     "  --compare-passes K   with --save-chart: the channel over the last K passes\n"
     "                       (2 to 8), each from its first beacon\n"
     "  --time-axis          with --save-chart: against reception time (UTC)\n"
+    "  --obc-axis           with --save-chart: against the on-board clock, read as\n"
+    "                       UTC\n"
     "  --line               with --save-chart: a line instead of bars\n"
     "  --size WxH           with --save-chart: the picture's size in pixels\n"
     "                       (default 1200x600)\n"

@@ -218,8 +218,11 @@ void MainWindow::ApplySettings() {
     row_->ShowProgress(problems.join("; "));
   }
   chartFrame_->SetLimits(&limits_->Limits());
-  chartFrame_->SetAxis(settings.timeAxis ? ChartData::Axis::Time : ChartData::Axis::Records);
-  menus_->ShowAxis(settings.timeAxis);
+  const ChartData::Axis axis = settings.onBoardAxis ? ChartData::Axis::OnBoard
+                               : settings.timeAxis  ? ChartData::Axis::Time
+                                                    : ChartData::Axis::Records;
+  chartFrame_->SetAxis(axis);
+  menus_->ShowAxis(axis);
   row_->ScreenshotButton()->setVisible(settings.screenshotButton);
 }
 
@@ -398,17 +401,20 @@ void MainWindow::DrawChart(int channel) {
 
 TrendChart* MainWindow::Chart() const { return chartFrame_->Chart(); }
 
-void MainWindow::ChooseAxis(bool time) {
-  menus_->ShowAxis(time);
+void MainWindow::ChooseAxis(ChartData::Axis axis) {
+  menus_->ShowAxis(axis);
   // Choosing an axis is choosing the trend again.
   const bool otherKind = chartFrame_->Kind() != ChartData::Kind::Trend;
   chartFrame_->ShowTrend();
-  if (!chartFrame_->SwitchAxis(time, decoder_, selectedChannel_)) {
+  if (!chartFrame_->SwitchAxis(axis, decoder_, selectedChannel_)) {
     if (otherKind) DrawChart(selectedChannel_);
     return;
   }
-  settings_->Edit().timeAxis = time;
-  settings_->Remember({{"CHART_AXIS", time ? "TIME" : "RECORDS"}});
+  settings_->Edit().timeAxis = axis == ChartData::Axis::Time;
+  settings_->Edit().onBoardAxis = axis == ChartData::Axis::OnBoard;
+  settings_->Remember({{"CHART_AXIS", axis == ChartData::Axis::Time      ? "TIME"
+                                      : axis == ChartData::Axis::OnBoard ? "OBC"
+                                                                         : "RECORDS"}});
   if (const QString untimed = chartFrame_->UntimedNote(); !untimed.isEmpty()) {
     row_->SetStatus(untimed);
   }

@@ -93,12 +93,12 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void AddFilesToArchive() override;  // "Add Files to Archive…"
   const WindowArchive& Archive() const { return *archive_; }
 
-  void WriteCsvFile() override;         // "Write CSV File"
-  void WriteTlmFile() override;         // "Write TLM File"
-  void TakeScreenshot();                // the "S" button
-  void SaveChartAs() override;          // "Save Chart As…"
-  void ShowInfo() override;             // "Info"
-  void ChooseAxis(bool time) override;  // View > Records or Reception Time
+  void WriteCsvFile() override;                    // "Write CSV File"
+  void WriteTlmFile() override;                    // "Write TLM File"
+  void TakeScreenshot();                           // the "S" button
+  void SaveChartAs() override;                     // "Save Chart As…"
+  void ShowInfo() override;                        // "Info"
+  void ChooseAxis(ChartData::Axis axis) override;  // View > Records, Reception or On-board Time
   void ZoomChart(int steps) override;
   void GoTo() override;          // View > Go to…
   void EditLimits() override;    // Edit > Channel Limits…

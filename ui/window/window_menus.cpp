@@ -45,22 +45,25 @@ WindowMenus::WindowMenus(QMenuBar* bar, MenuCommands& c) : QObject(bar) {
   edit->setObjectName("MnuEdit");
   QAction* limits = Add(edit, "Channel &Limits\u2026", "MnuLimits", [&c] { c.EditLimits(); });
 
-  // The chart's axis: Ctrl+T switches between the two.
+  // The chart's axis: Ctrl+T goes through the three.
   QMenu* view = bar->addMenu("&View");
   view->setObjectName("MnuView");
-  records_ = Add(view, "&Records", "MnuRecordAxis", [this, &c] {
-    ShowAxis(false);
-    c.ChooseAxis(false);
+  const auto choose = [this, &c](ChartData::Axis axis) {
+    ShowAxis(axis);
+    c.ChooseAxis(axis);
+  };
+  records_ = Add(view, "&Records", "MnuRecordAxis", [choose] { choose(ChartData::Axis::Records); });
+  times_ = Add(view, "Reception &Time", "MnuTimeAxis", [choose] { choose(ChartData::Axis::Time); });
+  onBoard_ =
+      Add(view, "On-&board Time", "MnuObcAxis", [choose] { choose(ChartData::Axis::OnBoard); });
+  QAction* next = Add(view, "Next A&xis", "MnuNextAxis", [this, choose] {
+    choose(axis_ == ChartData::Axis::Records ? ChartData::Axis::Time
+           : axis_ == ChartData::Axis::Time  ? ChartData::Axis::OnBoard
+                                             : ChartData::Axis::Records);
   });
-  times_ = Add(view, "Reception &Time", "MnuTimeAxis", [this, &c] {
-    const bool time = !times_->property("time").toBool();  // Ctrl+T switches
-    ShowAxis(time);
-    c.ChooseAxis(time);
-  });
-  records_->setCheckable(true);
-  times_->setCheckable(true);
-  times_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-  ShowAxis(false);
+  next->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  for (QAction* axis : {records_, times_, onBoard_}) axis->setCheckable(true);
+  ShowAxis(ChartData::Axis::Records);
   view->addSeparator();
   QAction* zoomIn = Add(view, "Zoom &In", "MnuZoomIn", [&c] { c.ZoomChart(1); });
   zoomIn->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
@@ -99,10 +102,11 @@ WindowMenus::WindowMenus(QMenuBar* bar, MenuCommands& c) : QObject(bar) {
                            connect, exit,    writeCsv,    writeTlm,   limits};
 }
 
-void WindowMenus::ShowAxis(bool time) {
-  records_->setChecked(!time);
-  times_->setChecked(time);
-  times_->setProperty("time", time);
+void WindowMenus::ShowAxis(ChartData::Axis axis) {
+  axis_ = axis;
+  records_->setChecked(axis == ChartData::Axis::Records);
+  times_->setChecked(axis == ChartData::Axis::Time);
+  onBoard_->setChecked(axis == ChartData::Axis::OnBoard);
 }
 
 void WindowMenus::SetCommandsEnabled(bool enabled) {

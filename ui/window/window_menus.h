@@ -3,6 +3,8 @@
 #include <QObject>
 #include <functional>
 
+#include "ui/chart/chart_data.h"
+
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -24,7 +26,7 @@ class MenuCommands {
   virtual void Exit() = 0;
   virtual void WriteCsvFile() = 0;
   virtual void WriteTlmFile() = 0;
-  virtual void ChooseAxis(bool time) = 0;
+  virtual void ChooseAxis(ChartData::Axis axis) = 0;
   virtual void ZoomChart(int steps) = 0;  // 1 in, -1 out, 0 all
   virtual void GoTo() = 0;
   virtual void EditLimits() = 0;
@@ -54,8 +56,8 @@ class WindowMenus : public QObject {
   QMenu* OpenRecent() const { return openRecent_; }
   QMenu* ChartSets() const { return chartSets_; }
   QAction* Disconnect() const { return disconnect_; }
-  // The axis item checked: reception time, or records.
-  void ShowAxis(bool time);
+  // The axis item checked.
+  void ShowAxis(ChartData::Axis axis);
   // While files are read only what cannot disturb the read stays enabled.
   void SetCommandsEnabled(bool enabled);
 
@@ -67,6 +69,8 @@ class WindowMenus : public QObject {
   QAction* disconnect_ = nullptr;
   QAction* records_ = nullptr;
   QAction* times_ = nullptr;
+  QAction* onBoard_ = nullptr;
+  ChartData::Axis axis_ = ChartData::Axis::Records;
   std::vector<QAction*> disabledWhileReading_;
 };
 
