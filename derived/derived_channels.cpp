@@ -12,7 +12,9 @@
 namespace vormak {
 namespace {
 
-constexpr int kBatch = 4096;
+// Records a bulk evaluation takes at once: the library starts its threads
+// for each, so not too few.
+constexpr int kBatch = 1 << 16;
 
 std::string_view Trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
@@ -247,7 +249,12 @@ void DerivedChannels::Evaluate(const BeaconDecoder& decoder, int first, int coun
     }
     for (std::size_t i = 0; i < state.channels.size(); ++i) {
       std::vector<double>& results = state.results[i];
-      state.channels[i]->parser.Eval(results.data(), batch);
+      mu::Parser& parser = state.channels[i]->parser;
+      if (batch == 1) {
+        results[0] = parser.Eval();  // one record: no threads to start
+      } else {
+        parser.Eval(results.data(), batch);
+      }
       for (int k = 0; k < batch; ++k) {
         double& v = results[static_cast<std::size_t>(k)];
         if (!std::isfinite(v)) v = none;

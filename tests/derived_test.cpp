@@ -144,19 +144,25 @@ TEST(DerivedChannels, TheUsersLineForACaptionReplacesTheOther) {
 }
 
 TEST(DerivedChannels, GiveTheSameValuesInBatchesAsOneRecordAtATime) {
-  const BeaconDecoder decoder = PlantedTable(9000);
+  constexpr int kRecords = 140'000;  // more than two batches of 65536
+  const BeaconDecoder decoder = PlantedTable(kRecords);
   const auto derived = Compiled(kSample);
-  std::vector<double> all(3 * 9000);
-  derived->Evaluate(decoder, 1, 9000, all);
-  for (const int r : {1, 4096, 4097, 8192, 8193, 9000}) {
+  std::vector<double> all(3 * kRecords);
+  derived->Evaluate(decoder, 1, kRecords, all);
+  for (const int r : {1, 65536, 65537, 131072, 131073, kRecords}) {
     std::vector<double> one(3);
     derived->Evaluate(decoder, r, 1, one);
     for (int i = 0; i < 3; ++i) {
       EXPECT_DOUBLE_EQ(one[static_cast<std::size_t>(i)],
-                       all[static_cast<std::size_t>(i * 9000 + r - 1)])
+                       all[static_cast<std::size_t>(i * kRecords + r - 1)])
           << "record " << r << " channel " << i;
     }
   }
+  // Asked past the table's end: no values there.
+  std::vector<double> past(6);
+  derived->Evaluate(decoder, kRecords, 2, past);
+  EXPECT_DOUBLE_EQ(past[0], all[kRecords - 1]);
+  EXPECT_TRUE(std::isnan(past[1]));
 }
 
 TEST(DerivedExports, FollowTheChannelsInTheCsvAndTheReport) {
