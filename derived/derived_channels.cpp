@@ -169,7 +169,8 @@ std::unique_ptr<DerivedChannels> DerivedChannels::Compile(const std::vector<Deri
       // Every name must be known before anything is bound to it.
       // A copy: defining a variable changes the parser's own map.
       const mu::varmap_type used = parser.GetUsedVar();
-      for (const auto& [name, unused] : used) {
+      for (const auto& entry : used) {
+        const std::string& name = entry.first;
         const bool input = state.inputs.count(name) != 0;
         const auto earlier = std::find_if(
             state.channels.begin(), state.channels.end(),
