@@ -126,15 +126,8 @@ bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const Re
     }
     std::vector<DerivedText> derivedTexts;
     if (derived != nullptr && decoder.RecordCount() > 0) {
-      std::vector<double> values(static_cast<std::size_t>(derived->Count()));
-      derived->Evaluate(decoder, view.Selector().Position(), 1, values);
-      for (int i = 0; i < derived->Count(); ++i) {
-        const double v = values[static_cast<std::size_t>(i)];
-        derivedTexts.push_back(
-            {derived->Caption(i),
-             std::isfinite(v) ? FormatTwoDecimals(v, view.DecimalSeparator()) : std::string(),
-             derived->Unit(i)});
-      }
+      derivedTexts =
+          DerivedTextsOf(*derived, decoder, view.Selector().Position(), view.DecimalSeparator());
     }
     write(TlmReportText(view, CatalogueCaptions(), CatalogueUnits(), out ? &*out : nullptr,
                         derivedTexts.empty() ? nullptr : &derivedTexts));

@@ -1,6 +1,9 @@
 #include "export/tlm_report.h"
 
+#include <cmath>
+
 #include "decoding/conversions.h"
+#include "decoding/number_format.h"
 
 namespace vormak {
 namespace {
@@ -12,6 +15,20 @@ constexpr int kRightUnitWidth = 8;
 constexpr int kPairedChannels = 42;  // channel 42 is not in the report
 
 }  // namespace
+
+std::vector<DerivedText> DerivedTextsOf(const ExtraChannels& derived, const BeaconDecoder& decoder,
+                                        int record, char decimalSeparator) {
+  std::vector<DerivedText> texts;
+  std::vector<double> values(static_cast<std::size_t>(derived.Count()));
+  derived.Evaluate(decoder, record, 1, values);
+  for (int i = 0; i < derived.Count(); ++i) {
+    const double v = values[static_cast<std::size_t>(i)];
+    texts.push_back({derived.Caption(i),
+                     std::isfinite(v) ? FormatTwoDecimals(v, decimalSeparator) : std::string(),
+                     derived.Unit(i)});
+  }
+  return texts;
+}
 
 std::string TlmReportText(const RecordView& view, const ChannelTexts& captions,
                           const ChannelTexts& units, const std::vector<OutOfLimits>* outOfLimits,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "decoding/channel_limits.h"
+#include "decoding/extra_channels.h"
 #include "decoding/record_view.h"
 #include "export/csv_export.h"
 
@@ -28,5 +29,9 @@ std::string TlmReportText(const RecordView& view, const ChannelTexts& captions,
                           const ChannelTexts& units,
                           const std::vector<OutOfLimits>* outOfLimits = nullptr,
                           const std::vector<DerivedText>* derived = nullptr);
+// The derived channels of record `record` as their boxes show them: two
+// decimals, empty without a value.
+std::vector<DerivedText> DerivedTextsOf(const ExtraChannels& derived, const BeaconDecoder& decoder,
+                                        int record, char decimalSeparator);
 
 }  // namespace vormak

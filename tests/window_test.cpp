@@ -25,6 +25,7 @@
 #include "ui/dialogs/info_dialog.h"
 #include "ui/platform/qt_platform_services.h"
 #include "ui/window/main_window.h"
+#include "ui/window/message_log.h"
 
 namespace vormak {
 namespace {
@@ -314,6 +315,36 @@ TEST_F(WindowTest, GrabShowsTheHighlightedBox) {
 }
 
 // --- The "TLM File" menu ---------------------------------------------------
+
+TEST_F(WindowTest, ExportsTheDerivedChannelsOfTheUsersFileAfterTheFortyThree) {
+  test::WriteFile(settingsFolder_.path() / "derived.ini",
+                  test::ReadFile(test::DataPath("samples/derived.ini")) + "Wrong = nothing\n");
+  const std::filesystem::path kiss = data_ / "pass-kiss.kss";
+  std::filesystem::copy_file(test::DataPath("samples/pass-kiss.kss"), kiss);
+  OpenKiss({Q(kiss)});
+  EXPECT_EQ(Window().Messages().UnreadProblems(), 1);
+  Action("WriteCSVFile")->trigger();
+  const std::string csv = test::ReadFile(data_ / "pass-kiss.csv");
+  const std::string plain = test::ReadFile(test::DataPath("tests/expected/pass-kiss.csv"));
+  std::vector<std::string> rows, plainRows;
+  for (std::size_t at = 0, end; (end = csv.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    rows.push_back(csv.substr(at, end - at));
+  }
+  for (std::size_t at = 0, end; (end = plain.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    plainRows.push_back(plain.substr(at, end - at));
+  }
+  ASSERT_EQ(rows.size(), plainRows.size());
+  EXPECT_EQ(rows[0], plainRows[0] + "Battery Power;OBC Clock Offset;Time Since Reset;");
+  const char separator = Window().View().DecimalSeparator();
+  EXPECT_EQ(rows[1],
+            plainRows[1] + "1" + separator + "91;-58" + separator + "00;10" + separator + "27;");
+  Action("WriteTLMFile")->trigger();
+  const std::string tlm = test::ReadFile(data_ / "pass-kiss.tlm");
+  EXPECT_NE(tlm.find("\r\n\r\nDerived:\r\nBattery Power                   1" +
+                     std::string(1, separator) + "91      W\r\n"),
+            std::string::npos)
+      << tlm;
+}
 
 TEST_F(WindowTest, WritesExportsBesideTheLastFileRead) {
   Action("WriteCSVFile")->trigger();

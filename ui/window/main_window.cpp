@@ -34,6 +34,7 @@
 #include "ui/window/screenshot.h"
 #include "ui/window/table_exports.h"
 #include "ui/window/window_archive.h"
+#include "ui/window/window_derived.h"
 #include "ui/window/window_limits.h"
 #include "ui/window/window_menus.h"
 
@@ -60,7 +61,9 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
       settings_(std::make_unique<UserSettings>(
           environment.programFolder, environment.settingsFolder, environment.picturesFolder)),
       limits_(
-          std::make_unique<WindowLimits>(environment.programFolder, environment.settingsFolder)) {
+          std::make_unique<WindowLimits>(environment.programFolder, environment.settingsFolder)),
+      derived_(
+          std::make_unique<WindowDerived>(environment.programFolder, environment.settingsFolder)) {
   InitWindowResources();
   messages_ = new MessageLog({}, this);
   setObjectName("Form1");
@@ -108,7 +111,7 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
            }},
       this);
   exports_ = std::make_unique<TableExports>(decoder_, view_, *grid_, currentInput_, *row_,
-                                            limits_->Limits());
+                                            limits_->Limits(), *derived_);
   screenshot_ = new Screenshot({form_, chartFrame_->StyleBox(), row_, environment_.programStarter,
                                 environment_.messageBoxes, environment_.picturesFolder},
                                this);
@@ -213,6 +216,7 @@ void MainWindow::ApplySettings() {
   }
   imagePath_ = FromPath(settings.imagePath);
   limits_->SetMission(settings_->Mission());
+  for (const QString& problem : derived_->Read()) row_->SayProblem(problem);
   if (const QStringList problems = limits_->Read(); !problems.isEmpty()) {
     for (const QString& problem : problems) row_->SayProblem(problem);
     row_->ShowProgress(problems.join("; "));

@@ -31,6 +31,7 @@ class TableExports;
 class TrendChart;
 class UserSettings;
 class WindowLimits;
+class WindowDerived;
 
 // What the window needs from the platform; the services are not owned.
 struct WindowEnvironment {
@@ -189,6 +190,7 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   std::unique_ptr<ChartSaving> chartSaving_;
   std::unique_ptr<WindowArchive> archive_;
   std::unique_ptr<WindowLimits> limits_;
+  std::unique_ptr<WindowDerived> derived_;
   QPointer<QDialog> info_;
   MessageLog* messages_ = nullptr;
   QPointer<QDialog> messagesDialog_;

@@ -6,18 +6,20 @@
 #include "ui/window/bottom_row.h"
 #include "ui/window/channel_grid.h"
 #include "ui/window/qt_text.h"
+#include "ui/window/window_derived.h"
 
 namespace vormak {
 
 TableExports::TableExports(const BeaconDecoder& decoder, const RecordView& view,
                            const ChannelGrid& grid, const QString& currentInput, BottomRow& row,
-                           const LimitSet& limits)
+                           const LimitSet& limits, const WindowDerived& derived)
     : decoder_(decoder),
       view_(view),
       grid_(grid),
       currentInput_(currentInput),
       row_(row),
-      limits_(limits) {}
+      limits_(limits),
+      derived_(derived) {}
 
 void TableExports::Write(const char* extension,
                          const std::function<void(const PieceWriter&)>& content) {
@@ -38,7 +40,7 @@ void TableExports::WriteCsvFile() {
   // Streamed: a table of millions of records is never held as one text.
   const ChannelTexts captions = grid_.Captions();
   Write(".csv", [&](const PieceWriter& write) {
-    WriteCsvExport(decoder_, captions, view_.DecimalSeparator(), write);
+    WriteCsvExport(decoder_, captions, view_.DecimalSeparator(), write, derived_.Channels());
   });
 }
 
@@ -54,8 +56,14 @@ void TableExports::WriteTlmFile() {
       *out = ChannelsOutOfLimits(limits_, decoder_.Bytes(view_.Selector().Position()));
     }
   }
+  std::vector<DerivedText> derived;
+  if (derived_.Channels() != nullptr && decoder_.RecordCount() > 0) {
+    derived = DerivedTextsOf(*derived_.Channels(), decoder_, view_.Selector().Position(),
+                             view_.DecimalSeparator());
+  }
   const std::string report =
-      TlmReportText(view_, grid_.Captions(), grid_.Units(), out ? &*out : nullptr);
+      TlmReportText(view_, grid_.Captions(), grid_.Units(), out ? &*out : nullptr,
+                    derived.empty() ? nullptr : &derived);
   Write(".tlm", [&report](const PieceWriter& write) { write(report); });
 }
 

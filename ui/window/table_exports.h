@@ -12,14 +12,17 @@ class BottomRow;
 class ChannelGrid;
 class RecordView;
 struct LimitSet;
+class WindowDerived;
 
 // "Write CSV File" and "Write TLM File": beside the current input, named
 // after it; the status line says how it went.
 class TableExports {
  public:
   // With limits set, the report names the shown record's channels out of them.
+  // The derived channels, if any, follow the 43 in both.
   TableExports(const BeaconDecoder& decoder, const RecordView& view, const ChannelGrid& grid,
-               const QString& currentInput, BottomRow& row, const LimitSet& limits);
+               const QString& currentInput, BottomRow& row, const LimitSet& limits,
+               const WindowDerived& derived);
 
   void WriteCsvFile();
   void WriteTlmFile();
@@ -33,6 +36,7 @@ class TableExports {
   const QString& currentInput_;
   BottomRow& row_;
   const LimitSet& limits_;
+  const WindowDerived& derived_;
 };
 
 }  // namespace vormak
