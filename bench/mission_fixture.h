@@ -6,7 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "bench/quiet_platform.h"
 #include "input/kiss_reader.h"
 #include "tests/test_support.h"
+#include "ui/chart/trend_chart.h"
 #include "ui/window/main_window.h"
 
 namespace vormak::bench {
@@ -50,5 +54,24 @@ struct MissionFixture {
     QCoreApplication::processEvents();
   }
 };
+
+// The chart zoomed to a quarter, then dragged 20 pixels a step, back and
+// forth, a step an iteration.
+inline void PanBackAndForth(TrendChart* chart, benchmark::State& state) {
+  chart->ZoomSteps(2);
+  QCoreApplication::processEvents();
+  const QPoint start = chart->axisRect()->rect().center();
+  QTest::mousePress(chart, Qt::LeftButton, {}, start);
+  int step = 0;
+  for (auto _ : state) {
+    const int offset = 20 * ((step % 20) < 10 ? step % 10 : 10 - step % 10);
+    ++step;
+    QMouseEvent move(QEvent::MouseMove, start + QPoint(offset, 0), chart->mapToGlobal(start),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(chart, &move);
+    QCoreApplication::processEvents();
+  }
+  QTest::mouseRelease(chart, Qt::LeftButton, {}, start);
+}
 
 }  // namespace vormak::bench

@@ -264,21 +264,7 @@ void BM_PanStep1M(benchmark::State& state) {
   MissionFixture f(state);
   if (!f.window) return;
   Prepare(f, SetupOf(state), state);
-  TrendChart* chart = f.window->Chart();
-  chart->ZoomSteps(2);
-  QCoreApplication::processEvents();
-  const QPoint start = chart->axisRect()->rect().center();
-  QTest::mousePress(chart, Qt::LeftButton, {}, start);
-  int step = 0;
-  for (auto _ : state) {
-    const int offset = 20 * ((step % 20) < 10 ? step % 10 : 10 - step % 10);
-    ++step;
-    QMouseEvent move(QEvent::MouseMove, start + QPoint(offset, 0), chart->mapToGlobal(start),
-                     Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(chart, &move);
-    QCoreApplication::processEvents();
-  }
-  QTest::mouseRelease(chart, Qt::LeftButton, {}, start);
+  bench::PanBackAndForth(f.window->Chart(), state);
 }
 BENCHMARK(BM_PanStep1M)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -73,21 +73,7 @@ BENCHMARK(BM_EightChannelsZoomStep1M)->Unit(benchmark::kMillisecond)->MinTime(2)
 void BM_EightChannelsPanStep1M(benchmark::State& state) {
   MissionFixture f(state);
   if (!EightOnTimeAxis(f)) return;
-  TrendChart* chart = f.window->Chart();
-  chart->ZoomSteps(2);
-  QCoreApplication::processEvents();
-  const QPoint start = chart->axisRect()->rect().center();
-  QTest::mousePress(chart, Qt::LeftButton, {}, start);
-  int step = 0;
-  for (auto _ : state) {
-    const int offset = 20 * ((step % 20) < 10 ? step % 10 : 10 - step % 10);
-    ++step;
-    QMouseEvent move(QEvent::MouseMove, start + QPoint(offset, 0), chart->mapToGlobal(start),
-                     Qt::NoButton, Qt::LeftButton, {});
-    QApplication::sendEvent(chart, &move);
-    QCoreApplication::processEvents();
-  }
-  QTest::mouseRelease(chart, Qt::LeftButton, {}, start);
+  bench::PanBackAndForth(f.window->Chart(), state);
 }
 BENCHMARK(BM_EightChannelsPanStep1M)->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -78,16 +78,28 @@ bool WriteStandardOutput(std::string_view bytes) {
   return true;
 }
 
-bool ReadLimitsOption(const Options& options, std::optional<LimitSet>& limits) {
-  if (!options.limitsPath) return true;
-  std::ifstream file(*options.limitsPath, std::ios::binary);
+namespace {
+
+// A file an option names, whole; nothing, said on standard error, when it
+// cannot be read.
+std::optional<std::string> ReadOptionFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
   if (!file) {
-    std::cerr << *options.limitsPath << " could not be read: " << std::strerror(errno) << '\n';
-    return false;
+    std::cerr << path << " could not be read: " << std::strerror(errno) << '\n';
+    return std::nullopt;
   }
   std::ostringstream text;
   text << file.rdbuf();
-  limits = ParseLimits(text.str(), *options.limitsPath);
+  return text.str();
+}
+
+}  // namespace
+
+bool ReadLimitsOption(const Options& options, std::optional<LimitSet>& limits) {
+  if (!options.limitsPath) return true;
+  const std::optional<std::string> text = ReadOptionFile(*options.limitsPath);
+  if (!text) return false;
+  limits = ParseLimits(*text, *options.limitsPath);
   limits->mission = options.mission;
   for (const std::string& problem : limits->problems) std::cerr << problem << '\n';
   return true;
@@ -95,16 +107,10 @@ bool ReadLimitsOption(const Options& options, std::optional<LimitSet>& limits) {
 
 bool ReadDerivedOption(const Options& options, std::unique_ptr<DerivedChannels>& derived) {
   if (!options.derivedPath) return true;
-  std::ifstream file(*options.derivedPath, std::ios::binary);
-  if (!file) {
-    std::cerr << *options.derivedPath << " could not be read: " << std::strerror(errno) << '\n';
-    return false;
-  }
-  std::ostringstream text;
-  text << file.rdbuf();
-  DerivedLines lines = ParseDerivedLines(text.str(), *options.derivedPath);
+  const std::optional<std::string> text = ReadOptionFile(*options.derivedPath);
+  if (!text) return false;
+  DerivedLines lines = ParseDerivedLines(*text, *options.derivedPath);
   derived = DerivedChannels::Compile(lines.lines, lines.problems);
-  // In the order of the lines.
   for (const std::string& problem : lines.problems) std::cerr << problem << '\n';
   return true;
 }
