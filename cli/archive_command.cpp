@@ -58,13 +58,14 @@ namespace {
 
 // The beacons of a range as points, one each however often heard: tagged
 // with the first station that heard it, counting the stations that did.
-bool PublishRange(const Options& options, Archive& archive, const ArchiveRange& range) {
+bool PublishRange(const Options& options, Archive& archive, const ArchiveRange& range,
+                  const ExtraChannels* derived) {
   const StopSignals stop;
   const std::optional<std::string> file =
       Archive::IsDatabaseUri(*options.archive) ? std::nullopt : options.archive;
   std::unique_ptr<Publisher> publisher = StartPublishing(options, std::nullopt, file);
   if (!publisher) return false;
-  PointBatch batch(*publisher, options.mission);
+  PointBatch batch(*publisher, options.mission, derived);
   std::vector<std::string> stations;
   archive.ForEachBeacon(range, true, [&](const ArchivedBeacon& beacon) {
     stations.clear();
@@ -91,10 +92,10 @@ bool PublishRange(const Options& options, Archive& archive, const ArchiveRange& 
 
 int ReadArchive(const Options& options) {
   const std::string& name = *options.archive;
-  std::optional<LimitSet> limits;
-  if (!ReadLimitsOption(options, limits)) return kExitFailure;
   std::unique_ptr<DerivedChannels> derived;
   if (!ReadDerivedOption(options, derived)) return kExitFailure;
+  std::optional<LimitSet> limits;
+  if (!ReadLimitsOption(options, limits, derived.get())) return kExitFailure;
   try {
     std::unique_ptr<Archive> archive = Archive::Open(name, ArchiveAccess::Read);
     if (options.info) {
@@ -144,7 +145,8 @@ int ReadArchive(const Options& options) {
         written = false;
       }
     }
-    if (options.publish) written = PublishRange(options, *archive, range.range) && written;
+    if (options.publish)
+      written = PublishRange(options, *archive, range.range, derived.get()) && written;
     // Beside a file archive, as beside the last file read.
     const std::string beside = Archive::IsDatabaseUri(name) ? std::string() : name;
     written = WriteOutputs(options, decoder, view, beside, !options.receptionsPath,

@@ -39,8 +39,9 @@ class LiveOutput : public LiveListener {
  public:
   // `alarms`: where alarm rows go as they happen, if anywhere.
   LiveOutput(const BeaconDecoder& decoder, RecordView& view, bool rows,
-             const LimitSet* limits = nullptr, std::FILE* alarms = nullptr)
-      : decoder_(decoder), view_(view), rows_(rows), alarms_(alarms) {
+             const LimitSet* limits = nullptr, std::FILE* alarms = nullptr,
+             const ExtraChannels* derived = nullptr)
+      : decoder_(decoder), view_(view), rows_(rows), alarms_(alarms), derived_(derived) {
     if (limits != nullptr) tracker_.emplace(*limits);
     if (rows_) {
       std::string header;
@@ -57,10 +58,16 @@ class LiveOutput : public LiveListener {
     view_.MoveTo(decoder_.RecordCount(), decoder_);
     if (tracker_ && alarms_ != nullptr) {
       events_.clear();
-      tracker_->Feed(decoder_.RecordCount(), decoder_.Bytes(decoder_.RecordCount()), events_);
+      const int r = decoder_.RecordCount();
+      tracker_->Feed(r, decoder_.Bytes(r), events_);
+      if (derived_ != nullptr && derived_->Count() > 0 && tracker_->Watches(decoder_.Bytes(r))) {
+        derivedValues_.resize(static_cast<std::size_t>(derived_->Count()));
+        derived_->Evaluate(decoder_, r, 1, derivedValues_);
+        tracker_->FeedExtra(r, derivedValues_, events_);
+      }
       for (const AlarmEvent& e : events_) {
         row_.clear();
-        AppendAlarmRow(row_, e, record.RxTime, view_.DecimalSeparator());
+        AppendAlarmRow(row_, e, record.RxTime, view_.DecimalSeparator(), derived_);
         EmitAlarms(row_);
       }
     }
@@ -100,8 +107,10 @@ class LiveOutput : public LiveListener {
   RecordView& view_;
   bool rows_;
   std::FILE* alarms_;
+  const ExtraChannels* derived_;
   std::optional<AlarmTracker> tracker_;
   std::vector<AlarmEvent> events_;
+  std::vector<double> derivedValues_;
   std::string row_;
   bool failed_ = false;
   bool warnedFull_ = false;
@@ -218,10 +227,10 @@ int RunLiveSession(const Options& options) {
       return kExitFailure;
     }
   }
-  std::optional<LimitSet> limits;
-  if (!ReadLimitsOption(options, limits)) return kExitFailure;
   std::unique_ptr<DerivedChannels> derived;
   if (!ReadDerivedOption(options, derived)) return kExitFailure;
+  std::optional<LimitSet> limits;
+  if (!ReadLimitsOption(options, limits, derived.get())) return kExitFailure;
   std::unique_ptr<Publisher> publisher;
   std::unique_ptr<LivePublishing> publishing;
   if (options.publish) {
@@ -230,8 +239,9 @@ int RunLiveSession(const Options& options) {
                                                                      : std::nullopt;
     publisher = StartPublishing(options, options.recordingPath, archiveFile);
     if (!publisher) return kExitFailure;
-    publishing = std::make_unique<LivePublishing>(
-        *publisher, options.station.value_or(ThisStation()), server, options.mission);
+    publishing =
+        std::make_unique<LivePublishing>(*publisher, options.station.value_or(ThisStation()),
+                                         server, options.mission, derived.get());
   }
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> alarmFile(nullptr, &std::fclose);
   std::FILE* alarms = nullptr;
@@ -250,7 +260,8 @@ int RunLiveSession(const Options& options) {
   decoder.SetMaxRecords(options.maxRecords);
   RecordView view(SystemDecimalSeparator());
   view.ClearTexts();
-  LiveOutput output(decoder, view, NoOutputNamed(options), limits ? &*limits : nullptr, alarms);
+  LiveOutput output(decoder, view, NoOutputNamed(options), limits ? &*limits : nullptr, alarms,
+                    derived.get());
   std::vector<BeaconSink*> sinks;
   if (archiving) sinks.push_back(archiving.get());
   if (publishing) sinks.push_back(publishing.get());

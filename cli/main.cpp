@@ -36,10 +36,10 @@ class ViewRefresher : public LoadListener {
 };
 
 int ReadFiles(const Options& options) {
-  std::optional<LimitSet> limits;
-  if (!ReadLimitsOption(options, limits)) return kExitFailure;
   std::unique_ptr<DerivedChannels> derived;
   if (!ReadDerivedOption(options, derived)) return kExitFailure;
+  std::optional<LimitSet> limits;
+  if (!ReadLimitsOption(options, limits, derived.get())) return kExitFailure;
   BeaconDecoder decoder;
   decoder.SetMaxRecords(options.maxRecords);
   RecordView view(SystemDecimalSeparator());

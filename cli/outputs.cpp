@@ -95,11 +95,12 @@ std::optional<std::string> ReadOptionFile(const std::string& path) {
 
 }  // namespace
 
-bool ReadLimitsOption(const Options& options, std::optional<LimitSet>& limits) {
+bool ReadLimitsOption(const Options& options, std::optional<LimitSet>& limits,
+                      const ExtraChannels* derived) {
   if (!options.limitsPath) return true;
   const std::optional<std::string> text = ReadOptionFile(*options.limitsPath);
   if (!text) return false;
-  limits = ParseLimits(*text, *options.limitsPath);
+  limits = ParseLimits(*text, *options.limitsPath, derived);
   limits->mission = options.mission;
   for (const std::string& problem : limits->problems) std::cerr << problem << '\n';
   return true;
@@ -123,17 +124,20 @@ bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const Re
     WriteCsvExport(decoder, CatalogueCaptions(), view.DecimalSeparator(), write, derived);
   };
   const Content tlm = [&](const PieceWriter& write) {
+    const int shown = view.Selector().Position();
+    std::vector<double> derivedValues;
+    std::vector<DerivedText> derivedTexts;
+    if (derived != nullptr && decoder.RecordCount() > 0) {
+      derivedValues.resize(static_cast<std::size_t>(derived->Count()));
+      derived->Evaluate(decoder, shown, 1, derivedValues);
+      derivedTexts = DerivedTextsOf(*derived, decoder, shown, view.DecimalSeparator());
+    }
     std::optional<std::vector<OutOfLimits>> out;
     if (limits != nullptr && limits->Any()) {
       out.emplace();
       if (decoder.RecordCount() > 0) {
-        *out = ChannelsOutOfLimits(*limits, decoder.Bytes(view.Selector().Position()));
+        *out = ChannelsOutOfLimits(*limits, decoder.Bytes(shown), derivedValues);
       }
-    }
-    std::vector<DerivedText> derivedTexts;
-    if (derived != nullptr && decoder.RecordCount() > 0) {
-      derivedTexts =
-          DerivedTextsOf(*derived, decoder, view.Selector().Position(), view.DecimalSeparator());
     }
     write(TlmReportText(view, CatalogueCaptions(), CatalogueUnits(), out ? &*out : nullptr,
                         derivedTexts.empty() ? nullptr : &derivedTexts));
@@ -142,10 +146,10 @@ bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const Re
     std::string text;
     AppendAlarmsHeader(text);
     std::string time;
-    for (const AlarmEvent& e : AlarmsOfTable(decoder, *limits)) {
+    for (const AlarmEvent& e : AlarmsOfTable(decoder, *limits, derived)) {
       time.clear();
       decoder.AppendRxTime(e.record, time);
-      AppendAlarmRow(text, e, time, view.DecimalSeparator());
+      AppendAlarmRow(text, e, time, view.DecimalSeparator(), derived);
     }
     write(text);
   };

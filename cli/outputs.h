@@ -41,8 +41,9 @@ bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const Re
 // be used named on standard error; false when the file cannot be read.
 bool ReadDerivedOption(const Options& options, std::unique_ptr<DerivedChannels>& derived);
 
-// The limits of --limits: nothing without it; problems on standard error;
-// false when the file cannot be read.
-bool ReadLimitsOption(const Options& options, std::optional<LimitSet>& limits);
+// The limits of --limits, the derived channels' among them: nothing without
+// it; problems on standard error; false when the file cannot be read.
+bool ReadLimitsOption(const Options& options, std::optional<LimitSet>& limits,
+                      const ExtraChannels* derived = nullptr);
 
 }  // namespace vormak::cli

@@ -42,6 +42,8 @@ bool FinishPublishing(Publisher& publisher, const StopSignals& stop, bool wait) 
 
 int PublishFiles(const Options& options) {
   const StopSignals stop;
+  std::unique_ptr<DerivedChannels> derived;
+  if (!ReadDerivedOption(options, derived)) return kExitFailure;
   std::unique_ptr<Publisher> publisher = StartPublishing(options, std::nullopt, std::nullopt);
   if (!publisher) return kExitFailure;
   const std::string station = options.station.value_or(ThisStation());
@@ -49,8 +51,9 @@ int PublishFiles(const Options& options) {
   std::uint64_t withoutTime = 0;
   for (const std::string& file : SortedInputPaths(options.files)) {
     if (stop.Raised() || publisher->Failed()) break;
-    const PublishCounts counts = PublishFile(
-        *publisher, file, options.format.value_or(FormatForPath(file)), station, options.mission);
+    const PublishCounts counts =
+        PublishFile(*publisher, file, options.format.value_or(FormatForPath(file)), station,
+                    options.mission, derived.get());
     if (counts.readFailure) {
       std::cerr << ReadFailureText({file, *counts.readFailure}) << '\n';
       allRead = false;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "decoding/channel_catalogue.h"
 #include "decoding/number_format.h"
 
 namespace vormak {
@@ -51,20 +52,37 @@ std::optional<LimitBand> Band(std::string_view text, std::string& why) {
   return band;
 }
 
+// The channel a line names by number or key; -1 for none.
+int ChannelNamed(std::string_view text, const ExtraChannels* extra) {
+  const int extras = extra != nullptr ? extra->Count() : 0;
+  int channel = -1;
+  const auto [ptr, error] = std::from_chars(text.data(), text.data() + text.size(), channel);
+  if (error == std::errc() && ptr == text.data() + text.size()) {
+    return channel >= 0 && channel < kChannelCount + extras ? channel : -1;
+  }
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    if (ChannelKey(Channel(ch).caption, '_') == text) return ch;
+  }
+  for (int i = 0; i < extras; ++i) {
+    if (extra->Key(i) == text) return kChannelCount + i;
+  }
+  return -1;
+}
+
 // One line's limits; why not, if it cannot be read.
-std::optional<std::pair<int, ChannelLimits>> Line(std::string_view line, std::string& why) {
+std::optional<std::pair<int, ChannelLimits>> Line(std::string_view line, const ExtraChannels* extra,
+                                                  std::string& why) {
   const std::size_t eq = line.find('=');
   if (eq == std::string_view::npos) {
     why = "no \"=\"";
     return std::nullopt;
   }
   const std::string_view channelText = Trim(line.substr(0, eq));
-  int channel = -1;
-  const auto [ptr, error] =
-      std::from_chars(channelText.data(), channelText.data() + channelText.size(), channel);
-  if (error != std::errc() || ptr != channelText.data() + channelText.size() || channel < 0 ||
-      channel >= kChannelCount) {
-    why = "no channel \"" + std::string(channelText) + "\": channels are 0 to 42";
+  const int channel = ChannelNamed(channelText, extra);
+  if (channel < 0) {
+    const int last = kChannelCount - 1 + (extra != nullptr ? extra->Count() : 0);
+    why = "no channel \"" + std::string(channelText) + "\": channels are 0 to " +
+          std::to_string(last);
     return std::nullopt;
   }
   ChannelLimits limits;
@@ -111,10 +129,22 @@ bool LimitSet::Any() const {
   for (const auto& c : channels) {
     if (c) return true;
   }
-  return false;
+  return AnyExtra();
 }
 
-LimitSet ParseLimits(std::string_view text, std::string_view name) {
+bool LimitSet::AnyExtra() const {
+  return std::any_of(extra.begin(), extra.end(), [](const auto& c) { return c.has_value(); });
+}
+
+const std::optional<ChannelLimits>& LimitSet::operator[](int channel) const {
+  static const std::optional<ChannelLimits> none;
+  if (channel < 0) return none;
+  if (channel < kChannelCount) return channels[static_cast<std::size_t>(channel)];
+  const auto i = static_cast<std::size_t>(channel - kChannelCount);
+  return i < extra.size() ? extra[i] : none;
+}
+
+LimitSet ParseLimits(std::string_view text, std::string_view name, const ExtraChannels* extra) {
   LimitSet set;
   int number = 0;
   while (!text.empty() || number == 0) {
@@ -131,8 +161,14 @@ LimitSet ParseLimits(std::string_view text, std::string_view name) {
       continue;
     }
     std::string why;
-    if (const auto read = Line(line, why)) {
-      set.channels[static_cast<std::size_t>(read->first)] = read->second;
+    if (const auto read = Line(line, extra, why)) {
+      if (read->first < kChannelCount) {
+        set.channels[static_cast<std::size_t>(read->first)] = read->second;
+      } else {
+        const auto i = static_cast<std::size_t>(read->first - kChannelCount);
+        if (set.extra.size() <= i) set.extra.resize(i + 1);
+        set.extra[i] = read->second;
+      }
     } else {
       set.problems.push_back(std::string(name) + " line " + std::to_string(number) + ": " + why);
     }
@@ -144,6 +180,10 @@ LimitSet ParseLimits(std::string_view text, std::string_view name) {
 LimitSet WithUserLimits(LimitSet base, const LimitSet& user) {
   for (std::size_t ch = 0; ch < base.channels.size(); ++ch) {
     if (user.channels[ch]) base.channels[ch] = user.channels[ch];
+  }
+  if (base.extra.size() < user.extra.size()) base.extra.resize(user.extra.size());
+  for (std::size_t i = 0; i < user.extra.size(); ++i) {
+    if (user.extra[i]) base.extra[i] = user.extra[i];
   }
   base.problems.insert(base.problems.end(), user.problems.begin(), user.problems.end());
   return base;
@@ -173,13 +213,9 @@ std::string SetLimitsLine(std::string_view text, int channel,
     std::string_view line = text.substr(at, end - at);
     line = Trim(line.substr(0, line.find('#')));
     const std::size_t eq = line.find('=');
-    int number = -1;
-    if (eq != std::string_view::npos) {
-      const std::string_view head = Trim(line.substr(0, eq));
-      const auto [ptr, error] = std::from_chars(head.data(), head.data() + head.size(), number);
-      if (error != std::errc() || ptr != head.data() + head.size()) number = -1;
-    }
-    if (number == channel) {
+    // By number or key: a line by key would outlive one by number.
+    if (eq != std::string_view::npos &&
+        ChannelNamed(Trim(line.substr(0, eq)), nullptr) == channel) {
       from = at;
       to = end;
     }
@@ -223,8 +259,16 @@ double CsvNumber(double value) {
   return parsed;
 }
 
+namespace {
+
+bool TwoDecimals(int channel) {
+  return channel >= kChannelCount || Channel(channel).rule == DisplayRule::TwoDecimals;
+}
+
+}  // namespace
+
 double ShownNumber(int channel, double value) {
-  if (Channel(channel).rule == DisplayRule::TwoDecimals) return CsvNumber(value);
+  if (TwoDecimals(channel)) return CsvNumber(value);
   const std::string text = FormatNumber(value, '.');
   double parsed = value;
   std::from_chars(text.data(), text.data() + text.size(), parsed);
@@ -232,7 +276,7 @@ double ShownNumber(int channel, double value) {
 }
 
 void AppendShownNumber(std::string& out, int channel, double value, char decimalSeparator) {
-  if (Channel(channel).rule == DisplayRule::TwoDecimals) {
+  if (TwoDecimals(channel)) {
     AppendTwoDecimals(out, value, decimalSeparator);
   } else {
     AppendNumber(out, value, decimalSeparator);
@@ -298,7 +342,7 @@ Placing Place(const ChannelLimits& limits, Shown shown, double value) {
   return {};
 }
 
-Shown ShownOf(int channel) { return {channel, Channel(channel).rule == DisplayRule::TwoDecimals}; }
+Shown ShownOf(int channel) { return {channel, TwoDecimals(channel)}; }
 
 }  // namespace
 
@@ -328,7 +372,8 @@ std::string LimitCheckText(const LimitCheck& check) {
          (low ? " low " : " high ") + check.bound;
 }
 
-std::vector<OutOfLimits> ChannelsOutOfLimits(const LimitSet& limits, const BeaconBytes& bytes) {
+std::vector<OutOfLimits> ChannelsOutOfLimits(const LimitSet& limits, const BeaconBytes& bytes,
+                                             std::span<const double> extraValues) {
   std::vector<OutOfLimits> out;
   if (!limits.mission.Ours(bytes)) return out;
   for (int ch = 0; ch < kChannelCount; ++ch) {
@@ -336,14 +381,23 @@ std::vector<OutOfLimits> ChannelsOutOfLimits(const LimitSet& limits, const Beaco
     const LimitCheck check = CheckLimits(*limits[ch], ch, ChannelValue(bytes, ch));
     if (check.level != LimitLevel::InLimits) out.push_back({ch, check});
   }
+  for (std::size_t i = 0; i < extraValues.size(); ++i) {
+    const int ch = kChannelCount + static_cast<int>(i);
+    if (!limits[ch] || std::isnan(extraValues[i])) continue;
+    const LimitCheck check = CheckLimits(*limits[ch], ch, extraValues[i]);
+    if (check.level != LimitLevel::InLimits) out.push_back({ch, check});
+  }
   return out;
 }
 
-AlarmTracker::AlarmTracker(const LimitSet& limits) : limits_(limits) {
+AlarmTracker::AlarmTracker(const LimitSet& limits)
+    : limits_(limits),
+      state_(static_cast<std::size_t>(limits.ChannelCount())),
+      surelyIn_(static_cast<std::size_t>(limits.ChannelCount())) {
   constexpr double kOpen = std::numeric_limits<double>::infinity();
-  for (int ch = 0; ch < kChannelCount; ++ch) {
+  for (int ch = 0; ch < limits.ChannelCount(); ++ch) {
     if (!limits[ch]) continue;
-    watched_.push_back(ch);
+    (ch < kChannelCount ? watched_ : watchedExtra_).push_back(ch);
     const bool twoDecimals = ShownOf(ch).twoDecimals;
     // Inside both bands by more than the rounding margin: in limits
     // without a closer look, as Below and Above decide first.
@@ -411,7 +465,53 @@ void AlarmTracker::FeedValues(int record, const std::array<double, kChannelCount
   }
 }
 
-std::vector<AlarmEvent> AlarmsOfTable(const BeaconDecoder& decoder, const LimitSet& limits) {
+void AlarmTracker::FeedExtra(int record, std::span<const double> extraValues,
+                             std::vector<AlarmEvent>& out) {
+  for (const int ch : watchedExtra_) {
+    const auto i = static_cast<std::size_t>(ch - kChannelCount);
+    if (i >= extraValues.size() || std::isnan(extraValues[i])) continue;
+    const double value = extraValues[i];
+    if (Quiet(ch, value)) continue;
+    Step(state_[static_cast<std::size_t>(ch)], *limits_[ch], record, ch, value, out);
+  }
+}
+
+namespace {
+
+// The alarms of a table whose extra channels are watched: a batch of
+// records' extra values at a time, each record's 43 channels before them.
+std::vector<AlarmEvent> AlarmsWithExtra(const BeaconDecoder& decoder, const LimitSet& limits,
+                                        const ExtraChannels& extra) {
+  constexpr int kBatch = 1 << 16;
+  const auto extras = static_cast<std::size_t>(extra.Count());
+  std::vector<AlarmEvent> events;
+  AlarmTracker tracker(limits);
+  std::vector<double> values;
+  std::vector<double> record(extras);
+  for (int first = 1; first <= decoder.RecordCount(); first += kBatch) {
+    const int count = std::min(kBatch, decoder.RecordCount() - first + 1);
+    values.resize(extras * static_cast<std::size_t>(count));
+    extra.Evaluate(decoder, first, count, values);
+    for (int k = 0; k < count; ++k) {
+      const int r = first + k;
+      if (!limits.mission.Ours(decoder.Bytes(r))) continue;
+      tracker.Feed(r, decoder.Bytes(r), events);
+      for (std::size_t i = 0; i < extras; ++i) {
+        record[i] = values[i * static_cast<std::size_t>(count) + static_cast<std::size_t>(k)];
+      }
+      tracker.FeedExtra(r, record, events);
+    }
+  }
+  return events;
+}
+
+}  // namespace
+
+std::vector<AlarmEvent> AlarmsOfTable(const BeaconDecoder& decoder, const LimitSet& limits,
+                                      const ExtraChannels* extra) {
+  if (extra != nullptr && extra->Count() > 0 && limits.AnyExtra()) {
+    return AlarmsWithExtra(decoder, limits, *extra);
+  }
   // A record at a time: the table is read once, in order. With many
   // channels watched, a record's values are decoded together, which costs
   // less than each on its own.
@@ -438,14 +538,18 @@ void AppendAlarmsHeader(std::string& out) {
 }
 
 void AppendAlarmRow(std::string& out, const AlarmEvent& e, std::string_view time,
-                    char decimalSeparator) {
+                    char decimalSeparator, const ExtraChannels* extra) {
   out += time;
   out += ';';
   out += std::to_string(e.record);
   out += ';';
   out += std::to_string(e.channel);
   out += ';';
-  out += Channel(e.channel).caption;
+  if (e.channel < kChannelCount) {
+    out += Channel(e.channel).caption;
+  } else if (extra != nullptr && e.channel - kChannelCount < extra->Count()) {
+    out += extra->Caption(e.channel - kChannelCount);
+  }
   out += ';';
   AppendShownNumber(out, e.channel, e.value, decimalSeparator);
   out += ';';

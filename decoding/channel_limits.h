@@ -2,12 +2,14 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "decoding/beacon_decoder.h"
+#include "decoding/extra_channels.h"
 #include "decoding/mission_beacons.h"
 
 namespace vormak {
@@ -32,23 +34,27 @@ struct ChannelLimits {
   int after = 1;
 };
 
-// The limits of the 43 channels, and the lines of a file that could not be
-// read, each named with its line number. They hold for the mission's own
-// beacons only: others are not checked at all.
+// The limits of the 43 channels and of the extra ones after them, and the
+// lines of a file that could not be read, each named with its line number.
+// They hold for the mission's own beacons only: others are not checked at
+// all.
 struct LimitSet {
   std::array<std::optional<ChannelLimits>, kChannelCount> channels;
+  std::vector<std::optional<ChannelLimits>> extra;  // channels 43, 44, …
   std::vector<std::string> problems;
   MissionBeacons mission;
   bool Any() const;
-  const std::optional<ChannelLimits>& operator[](int channel) const {
-    return channels[static_cast<std::size_t>(channel)];
-  }
+  bool AnyExtra() const;
+  int ChannelCount() const { return kChannelCount + static_cast<int>(extra.size()); }
+  const std::optional<ChannelLimits>& operator[](int channel) const;
 };
 
-// "8 = warning 7.2..8.4, critical 6.8..8.6, after 3" lines; "#" starts a
-// comment; numbers with "." whatever the locale. `name` names the file in
-// the problems.
-LimitSet ParseLimits(std::string_view text, std::string_view name);
+// "8 = warning 7.2..8.4, critical 6.8..8.6, after 3" lines, a channel named
+// by its number or its key ("battery_volt"), the extra channels' too; "#"
+// starts a comment; numbers with "." whatever the locale. `name` names the
+// file in the problems.
+LimitSet ParseLimits(std::string_view text, std::string_view name,
+                     const ExtraChannels* extra = nullptr);
 // `user`'s channels replace `base`'s; the problems of both are kept.
 LimitSet WithUserLimits(LimitSet base, const LimitSet& user);
 // One channel's line as a limits file writes it ("8 = warning 7.2..8.4");
@@ -65,8 +71,9 @@ std::string SetLimitsLine(std::string_view text, int channel,
 // its text is.
 double CsvNumber(double value);
 // The number a channel's value shows as, in its box and in the TLM report:
-// two-decimal channels rounded as their text, the others to the 15
-// significant digits they are written with. Limits are checked on this.
+// two-decimal channels (the extra ones too) rounded as their text, the
+// others to the 15 significant digits they are written with. Limits are
+// checked on this.
 double ShownNumber(int channel, double value);
 // That number's text: "8.40" for a two-decimal channel, "7.695" for another.
 void AppendShownNumber(std::string& out, int channel, double value, char decimalSeparator);
@@ -91,7 +98,9 @@ struct OutOfLimits {
   int channel;
   LimitCheck check;
 };
-std::vector<OutOfLimits> ChannelsOutOfLimits(const LimitSet& limits, const BeaconBytes& bytes);
+// `extraValues`: the record's extra channels, as ExtraChannels evaluates them.
+std::vector<OutOfLimits> ChannelsOutOfLimits(const LimitSet& limits, const BeaconBytes& bytes,
+                                             std::span<const double> extraValues = {});
 
 // An alarm raised or cleared at a record.
 struct AlarmEvent {
@@ -126,6 +135,11 @@ class AlarmTracker {
   // to be the mission's.
   void FeedValues(int record, const std::array<double, kChannelCount>& values,
                   std::vector<AlarmEvent>& out);
+  // The extra channels of the same record, after its 43; a value that is
+  // none passes the channel over.
+  void FeedExtra(int record, std::span<const double> extraValues, std::vector<AlarmEvent>& out);
+  // Whether a beacon is one the limits hold for.
+  bool Watches(const BeaconBytes& bytes) const { return limits_.mission.Ours(bytes); }
   // The channels whose alarm stands now, and at what level.
   LimitLevel Standing(int channel) const { return state_[static_cast<std::size_t>(channel)].alarm; }
 
@@ -136,20 +150,23 @@ class AlarmTracker {
 
  private:
   const LimitSet& limits_;
-  std::vector<int> watched_;
-  std::array<AlarmState, kChannelCount> state_{};
-  std::array<std::pair<double, double>, kChannelCount> surelyIn_{};
+  std::vector<int> watched_;       // of the 43
+  std::vector<int> watchedExtra_;  // from 43
+  std::vector<AlarmState> state_;
+  std::vector<std::pair<double, double>> surelyIn_;
   // In limits for sure, with nothing running: nothing to follow.
   bool Quiet(int channel, double value) const;
 };
 
-// Every alarm raised and cleared over a whole table's mission beacons.
-std::vector<AlarmEvent> AlarmsOfTable(const BeaconDecoder& decoder, const LimitSet& limits);
+// Every alarm raised and cleared over a whole table's mission beacons, the
+// extra channels' among them.
+std::vector<AlarmEvent> AlarmsOfTable(const BeaconDecoder& decoder, const LimitSet& limits,
+                                      const ExtraChannels* extra = nullptr);
 
 // The alarm CSV: "time;record;channel;caption;value;level;side;event", each
 // field followed by ";", lines by CR LF, values as they are shown.
 void AppendAlarmsHeader(std::string& out);
 void AppendAlarmRow(std::string& out, const AlarmEvent& event, std::string_view time,
-                    char decimalSeparator);
+                    char decimalSeparator, const ExtraChannels* extra = nullptr);
 
 }  // namespace vormak

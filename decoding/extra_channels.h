@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +26,10 @@ class ExtraChannels {
   // that is no finite number is none: NaN.
   virtual void Evaluate(const BeaconDecoder& decoder, int first, int count,
                         std::span<double> out) const = 0;
+  // The values of one beacon outside any table (as a live session publishes
+  // it): out[i] is channel i.
+  virtual void EvaluateBeacon(const BeaconBytes& bytes, std::optional<std::int64_t> rxMillis,
+                              std::span<double> out) const = 0;
 };
 
 }  // namespace vormak

@@ -212,6 +212,41 @@ const std::string& DerivedChannels::Expression(int i) const {
   return state_->channels.at(static_cast<std::size_t>(i))->expression;
 }
 
+namespace {
+
+double InputValue(const Input& input, const BeaconBytes& bytes,
+                  std::optional<std::int64_t> rxMillis) {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  switch (input.kind) {
+    case Input::Kind::Channel:
+      return ChannelValue(bytes, input.channel);
+    case Input::Kind::Clock: {
+      const std::optional<std::int64_t> seconds = ClockSeconds(bytes, input.clock);
+      return seconds ? static_cast<double>(*seconds) : none;
+    }
+    case Input::Kind::Reception:
+      return rxMillis ? static_cast<double>(*rxMillis) / 1000 : none;
+  }
+  return none;
+}
+
+}  // namespace
+
+void DerivedChannels::EvaluateBeacon(const BeaconBytes& bytes, std::optional<std::int64_t> rxMillis,
+                                     std::span<double> out) const {
+  State& state = *state_;
+  for (auto& [name, values] : state.inputValues) {
+    values[0] = InputValue(state.inputs.at(name), bytes, rxMillis);
+  }
+  for (std::size_t i = 0; i < state.channels.size(); ++i) {
+    // One record: no threads to start.
+    double v = state.channels[i]->parser.Eval();
+    if (!std::isfinite(v)) v = std::numeric_limits<double>::quiet_NaN();
+    state.results[i][0] = v;  // what later channels read
+    out[i] = v;
+  }
+}
+
 void DerivedChannels::Evaluate(const BeaconDecoder& decoder, int first, int count,
                                std::span<double> out) const {
   State& state = *state_;
@@ -220,6 +255,10 @@ void DerivedChannels::Evaluate(const BeaconDecoder& decoder, int first, int coun
   std::fill(out.begin(), out.end(), none);
   const int last = std::min(first + count - 1, decoder.RecordCount());
   if (first < 1 || last < first) return;
+  if (count == 1) {
+    EvaluateBeacon(decoder.Bytes(first), decoder.RxMillis(first), out);
+    return;
+  }
   const int asked = count;
   count = last - first + 1;
   for (int done = 0; done < count; done += kBatch) {
@@ -228,23 +267,15 @@ void DerivedChannels::Evaluate(const BeaconDecoder& decoder, int first, int coun
     // The inputs the expressions use, for this batch.
     for (auto& [name, values] : state.inputValues) {
       const Input& input = state.inputs.at(name);
-      for (int k = 0; k < batch; ++k) {
-        const int r = from + k;
-        double& v = values[static_cast<std::size_t>(k)];
-        switch (input.kind) {
-          case Input::Kind::Channel:
-            v = decoder.Value(r, input.channel);
-            break;
-          case Input::Kind::Clock: {
-            const std::optional<std::int64_t> seconds = ClockSeconds(decoder.Bytes(r), input.clock);
-            v = seconds ? static_cast<double>(*seconds) : none;
-            break;
-          }
-          case Input::Kind::Reception: {
-            const std::optional<std::int64_t> millis = decoder.RxMillis(r);
-            v = millis ? static_cast<double>(*millis) / 1000 : none;
-            break;
-          }
+      if (input.kind == Input::Kind::Channel) {
+        for (int k = 0; k < batch; ++k) {
+          values[static_cast<std::size_t>(k)] = decoder.Value(from + k, input.channel);
+        }
+      } else {
+        for (int k = 0; k < batch; ++k) {
+          const int r = from + k;
+          values[static_cast<std::size_t>(k)] =
+              InputValue(input, decoder.Bytes(r), decoder.RxMillis(r));
         }
       }
     }
@@ -252,7 +283,7 @@ void DerivedChannels::Evaluate(const BeaconDecoder& decoder, int first, int coun
       std::vector<double>& results = state.results[i];
       mu::Parser& parser = state.channels[i]->parser;
       if (batch == 1) {
-        results[0] = parser.Eval();  // one record: no threads to start
+        results[0] = parser.Eval();
       } else {
         parser.Eval(results.data(), batch);
       }

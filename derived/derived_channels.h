@@ -54,6 +54,8 @@ class DerivedChannels : public ExtraChannels {
   const std::string& Expression(int i) const;
   void Evaluate(const BeaconDecoder& decoder, int first, int count,
                 std::span<double> out) const override;
+  void EvaluateBeacon(const BeaconBytes& bytes, std::optional<std::int64_t> rxMillis,
+                      std::span<double> out) const override;
 
   struct State;
 

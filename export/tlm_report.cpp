@@ -72,9 +72,15 @@ std::string TlmReportText(const RecordView& view, const ChannelTexts& captions,
       line("Out of limits:");
       for (const OutOfLimits& o : *outOfLimits) {
         const auto ch = static_cast<std::size_t>(o.channel);
-        line(PadRight(captions[ch], kCaptionWidth) +
-             PadRight(view.Box(o.channel).text, kValueWidth) + PadRight(units[ch], kLeftUnitWidth) +
-             LimitCheckText(o.check));
+        if (o.channel < kChannelCount) {
+          line(PadRight(captions[ch], kCaptionWidth) +
+               PadRight(view.Box(o.channel).text, kValueWidth) +
+               PadRight(units[ch], kLeftUnitWidth) + LimitCheckText(o.check));
+        } else if (derived != nullptr && ch - kChannelCount < derived->size()) {
+          const DerivedText& d = (*derived)[ch - kChannelCount];
+          line(PadRight(d.caption, kCaptionWidth) + PadRight(d.text, kValueWidth) +
+               PadRight(d.unit, kLeftUnitWidth) + LimitCheckText(o.check));
+        }
       }
     }
   }

@@ -16,7 +16,7 @@ void PointBatch::Add(const BeaconBytes& bytes, std::optional<std::int64_t> milli
     ++withoutTime_;
     return;
   }
-  AppendBeaconPoint(lines_, bytes, *millis, tags);
+  AppendBeaconPoint(lines_, bytes, *millis, tags, extra_);
   if (++points_ == Publisher::kBatchPoints) Flush();
 }
 
@@ -28,13 +28,14 @@ void PointBatch::Flush() {
 }
 
 PublishCounts PublishFile(Publisher& publisher, const std::string& path, InputFormat format,
-                          const std::string& station, const MissionBeacons& mission) {
+                          const std::string& station, const MissionBeacons& mission,
+                          const ExtraChannels* extra) {
   PublishCounts counts;
   const WholeFile file = ReadWholeFile(path, format);
   counts.readFailure = file.failure;
   if (counts.readFailure) return counts;
   PointTags tags{station, std::filesystem::path(path).filename().string(), std::nullopt};
-  PointBatch batch(publisher, mission);
+  PointBatch batch(publisher, mission, extra);
   for (int r = 1; r <= file.decoder.RecordCount(); ++r) {
     const auto line = static_cast<std::size_t>(r - 1);
     const bool named = line < file.origins.size() && !file.origins[line].station.empty();
@@ -54,10 +55,11 @@ std::string UnpublishedText(std::uint64_t beacons) {
 }
 
 LivePublishing::LivePublishing(Publisher& publisher, std::string station, std::string source,
-                               MissionBeacons mission)
+                               MissionBeacons mission, const ExtraChannels* extra)
     : publisher_(publisher),
       tags_{std::move(station), std::move(source), std::nullopt},
-      mission_(std::move(mission)) {}
+      mission_(std::move(mission)),
+      extra_(extra) {}
 
 void LivePublishing::BeaconReceived(const BeaconBytes& bytes, std::optional<std::int64_t> millis,
                                     std::uint64_t nowMillis) {
@@ -70,7 +72,7 @@ void LivePublishing::BeaconReceived(const BeaconBytes& bytes, std::optional<std:
     return;
   }
   line_.clear();
-  AppendBeaconPoint(line_, bytes, *millis, tags_);
+  AppendBeaconPoint(line_, bytes, *millis, tags_, extra_);
   publisher_.Add(line_, 1);
   if (nowMillis >= syncedAt_ + 1000) {
     publisher_.Sync();

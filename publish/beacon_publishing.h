@@ -27,8 +27,8 @@ struct PublishCounts {
 // without a reception time are counted, not published.
 class PointBatch {
  public:
-  PointBatch(Publisher& publisher, MissionBeacons mission)
-      : publisher_(publisher), mission_(std::move(mission)) {}
+  PointBatch(Publisher& publisher, MissionBeacons mission, const ExtraChannels* extra = nullptr)
+      : publisher_(publisher), mission_(std::move(mission)), extra_(extra) {}
   ~PointBatch() { Flush(); }
   PointBatch(const PointBatch&) = delete;
   PointBatch& operator=(const PointBatch&) = delete;
@@ -41,6 +41,7 @@ class PointBatch {
  private:
   Publisher& publisher_;
   MissionBeacons mission_;
+  const ExtraChannels* extra_;
   ForeignBeacons foreign_;
   std::uint64_t withoutTime_ = 0;
   std::string lines_;
@@ -51,7 +52,8 @@ class PointBatch {
 // A whole file's mission beacons as points: tagged with the file's name
 // and `station`, or the station a SatNOGS export's line names.
 PublishCounts PublishFile(Publisher& publisher, const std::string& path, InputFormat format,
-                          const std::string& station, const MissionBeacons& mission);
+                          const std::string& station, const MissionBeacons& mission,
+                          const ExtraChannels* extra = nullptr);
 
 // "12 beacons have no reception time and were not published"
 std::string UnpublishedText(std::uint64_t beacons);
@@ -61,7 +63,7 @@ std::string UnpublishedText(std::uint64_t beacons);
 class LivePublishing : public BeaconSink {
  public:
   LivePublishing(Publisher& publisher, std::string station, std::string source,
-                 MissionBeacons mission);
+                 MissionBeacons mission, const ExtraChannels* extra = nullptr);
   void BeaconReceived(const BeaconBytes& bytes, std::optional<std::int64_t> millis,
                       std::uint64_t nowMillis) override;
   std::uint64_t WithoutTime() const { return withoutTime_; }
@@ -71,6 +73,7 @@ class LivePublishing : public BeaconSink {
   Publisher& publisher_;
   PointTags tags_;
   MissionBeacons mission_;
+  const ExtraChannels* extra_;
   ForeignBeacons foreign_;
   std::string line_;
   std::uint64_t withoutTime_ = 0;

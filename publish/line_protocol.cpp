@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "decoding/channel_catalogue.h"
 
@@ -77,6 +78,7 @@ class FieldWriter {
     }
   }
   void Integer(std::int64_t value) { at_ = std::to_chars(at_, End(), value).ptr; }
+  void Clear() { at_ = buffer_.data(); }
   void Quoted(std::string_view text) {
     Char('"');
     for (const char c : text) {
@@ -99,8 +101,29 @@ class FieldWriter {
 
 }  // namespace
 
+namespace {
+
+void AppendExtraFields(std::string& out, const BeaconBytes& bytes, std::int64_t millis,
+                       const ExtraChannels& extra) {
+  thread_local std::vector<double> values;
+  values.resize(static_cast<std::size_t>(extra.Count()));
+  extra.EvaluateBeacon(bytes, millis, values);
+  for (int i = 0; i < extra.Count(); ++i) {
+    const double value = values[static_cast<std::size_t>(i)];
+    if (!std::isfinite(value)) continue;
+    out += ',';
+    AppendTagText(out, extra.Key(i));
+    out += '=';
+    FieldWriter number;
+    number.Float(value);
+    out += number.Written();
+  }
+}
+
+}  // namespace
+
 void AppendBeaconPoint(std::string& out, const BeaconBytes& bytes, std::int64_t millis,
-                       const PointTags& tags) {
+                       const PointTags& tags, const ExtraChannels* extra) {
   BeaconRecord record;
   DecodeFields(bytes, record);
   out += kMeasurement;
@@ -127,6 +150,14 @@ void AppendBeaconPoint(std::string& out, const BeaconBytes& bytes, std::int64_t 
       fields.Quoted(*name);
     }
   }
+  // Extra channels' keys have any length: they go into a string, not the
+  // buffer.
+  std::string withExtra;
+  if (extra != nullptr && extra->Count() > 0) {
+    withExtra = fields.Written();
+    AppendExtraFields(withExtra, bytes, millis, *extra);
+    fields.Clear();
+  }
   fields.Text(",obc_time=");
   fields.Quoted(std::string_view(record.ObcTime));
   fields.Text(",last_reset_time=");
@@ -143,7 +174,12 @@ void AppendBeaconPoint(std::string& out, const BeaconBytes& bytes, std::int64_t 
   fields.Char('\n');
   // A space, not the first field's comma, parts the fields from the tags.
   out += ' ';
-  out += fields.Written().substr(1);
+  if (!withExtra.empty()) {
+    out += std::string_view(withExtra).substr(1);
+    out += fields.Written();
+  } else {
+    out += fields.Written().substr(1);
+  }
 }
 
 }  // namespace vormak

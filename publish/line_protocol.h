@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "decoding/beacon_decoder.h"
+#include "decoding/extra_channels.h"
 
 namespace vormak {
 
@@ -29,10 +30,11 @@ inline constexpr std::string_view kMeasurement = "vormak1";
 
 // One beacon as a point of measurement "vormak1": its tags, a float field
 // per channel under its key (`battery_volt`), `KEY_name` where the window
-// shows a name for the value, the three clock texts, the reception time in
-// milliseconds. Ends with "\n".
+// shows a name for the value, a float field per extra channel with a value
+// under its key, the three clock texts, the reception time in milliseconds.
+// Ends with "\n".
 void AppendBeaconPoint(std::string& out, const BeaconBytes& bytes, std::int64_t millis,
-                       const PointTags& tags);
+                       const PointTags& tags, const ExtraChannels* extra = nullptr);
 
 // The field key of a channel: "Solar Temp X+" -> "solar_temp_x_plus".
 const std::string& FieldKey(int channel);

@@ -336,7 +336,8 @@ TEST(ParseWindowArguments, TakesAChartToWriteWithoutAWindow) {
   for (const std::vector<std::string>& bad : {
            std::vector<std::string>{"--save-chart", "c.gif", "a.kss"},
            {"--save-chart", "c.png"},
-           {"--save-chart", "c.png", "--channel", "43", "a.kss"},
+           {"--save-chart", "c.png", "--channel", "4.5", "a.kss"},
+           {"--save-chart", "c.png", "--channel", "Battery Volt", "a.kss"},
            {"--save-chart", "c.png", "--channel", "-1", "a.kss"},
            {"--save-chart", "c.png", "--channel", "5x", "a.kss"},
            {"--save-chart", "c.png", "--size", "800", "a.kss"},
@@ -348,6 +349,21 @@ TEST(ParseWindowArguments, TakesAChartToWriteWithoutAWindow) {
            {"--against", "9", "a.kss"},
        }) {
     EXPECT_NE(ParseWindowArguments(bad).error, "") << testing::PrintToString(bad);
+  }
+  // Channels by key; numbers and keys only derived channels can have are
+  // left for the derived channels' file.
+  const WindowArguments keyed = ParseWindowArguments(
+      {"--save-chart", "c.svg", "--channel", "battery_volt", "--channel", "26", "a.kss"});
+  ASSERT_TRUE(keyed.chart) << keyed.error;
+  EXPECT_EQ(keyed.chart->channels, (std::vector<int>{8, 26}));
+  for (const char* derived : {"43", "battery_power"}) {
+    const WindowArguments later =
+        ParseWindowArguments({"--save-chart", "c.svg", "--channel", derived, "a.kss"});
+    ASSERT_TRUE(later.chart) << later.error;
+    ChartRequest request = *later.chart;
+    EXPECT_EQ(
+        ResolveChartChannels(request, ChannelTable()),
+        "--channel takes a channel from 0 to 42 or its key, not \"" + std::string(derived) + "\"");
   }
 }
 
@@ -377,8 +393,8 @@ TEST(ParseWindowArguments, TakesOneChannelAgainstAnotherOrOverPasses) {
        "--against and --compare-passes exclude each other"},
       {{"--save-chart", "c.svg", "--channel", "8", "--against", "8", "a.kss"},
        "a channel against itself says nothing: --against another channel"},
-      {{"--save-chart", "c.svg", "--against", "43", "a.kss"},
-       "--against takes a channel from 0 to 42, not \"43\""},
+      {{"--save-chart", "c.svg", "--against", "Bus", "a.kss"},
+       "--against takes a channel from 0 to 42 or its key, not \"Bus\""},
       {{"--save-chart", "c.svg", "--compare-passes", "1", "a.kss"},
        "--compare-passes takes 2 to 8 passes, not \"1\""},
       {{"--save-chart", "c.svg", "--compare-passes", "9", "a.kss"},

@@ -157,6 +157,46 @@ TEST(Cli, PutsDerivedChannelsAfterTheFortyThreeAndNamesTheLinesItCannotUse) {
   EXPECT_NE(missing.err.find("none.ini could not be read"), std::string::npos);
 }
 
+TEST(Cli, ChecksTheDerivedChannelsLimitsByKeyOrNumber) {
+  const test::TempDir dir;
+  const std::string log = VoltageLog(dir.path(), {8000, 8500, 8700, 6400, 8000, 8000});
+  test::WriteFile(dir / "derived.ini", std::string("Half (V) = battery_volt / 2\n"
+                                                   "Quarter (V) = half / 2\n"));
+  test::WriteFile(dir / "limits.ini", std::string("half = warning 3.5..4.2\n"
+                                                  "44 = critical 1.8..\n"
+                                                  "battery_volt = warning ..8.6\n"));
+  const std::vector<std::string> options = {"--derived", (dir / "derived.ini").string(), "--limits",
+                                            (dir / "limits.ini").string()};
+  const auto run = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), options.begin(), options.end());
+    more.push_back(log);
+    return RunCli(more);
+  };
+  const CliRun alarms = run({"--alarms", "-"});
+  EXPECT_EQ(alarms.status, 0) << alarms.err;
+  EXPECT_EQ(alarms.err, "");
+  EXPECT_EQ(alarms.out,
+            "time;record;channel;caption;value;level;side;event;\r\n"
+            "2025-03-14 10:11:00;2;43;Half;4.25;warning;high;raised;\r\n"
+            "2025-03-14 10:12:00;3;8;Battery Volt;8.7;warning;high;raised;\r\n"
+            "2025-03-14 10:13:00;4;8;Battery Volt;6.4;warning;high;cleared;\r\n"
+            "2025-03-14 10:13:00;4;44;Quarter;1.60;critical;low;raised;\r\n"
+            "2025-03-14 10:14:00;5;43;Half;4.00;warning;high;cleared;\r\n"
+            "2025-03-14 10:14:00;5;44;Quarter;2.00;critical;low;cleared;\r\n")
+      << "Half stays out from record 2 to 4, above then below";
+  const CliRun report = run({"--record", "4", "--tlm", "-"});
+  EXPECT_TRUE(report.out.ends_with(
+      "\r\nOut of limits:\r\n"
+      "Half                            3.20      V         below warning low 3.5\r\n"
+      "Quarter                         1.60      V         below critical low 1.8\r\n"))
+      << report.out;
+  const CliRun without = RunCli({"--limits", (dir / "limits.ini").string(), log});
+  EXPECT_EQ(without.err, (dir / "limits.ini").string() +
+                             " line 1: no channel \"half\": channels are 0 to 42\n" +
+                             (dir / "limits.ini").string() +
+                             " line 2: no channel \"44\": channels are 0 to 42\n");
+}
+
 TEST(Cli, UsesTheDecimalSeparatorOfTheLocale) {
   const std::vector<std::pair<std::vector<std::string>, char>> cases = {
       {{"LC_ALL=de_DE.UTF-8"}, ','},

@@ -59,6 +59,47 @@ TEST_F(DecoderCli, WritesAChartWithoutADisplay) {
   EXPECT_NE(test::ReadFile(svg).find(">on-board clock, UTC, 2025-03-14<"), std::string::npos);
 }
 
+TEST_F(DecoderCli, DrawsDerivedChannelsByNumberOrKey) {
+  const std::filesystem::path settings = home_ / ".config" / "vormak-decoder";
+  std::filesystem::create_directories(settings);
+  test::WriteFile(
+      settings / "derived.ini",
+      test::ReadFile(test::DataPath("samples/derived.ini").string()) + "Broken = nothing\n");
+  test::WriteFile(settings / "conf.ini", std::string("CHART_SET_1=Power Budget: 43, 8, 9\n"));
+  const std::string svg = (out_ / "power.svg").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      {{"--channel", "43"}, {">VORMAK-1 \u2014 Battery Power (W)<", ">Battery Power (W)<"}},
+      {{"--channel", "battery_power", "--channel", "battery_volt"},
+       {">VORMAK-1 \u2014 Battery Power, Battery Volt<", ">Battery Power (W)<",
+        ">Battery Volt (V)<"}},
+      {{"--channel", "8", "--against", "battery_power"},
+       {">VORMAK-1 \u2014 Battery Volt against Battery Power<", ">Battery Power (W)<"}},
+      {{"--set", "Power Budget"}, {">VORMAK-1 \u2014 Power Budget<", ">Battery Power (W)<"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--save-chart", svg};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.push_back(Sample());
+    ASSERT_EQ(Run(args), 0) << testing::PrintToString(args) << process_->Err();
+    EXPECT_NE(process_->Err().find("derived.ini line 5: unknown name \"nothing\""),
+              std::string::npos)
+        << process_->Err();
+    const std::string text = test::ReadFile(svg);
+    for (const std::string& expected : c.texts) {
+      EXPECT_NE(text.find(expected), std::string::npos)
+          << expected << " for " << testing::PrintToString(c.args);
+    }
+  }
+  EXPECT_EQ(Run({"--save-chart", svg, "--channel", "46", Sample()}), 2);
+  EXPECT_NE(process_->Err().find("--channel takes a channel from 0 to 45 or its key, not \"46\""),
+            std::string::npos)
+      << process_->Err();
+}
+
 TEST_F(DecoderCli, WritesSeveralChannelsAndSetsWithTheirLegendAndAxes) {
   // Several channels: the captions as title, a legend entry and an axis each unit.
   const std::string svg = (out_ / "bus.svg").string();

@@ -3,14 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 
+#include "decoding/channel_limits.h"
 #include "decoding/reception_time.h"
 #include "decoding/record_view.h"
 #include "derived/derived_channels.h"
 #include "export/csv_export.h"
 #include "export/tlm_report.h"
+#include "input/kiss_reader.h"
 #include "input/live_session.h"
+#include "publish/line_protocol.h"
 #include "tests/test_support.h"
 
 namespace vormak {
@@ -191,6 +195,99 @@ TEST(DerivedExports, FollowTheChannelsInTheCsvAndTheReport) {
   const std::string plainReport = TlmReportText(view, CatalogueCaptions(), CatalogueUnits());
   EXPECT_EQ(report, plainReport + "\r\nDerived:\r\n" + "Battery Power" + std::string(19, ' ') +
                         "2,25" + std::string(6, ' ') + "W\r\n" + "No Unit\r\n");
+}
+
+TEST(DerivedPublishing, APointCarriesAFieldPerDerivedChannelWithAValue) {
+  BeaconDecoder decoder;
+  ASSERT_FALSE(ReadKissFile(test::DataPath("samples/pass-kiss.kss"), decoder));
+  // Keys far longer than a point's fields are otherwise.
+  const std::string longCaption(5000, 'x');
+  const auto derived = Compiled(std::string(kSample) + "Nothing = 1 / 0\n" + longCaption +
+                                " = battery_volt\n" + longCaption + "y = battery_curr\n");
+  ASSERT_EQ(derived->Count(), 6);
+  const PointTags tags{"Station A", "pass-kiss.kss", std::nullopt};
+  for (int r = 1; r <= decoder.RecordCount(); ++r) {
+    std::string plain, with;
+    AppendBeaconPoint(plain, decoder.Bytes(r), *decoder.RxMillis(r), tags);
+    AppendBeaconPoint(with, decoder.Bytes(r), *decoder.RxMillis(r), tags, derived.get());
+    std::vector<double> values(6);
+    derived->Evaluate(decoder, r, 1, values);
+    std::string fields;
+    for (int i = 0; i < 6; ++i) {
+      const double v = values[static_cast<std::size_t>(i)];
+      if (std::isnan(v)) continue;
+      char number[32];
+      fields += "," + derived->Key(i) + "=" +
+                std::string(number, std::to_chars(number, number + sizeof number, v).ptr);
+    }
+    EXPECT_EQ(fields.find("nothing="), std::string::npos) << "no value, no field";
+    std::string expected = plain;
+    expected.insert(plain.find(",obc_time="), fields);
+    EXPECT_EQ(with, expected) << r;
+  }
+}
+
+TEST(DerivedLimits, NameDerivedChannelsByKeyOrNumberAndRaiseTheirAlarms) {
+  using L = LimitLevel;
+  using S = LimitSide;
+  const BeaconDecoder decoder = PlantedTable(6);
+  const auto derived = Compiled(kSample);
+  ASSERT_EQ(derived->Count(), 3);
+  // Power 2.25, 2.27, 2.30, 2.32, 2.34, 2.36 W; the clock offset 40.75 s
+  // and up, none for record 3; Battery Volt 7.500 V and up by 1 mV.
+  LimitSet limits = ParseLimits(
+      "battery_power = warning ..2.30, after 2\n"
+      "44 = critical ..0\n"
+      "battery_volt = warning ..7.502\n"
+      "46 = warning 0..1\n"
+      "no_such_key = warning 0..1\n",
+      "limits.ini", derived.get());
+  EXPECT_EQ(limits.problems,
+            (std::vector<std::string>{
+                "limits.ini line 4: no channel \"46\": channels are 0 to 45",
+                "limits.ini line 5: no channel \"no_such_key\": channels are 0 to 45"}));
+  ASSERT_TRUE(limits[43] && limits[44] && limits[8]);
+  EXPECT_FALSE(limits[45]);
+  EXPECT_EQ(limits[43]->after, 2);
+
+  std::vector<double> values(3 * 6);
+  derived->Evaluate(decoder, 1, 6, values);
+  const auto at = [&values](int channel, int record) {
+    return values[static_cast<std::size_t>((channel - kChannelCount) * 6 + record - 1)];
+  };
+  // The offset's alarm is not cleared by record 3, which has no offset.
+  const std::vector<AlarmEvent> expected = {{1, 44, at(44, 1), L::Critical, S::High, true},
+                                            {4, 8, decoder.Value(4, 8), L::Warning, S::High, true},
+                                            {5, 43, at(43, 5), L::Warning, S::High, true}};
+  EXPECT_EQ(AlarmsOfTable(decoder, limits, derived.get()), expected);
+  AlarmTracker tracker(limits);
+  std::vector<AlarmEvent> live;
+  for (int r = 1; r <= 6; ++r) {
+    std::vector<double> one(3);
+    derived->EvaluateBeacon(decoder.Bytes(r), decoder.RxMillis(r), one);
+    tracker.Feed(r, decoder.Bytes(r), live);
+    tracker.FeedExtra(r, one, live);
+  }
+  EXPECT_EQ(live, expected) << "a beacon at a time gives what the table gives";
+
+  std::string csv;
+  AppendAlarmRow(csv, expected[2], "2025-03-14 10:20:00", ',', derived.get());
+  EXPECT_EQ(csv, "2025-03-14 10:20:00;5;43;Battery Power;2,34;warning;high;raised;\r\n");
+
+  std::vector<double> four(3);
+  derived->Evaluate(decoder, 4, 1, four);
+  const std::vector<OutOfLimits> out = ChannelsOutOfLimits(limits, decoder.Bytes(4), four);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].channel, 8);
+  EXPECT_EQ(out[1].channel, 43);
+  EXPECT_EQ(LimitCheckText(out[1].check), "above warning high 2.30");
+  EXPECT_EQ(out[2].channel, 44);
+
+  // Without the derived channels their lines are ones that cannot be read.
+  EXPECT_EQ(
+      ParseLimits("battery_power = warning 0..1\n43 = warning 0..1", "l").problems,
+      (std::vector<std::string>{"l line 1: no channel \"battery_power\": channels are 0 to 42",
+                                "l line 2: no channel \"43\": channels are 0 to 42"}));
 }
 
 }  // namespace

@@ -76,18 +76,12 @@ void TrendChart::ShowSeriesAndAxes() {
     QCPAxis* axis = ValueAxis(series.axis);
     graph->setValueAxis(axis);
     graph->setPen(QPen(QColor::fromRgb(SeriesColour(i + 1)), 2));
-    graph->setName(FromBytes(std::string(Channel(series.channel).caption)) +
-                   (Channel(series.channel).unit.empty()
-                        ? QString()
-                        : " (" + FromBytes(std::string(Channel(series.channel).unit)) + ")"));
+    graph->setName(FromBytes(CaptionWithUnit(chart.table, series.channel)));
     onAxis[static_cast<std::size_t>(series.axis)].push_back(TimeAxis() ? &series.timeValues
                                                                        : &series.values);
   }
   if (several && hidden(chart.channel)) line_->setVisible(false);
-  const ChannelInfo& selected = Channel(chart.channel);
-  line_->setName(
-      FromBytes(std::string(selected.caption)) +
-      (selected.unit.empty() ? QString() : " (" + FromBytes(std::string(selected.unit)) + ")"));
+  line_->setName(FromBytes(CaptionWithUnit(chart.table, chart.channel)));
   SetValueRange(yAxis, onAxis[0], chart.style == ChartData::Style::Bars,
                 chart.wholeNumbers && onAxis[0].size() == 1);
   for (int a = 1; a < 3; ++a) {

@@ -26,15 +26,15 @@ std::string Listed(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string UnitName(int channel) {
-  const std::string_view unit = Channel(channel).unit;
+std::string UnitName(int channel, const ChannelTable& table) {
+  const std::string_view unit = table.Unit(channel);
   return unit.empty() ? std::string("no unit") : std::string(unit);
 }
 
-AxisPlan PlanAxes(std::span<const int> channels) {
+AxisPlan PlanAxes(std::span<const int> channels, const ChannelTable& table) {
   AxisPlan plan;
   for (const int channel : channels) {
-    const std::string unit(Channel(channel).unit);
+    const std::string unit(table.Unit(channel));
     auto at = std::find(plan.units.begin(), plan.units.end(), unit);
     if (at == plan.units.end()) {
       if (plan.units.size() == kMostChartAxes) {
@@ -51,17 +51,18 @@ AxisPlan PlanAxes(std::span<const int> channels) {
   return plan;
 }
 
-std::string AxisTitleOf(std::span<const int> channels, const AxisPlan& plan, int axis) {
+std::string AxisTitleOf(std::span<const int> channels, const AxisPlan& plan, int axis,
+                        const ChannelTable& table) {
   std::string captions;
   for (std::size_t i = 0; i < channels.size() && i < plan.axisOf.size(); ++i) {
     if (plan.axisOf[i] != axis) continue;
-    captions += (captions.empty() ? "" : ", ") + std::string(Channel(channels[i]).caption);
+    captions += (captions.empty() ? "" : ", ") + std::string(table.Caption(channels[i]));
   }
   const std::string& unit = plan.units[static_cast<std::size_t>(axis)];
   return unit.empty() ? captions : captions + " (" + unit + ")";
 }
 
-ChannelsChange ToggleChannel(std::vector<int> channels, int channel) {
+ChannelsChange ToggleChannel(std::vector<int> channels, int channel, const ChannelTable& table) {
   ChannelsChange change;
   const auto at = std::find(channels.begin(), channels.end(), channel);
   if (at != channels.end()) {
@@ -77,7 +78,7 @@ ChannelsChange ToggleChannel(std::vector<int> channels, int channel) {
   }
   std::vector<int> added = channels;
   added.push_back(channel);
-  const AxisPlan plan = PlanAxes(added);
+  const AxisPlan plan = PlanAxes(added, table);
   if (!plan.refusal.empty()) {
     change.refusal = plan.refusal;
     change.channels = std::move(channels);
@@ -87,14 +88,14 @@ ChannelsChange ToggleChannel(std::vector<int> channels, int channel) {
   return change;
 }
 
-std::vector<int> WithSelected(std::vector<int> channels, int selected) {
+std::vector<int> WithSelected(std::vector<int> channels, int selected, const ChannelTable& table) {
   // The selected channel takes the first place; the one there before was
   // on the chart only as the selected one.
   if (!channels.empty()) channels.erase(channels.begin());
   channels.erase(std::remove(channels.begin(), channels.end(), selected), channels.end());
   channels.insert(channels.begin(), selected);
   // A selected channel of a fourth unit, or a ninth: it alone.
-  if (channels.size() > kMostChartChannels || !PlanAxes(channels).refusal.empty()) {
+  if (channels.size() > kMostChartChannels || !PlanAxes(channels, table).refusal.empty()) {
     return {selected};
   }
   return channels;
@@ -114,7 +115,7 @@ std::vector<ChartSet> BuiltInChartSets() {
           {"Solar Panels", {35, 36, 37, 38, 39, 40}}};
 }
 
-std::optional<ChartSet> ParseChartSet(std::string_view text) {
+std::optional<ChartSet> ParseChartSet(std::string_view text, const ChannelTable& table) {
   const std::size_t colon = text.find(':');
   if (colon == std::string_view::npos) return std::nullopt;
   ChartSet set;
@@ -127,8 +128,7 @@ std::optional<ChartSet> ParseChartSet(std::string_view text) {
     rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     int channel = -1;
     const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), channel);
-    if (error != std::errc() || end != item.data() + item.size() || channel < 0 ||
-        channel >= kChannelCount) {
+    if (error != std::errc() || end != item.data() + item.size() || !table.Has(channel)) {
       return std::nullopt;
     }
     if (std::find(set.channels.begin(), set.channels.end(), channel) == set.channels.end()) {
@@ -136,7 +136,7 @@ std::optional<ChartSet> ParseChartSet(std::string_view text) {
     }
   }
   if (set.channels.empty() || set.channels.size() > kMostChartChannels ||
-      !PlanAxes(set.channels).refusal.empty()) {
+      !PlanAxes(set.channels, table).refusal.empty()) {
     return std::nullopt;
   }
   return set;

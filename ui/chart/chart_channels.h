@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "decoding/channel_table.h"
+
 namespace vormak {
 
 // The channels a chart holds, the selected one first, and the y axes they
@@ -19,7 +21,7 @@ inline constexpr std::size_t kDefaultComparedPasses = 3;
 inline constexpr std::size_t kMostChartAxes = 3;
 
 // A channel's unit as an axis names it: "V", or "no unit".
-std::string UnitName(int channel);
+std::string UnitName(int channel, const ChannelTable& table = ChannelTable());
 
 // Each channel's axis (0 left, 1 right, 2 outer right) and each axis' unit,
 // in the order the units first come; or why the channels do not fit.
@@ -28,10 +30,11 @@ struct AxisPlan {
   std::vector<std::string> units;  // per axis: the unit as the channel has it ("" for none)
   std::string refusal;             // empty when they fit
 };
-AxisPlan PlanAxes(std::span<const int> channels);
+AxisPlan PlanAxes(std::span<const int> channels, const ChannelTable& table = ChannelTable());
 
 // "Battery Volt, Bus Voltage (V)": an axis' title, its captions and unit.
-std::string AxisTitleOf(std::span<const int> channels, const AxisPlan& plan, int axis);
+std::string AxisTitleOf(std::span<const int> channels, const AxisPlan& plan, int axis,
+                        const ChannelTable& table = ChannelTable());
 
 // The chart's channels with `channel` added, or taken off when it is there
 // (the selected one stays); or why not: "the chart has axes for V, mA and
@@ -40,11 +43,13 @@ struct ChannelsChange {
   std::vector<int> channels;
   std::string refusal;
 };
-ChannelsChange ToggleChannel(std::vector<int> channels, int channel);
+ChannelsChange ToggleChannel(std::vector<int> channels, int channel,
+                             const ChannelTable& table = ChannelTable());
 
 // The chart's channels with `selected` in the first place, instead of the
 // one selected before; the others kept in the order added.
-std::vector<int> WithSelected(std::vector<int> channels, int selected);
+std::vector<int> WithSelected(std::vector<int> channels, int selected,
+                              const ChannelTable& table = ChannelTable());
 
 // Colours safe for the colour-blind, the selected channel's first: as
 // 0xRRGGBB.
@@ -60,7 +65,9 @@ struct ChartSet {
 std::vector<ChartSet> BuiltInChartSets();
 // A set as conf.ini keeps it; nothing when it is no set (no name, a number
 // that is no channel, no channel, more than 8, or units that do not fit).
-std::optional<ChartSet> ParseChartSet(std::string_view text);
+// Derived channels only where `table` has them.
+std::optional<ChartSet> ParseChartSet(std::string_view text,
+                                      const ChannelTable& table = ChannelTable());
 std::string ChartSetText(const ChartSet& set);
 // The sets that come with the program, then the user's; a user's set of a
 // built-in set's name replaces it.

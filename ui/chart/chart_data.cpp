@@ -28,6 +28,11 @@ int LabelStep(int visibleRows, int leastStep, int axisPixels, int labelPixels) {
 
 bool WholeNumberChannel(int channel) { return Channel(channel).scale == scaling::Raw; }
 
+std::string CaptionWithUnit(const ChannelTable& table, int channel) {
+  const std::string_view unit = table.Unit(channel);
+  return std::string(table.Caption(channel)) + (unit.empty() ? "" : " (" + std::string(unit) + ")");
+}
+
 namespace {
 
 // A channel's values in table order, and in time order where `order` is
@@ -37,8 +42,8 @@ struct ChannelValues {
   LargeVector<double> timeValues;
   ValueBlocks blocks, timeBlocks;
 };
-ChannelValues ValuesOf(const BeaconDecoder& decoder, int channel, const TimeOrder* order,
-                       ChartData* reuse) {
+ChannelValues ValuesOf(const BeaconDecoder& decoder, const ChannelTable& table, int channel,
+                       const TimeOrder* order, ChartData* reuse) {
   ChannelValues out;
   const bool same = reuse != nullptr && reuse->tableId == decoder.TableId() &&
                     reuse->rowCount == decoder.RecordCount();
@@ -72,10 +77,7 @@ ChannelValues ValuesOf(const BeaconDecoder& decoder, int channel, const TimeOrde
   const auto rows = static_cast<std::size_t>(decoder.RecordCount());
   if (out.values.size() != rows) {
     out.values.resize(rows);
-    const ChannelFunction value = ChannelDecoder(channel);
-    for (std::size_t r = 0; r < rows; ++r) {
-      out.values[r] = value(decoder.Bytes(static_cast<int>(r) + 1));
-    }
+    table.Values(decoder, channel, 1, {out.values.data(), rows});
     out.blocks = {};
   }
   if (out.blocks.empty()) out.blocks = BlocksOf({out.values.data(), out.values.size()});
@@ -96,13 +98,14 @@ ChannelValues ValuesOf(const BeaconDecoder& decoder, int channel, const TimeOrde
 
 ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, ChartData::Axis axis,
                          std::shared_ptr<const TimeOrder> order, const LimitSet* limitSet,
-                         ChartData* reuse) {
+                         ChartData* reuse, const ChannelTable& table) {
   ChartData data;
+  data.table = table;
   data.style = bars ? ChartData::Style::Bars : ChartData::Style::Line;
   data.axis = axis;
   data.penWidth = bars ? 1.0f : 30.0f;
   data.channel = channel;
-  data.wholeNumbers = WholeNumberChannel(channel);
+  data.wholeNumbers = table.WholeNumbers(channel);
   data.rowCount = decoder.RecordCount();
   data.autoScale = data.rowCount <= kAutoScaleRows;
   data.step = data.autoScale ? 0 : CategoryStep(data.rowCount);
@@ -110,7 +113,7 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, C
   if (axis != ChartData::Axis::Records) {
     data.order = TimeOrderOf(decoder, std::move(order), TimeSourceOf(axis));
   }
-  ChannelValues values = ValuesOf(decoder, channel, data.order.get(), reuse);
+  ChannelValues values = ValuesOf(decoder, table, channel, data.order.get(), reuse);
   data.values = std::move(values.values);
   data.timeValues = std::move(values.timeValues);
   data.blocks = std::move(values.blocks);
@@ -152,22 +155,23 @@ ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars, C
 }
 
 ChartData BuildAgainstData(const BeaconDecoder& decoder, int yChannel, int xChannel,
-                           const LimitSet* limits, ChartData* reuse) {
+                           const LimitSet* limits, ChartData* reuse, const ChannelTable& table) {
   ChartData data =
-      BuildChartData(decoder, yChannel, false, ChartData::Axis::Records, {}, limits, reuse);
+      BuildChartData(decoder, yChannel, false, ChartData::Axis::Records, {}, limits, reuse, table);
   data.kind = ChartData::Kind::Against;
   data.style = ChartData::Style::Line;
   data.xChannel = xChannel;
-  data.xValues = ValuesOf(decoder, xChannel, nullptr, reuse).values;
+  data.xValues = ValuesOf(decoder, table, xChannel, nullptr, reuse).values;
   if (limits != nullptr && (*limits)[xChannel]) data.xLimits = *(*limits)[xChannel];
   return data;
 }
 
 ChartData BuildPassesData(const BeaconDecoder& decoder, int channel, std::size_t count,
                           std::optional<std::pair<double, double>> view,
-                          std::shared_ptr<const TimeOrder> order, ChartData* reuse) {
+                          std::shared_ptr<const TimeOrder> order, ChartData* reuse,
+                          const ChannelTable& table) {
   ChartData data = BuildChartData(decoder, channel, false, ChartData::Axis::Time, std::move(order),
-                                  nullptr, reuse);
+                                  nullptr, reuse, table);
   data.kind = ChartData::Kind::Passes;
   data.style = ChartData::Style::Line;
   const auto& times = data.order->times;
@@ -180,20 +184,20 @@ ChartData BuildPassesData(const BeaconDecoder& decoder, int channel, std::size_t
 
 ChartData BuildChartData(const BeaconDecoder& decoder, std::span<const int> channels, bool bars,
                          ChartData::Axis axis, std::shared_ptr<const TimeOrder> order,
-                         const LimitSet* limits, ChartData* reuse) {
+                         const LimitSet* limits, ChartData* reuse, const ChannelTable& table) {
   if (channels.empty()) {
-    return BuildChartData(decoder, 0, bars, axis, std::move(order), limits, reuse);
+    return BuildChartData(decoder, 0, bars, axis, std::move(order), limits, reuse, table);
   }
-  const AxisPlan plan = PlanAxes(channels);
+  const AxisPlan plan = PlanAxes(channels, table);
   const std::size_t shown = std::min(channels.size(), plan.axisOf.size());
   ChartData data = BuildChartData(decoder, channels[0], bars && shown == 1, axis, std::move(order),
-                                  limits, reuse);
+                                  limits, reuse, table);
   if (shown == 1) return data;
   for (std::size_t i = 1; i < shown; ++i) {
     ChartSeries series;
     series.channel = channels[i];
     series.axis = plan.axisOf[i];
-    ChannelValues values = ValuesOf(decoder, series.channel, data.order.get(), reuse);
+    ChannelValues values = ValuesOf(decoder, table, series.channel, data.order.get(), reuse);
     series.values = std::move(values.values);
     series.timeValues = std::move(values.timeValues);
     series.blocks = std::move(values.blocks);
@@ -201,7 +205,8 @@ ChartData BuildChartData(const BeaconDecoder& decoder, std::span<const int> chan
     data.overlays.push_back(std::move(series));
   }
   for (std::size_t a = 0; a < plan.units.size(); ++a) {
-    data.axisTitles.push_back(AxisTitleOf(channels.subspan(0, shown), plan, static_cast<int>(a)));
+    data.axisTitles.push_back(
+        AxisTitleOf(channels.subspan(0, shown), plan, static_cast<int>(a), table));
   }
   return data;
 }

@@ -10,6 +10,7 @@
 
 #include "decoding/beacon_decoder.h"
 #include "decoding/channel_limits.h"
+#include "decoding/channel_table.h"
 #include "decoding/large_page_allocator.h"
 #include "ui/chart/reduction.h"
 #include "ui/chart/time_axis.h"
@@ -46,6 +47,7 @@ struct ChartData {
   bool autoScale = true;      // up to 40 rows the chart spaces its labels itself
   int step = 0;               // otherwise one label and tick mark every `step` rows
   int channel = 0;
+  ChannelTable table;         // what names the channels, derived ones too
   bool wholeNumbers = false;  // whole numbers or names: ticks on whole numbers only
   // On large pages: a fresh megabyte costs hundreds of page faults otherwise.
   LargeVector<double> values;
@@ -100,6 +102,10 @@ int LabelStep(int visibleRows, int leastStep, int axisPixels, int labelPixels);
 // Channels whose values are whole numbers or names.
 bool WholeNumberChannel(int channel);
 
+// "Battery Volt (V)", "Battery Power (W)": a channel as legends and axis
+// titles name it, in UTF-8.
+std::string CaptionWithUnit(const ChannelTable& table, int channel);
+
 // One channel over the table. On the time axis, `order` is the table's time
 // order if known (it is worked out when not). With limits for the channel,
 // each of the mission's records gets its level; others stay in limits.
@@ -108,22 +114,26 @@ bool WholeNumberChannel(int channel);
 ChartData BuildChartData(const BeaconDecoder& decoder, int channel, bool bars,
                          ChartData::Axis axis = ChartData::Axis::Records,
                          std::shared_ptr<const TimeOrder> order = {},
-                         const LimitSet* limits = nullptr, ChartData* reuse = nullptr);
+                         const LimitSet* limits = nullptr, ChartData* reuse = nullptr,
+                         const ChannelTable& table = ChannelTable());
 // The selected channel (y) against another (x), a point per record.
 ChartData BuildAgainstData(const BeaconDecoder& decoder, int yChannel, int xChannel,
-                           const LimitSet* limits = nullptr, ChartData* reuse = nullptr);
+                           const LimitSet* limits = nullptr, ChartData* reuse = nullptr,
+                           const ChannelTable& table = ChannelTable());
 // The selected channel over the last `count` passes with a record from
 // `lower` to `upper` (seconds; all for none), each against the minutes since
 // its first beacon.
 ChartData BuildPassesData(const BeaconDecoder& decoder, int channel, std::size_t count,
                           std::optional<std::pair<double, double>> view,
-                          std::shared_ptr<const TimeOrder> order = {}, ChartData* reuse = nullptr);
+                          std::shared_ptr<const TimeOrder> order = {}, ChartData* reuse = nullptr,
+                          const ChannelTable& table = ChannelTable());
 
 // Several channels, the selected one first, each against its unit's axis
 // (channels that do not fit an axis are left off).
 ChartData BuildChartData(const BeaconDecoder& decoder, std::span<const int> channels, bool bars,
                          ChartData::Axis axis = ChartData::Axis::Records,
                          std::shared_ptr<const TimeOrder> order = {},
-                         const LimitSet* limits = nullptr, ChartData* reuse = nullptr);
+                         const LimitSet* limits = nullptr, ChartData* reuse = nullptr,
+                         const ChannelTable& table = ChannelTable());
 
 }  // namespace vormak

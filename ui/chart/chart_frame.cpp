@@ -57,11 +57,20 @@ void ChartFrame::NameChannel(const QString& caption, const QString& captionWithU
 namespace {
 
 // "7.812 V", "3 (nominal)": a value as its box shows it, with the unit.
-QString ShownValue(const BeaconDecoder& decoder, int record, int channel, char decimalSeparator) {
-  const double value = decoder.Value(record, channel);
+QString ShownValue(const BeaconDecoder& decoder, const ChannelTable& table, int record, int channel,
+                   char decimalSeparator) {
+  const double value = table.Value(decoder, record, channel);
+  const std::string_view unit = table.Unit(channel);
+  if (table.IsExtra(channel)) {
+    // Two decimals, as its box shows it; none for no value.
+    QString text = std::isnan(value) ? QString("no value")
+                                     : FromBytes(FormatTwoDecimals(value, decimalSeparator));
+    if (!std::isnan(value) && !unit.empty()) text += " " + FromBytes(std::string(unit));
+    return text;
+  }
   const RenderedValue shown = RenderValue(channel, value, decimalSeparator);
   QString text = FromBytes(shown.text.value_or(FormatNumber(value, decimalSeparator)));
-  if (!Channel(channel).unit.empty()) text += " " + FromBytes(Channel(channel).unit);
+  if (!unit.empty()) text += " " + FromBytes(std::string(unit));
   if (shown.toolTip) text += " (" + FromBytes(*shown.toolTip) + ")";
   return text;
 }
@@ -74,23 +83,22 @@ QString ChartFrame::DescribeRecord(const BeaconDecoder& decoder, int record,
   const ChartData& shown = chart_->Shown();
   const std::string time = decoder.RxTime(record);
   QString text = QString("Record %1\n%2\n").arg(record).arg(FromBytes(time.substr(0, 19)));
+  const ChannelTable& table = shown.table;
+  const auto named = [&](int channel) {
+    return FromBytes(std::string(table.Caption(channel))) + ": " +
+           ShownValue(decoder, table, record, channel, decimalSeparator);
+  };
   if (shown.kind == ChartData::Kind::Against) {
     // Both coordinates of the point.
-    return text + FromBytes(Channel(shown.channel).caption) + ": " +
-           ShownValue(decoder, record, shown.channel, decimalSeparator) + "\n" +
-           FromBytes(Channel(shown.xChannel).caption) + ": " +
-           ShownValue(decoder, record, shown.xChannel, decimalSeparator);
+    return text + named(shown.channel) + "\n" + named(shown.xChannel);
   }
-  if (shown.overlays.empty())
-    return text + ShownValue(decoder, record, shown.channel, decimalSeparator);
+  if (shown.overlays.empty()) {
+    return text + ShownValue(decoder, table, record, shown.channel, decimalSeparator);
+  }
   // Every series' value at the record, each named.
   QStringList values;
-  values << FromBytes(Channel(shown.channel).caption) + ": " +
-                ShownValue(decoder, record, shown.channel, decimalSeparator);
-  for (const ChartSeries& series : shown.overlays) {
-    values << FromBytes(Channel(series.channel).caption) + ": " +
-                  ShownValue(decoder, record, series.channel, decimalSeparator);
-  }
+  values << named(shown.channel);
+  for (const ChartSeries& series : shown.overlays) values << named(series.channel);
   return text + values.join("\n");
 }
 
@@ -175,22 +183,23 @@ void ChartFrame::ComparePasses(std::size_t count, std::uint64_t table) {
 QString ChartFrame::Title() const {
   const ChartData& shown = chart_->Shown();
   if (shown.kind == ChartData::Kind::Against) {
-    return QString::fromStdString(AgainstTitle(shown.channel, shown.xChannel));
+    return QString::fromStdString(AgainstTitle(shown.channel, shown.xChannel, table_));
   }
   if (shown.kind == ChartData::Kind::Passes) {
-    return QString::fromStdString(PassesTitle(shown.channel, shown.passes.size()));
+    return QString::fromStdString(PassesTitle(shown.channel, shown.passes.size(), table_));
   }
   const bool set = !setName_.empty() && channels_ == setChannels_;
-  return QString::fromStdString(ChartTitleOf(channels_, set ? setName_ : std::string()));
+  return QString::fromStdString(ChartTitleOf(channels_, set ? setName_ : std::string(), table_));
 }
 
 QString ChartFrame::FileName() const {
   const bool set = !setName_.empty() && channels_ == setChannels_;
-  return set ? QString::fromStdString(setName_) : FromBytes(Channel(channels_.front()).caption);
+  return set ? QString::fromStdString(setName_)
+             : FromBytes(std::string(table_.Caption(channels_.front())));
 }
 
 std::string ChartFrame::ToggleChannel(int channel) {
-  ChannelsChange change = vormak::ToggleChannel(channels_, channel);
+  ChannelsChange change = vormak::ToggleChannel(channels_, channel, table_);
   channels_ = std::move(change.channels);
   return change.refusal;
 }
@@ -200,14 +209,14 @@ std::string ChartFrame::SetChannels(std::vector<int> channels) {
   if (channels.size() > kMostChartChannels) {
     return "the chart holds " + std::to_string(kMostChartChannels) + " channels at most";
   }
-  if (const AxisPlan plan = PlanAxes(channels); !plan.refusal.empty()) return plan.refusal;
+  if (const AxisPlan plan = PlanAxes(channels, table_); !plan.refusal.empty()) return plan.refusal;
   channels_ = std::move(channels);
   setName_.clear();
   return {};
 }
 
 void ChartFrame::Draw(const BeaconDecoder& decoder, int channel) {
-  channels_ = WithSelected(channels_, channel);
+  channels_ = WithSelected(channels_, channel, table_);
   if (kind_ == ChartData::Kind::Against && against_ == channel) kind_ = ChartData::Kind::Trend;
   // Another table: its last passes.
   if (passesTable_ != decoder.TableId()) passesView_.reset();
@@ -215,10 +224,10 @@ void ChartFrame::Draw(const BeaconDecoder& decoder, int channel) {
   ChartData drawn = chart_->TakeShown();
   ChartData data =
       kind_ == ChartData::Kind::Against
-          ? BuildAgainstData(decoder, channel, against_, limits_, &drawn)
+          ? BuildAgainstData(decoder, channel, against_, limits_, &drawn, table_)
       : kind_ == ChartData::Kind::Passes
-          ? BuildPassesData(decoder, channel, passes_, passesView_, Order(decoder), &drawn)
-          : BuildChartData(decoder, channels_, Bars(), axis_, order_, limits_, &drawn);
+          ? BuildPassesData(decoder, channel, passes_, passesView_, Order(decoder), &drawn, table_)
+          : BuildChartData(decoder, channels_, Bars(), axis_, order_, limits_, &drawn, table_);
   if (data.order) order_ = data.order;
   // Bars or line is the trend's choice only.
   check1_->setEnabled(kind_ == ChartData::Kind::Trend);

@@ -68,6 +68,9 @@ class ChartFrame : public QObject {
   void SetAxis(ChartData::Axis axis) { axis_ = axis; }
   // The limits the chart shows the channel against; not owned.
   void SetLimits(const LimitSet* limits) { limits_ = limits; }
+  // The channels it names, the derived ones after the 43.
+  void SetChannelTable(const ChannelTable& table) { table_ = table; }
+  const ChannelTable& Table() const { return table_; }
   // Along reception times or the records, drawn again; false when it was so.
   bool SwitchAxis(ChartData::Axis axis, const BeaconDecoder& decoder, int channel);
   ChartData::Axis Axis() const { return axis_; }
@@ -92,6 +95,7 @@ class ChartFrame : public QObject {
   std::vector<int> setChannels_;
   ChartData::Axis axis_ = ChartData::Axis::Records;
   const LimitSet* limits_ = nullptr;
+  ChannelTable table_;
   std::shared_ptr<const TimeOrder> order_;  // worked out once for a table
 };
 

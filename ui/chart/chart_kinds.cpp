@@ -73,10 +73,7 @@ void TrendChart::ShowKind() {
   for (QCPGraph* graph : overlayLines_) graph->setVisible(false);
   for (int a = 1; a < 3; ++a) ValueAxis(a)->setVisible(false);
   // Both axes say what they show, on screen too: the picture is no trend.
-  const ChannelInfo& y = Channel(shown_.channel);
-  yAxis->setLabel(
-      QString::fromStdString(std::string(y.caption)) +
-      (y.unit.empty() ? QString() : " (" + QString::fromStdString(std::string(y.unit)) + ")"));
+  yAxis->setLabel(QString::fromStdString(CaptionWithUnit(shown_.table, shown_.channel)));
   if (numberTicker_.isNull()) numberTicker_.reset(new QCPAxisTicker);
   xAxis->setTicker(numberTicker_);
   xAxis->setNumberFormat("g");

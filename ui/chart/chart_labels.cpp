@@ -79,9 +79,7 @@ void TrendChart::UpdateTimeLabels() {
 
 QString TrendChart::AxisTitle() const {
   if (shown_.kind == ChartData::Kind::Against) {
-    const ChannelInfo& x = Channel(shown_.xChannel);
-    return QString::fromStdString(std::string(x.caption)) +
-           (x.unit.empty() ? QString() : " (" + QString::fromStdString(std::string(x.unit)) + ")");
+    return QString::fromStdString(CaptionWithUnit(shown_.table, shown_.xChannel));
   }
   if (shown_.kind == ChartData::Kind::Passes) return "minutes since the pass's first beacon";
   if (!TimeAxis()) return "record (reception time, UTC)";

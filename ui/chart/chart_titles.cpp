@@ -11,25 +11,24 @@ std::string ChartTitle(std::string_view caption, std::string_view unit) {
   return title;
 }
 
-std::string ChartTitleOf(std::span<const int> channels, std::string_view setName) {
-  if (channels.size() == 1) {
-    return ChartTitle(Channel(channels[0]).caption, Channel(channels[0]).unit);
-  }
+std::string ChartTitleOf(std::span<const int> channels, std::string_view setName,
+                         const ChannelTable& table) {
+  if (channels.size() == 1) return ChartTitle(table.Caption(channels[0]), table.Unit(channels[0]));
   if (!setName.empty()) return "VORMAK-1 \u2014 " + std::string(setName);
   std::string title = "VORMAK-1 \u2014 ";
   for (std::size_t i = 0; i < channels.size(); ++i) {
-    title += (i == 0 ? "" : ", ") + std::string(Channel(channels[i]).caption);
+    title += (i == 0 ? "" : ", ") + std::string(table.Caption(channels[i]));
   }
   return title;
 }
 
-std::string AgainstTitle(int yChannel, int xChannel) {
-  return "VORMAK-1 \u2014 " + std::string(Channel(yChannel).caption) + " against " +
-         std::string(Channel(xChannel).caption);
+std::string AgainstTitle(int yChannel, int xChannel, const ChannelTable& table) {
+  return "VORMAK-1 \u2014 " + std::string(table.Caption(yChannel)) + " against " +
+         std::string(table.Caption(xChannel));
 }
 
-std::string PassesTitle(int channel, std::size_t passes) {
-  return "VORMAK-1 \u2014 " + std::string(Channel(channel).caption) + ", last " +
+std::string PassesTitle(int channel, std::size_t passes, const ChannelTable& table) {
+  return "VORMAK-1 \u2014 " + std::string(table.Caption(channel)) + ", last " +
          std::to_string(passes) + (passes == 1 ? " pass" : " passes");
 }
 

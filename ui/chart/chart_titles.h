@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "decoding/channel_table.h"
+
 namespace vormak {
 
 // What a saved chart says of itself, in UTF-8: "VORMAK-1 — Battery Volt (V)",
@@ -14,11 +16,13 @@ std::string ChartTitle(std::string_view caption, std::string_view unit);
 // The title of a chart of several channels: "VORMAK-1 — Power" for a set,
 // else "VORMAK-1 — Battery Volt, TX Curr" (the selected one first); one
 // channel as ChartTitle.
-std::string ChartTitleOf(std::span<const int> channels, std::string_view setName);
+std::string ChartTitleOf(std::span<const int> channels, std::string_view setName,
+                         const ChannelTable& table = ChannelTable());
 // "VORMAK-1 — Battery Volt against Battery Curr": the channel up first.
-std::string AgainstTitle(int yChannel, int xChannel);
+std::string AgainstTitle(int yChannel, int xChannel, const ChannelTable& table = ChannelTable());
 // "VORMAK-1 — Battery Volt, last 3 passes"
-std::string PassesTitle(int channel, std::size_t passes);
+std::string PassesTitle(int channel, std::size_t passes,
+                        const ChannelTable& table = ChannelTable());
 // "saved 2026-12-13 16:40 UTC"
 std::string SavedLine(std::int64_t nowSeconds);
 // Where a chart of a channel is proposed: beside the input, named after it

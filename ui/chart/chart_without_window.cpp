@@ -10,6 +10,7 @@
 #include "ui/settings/user_settings.h"
 #include "ui/window/form_look.h"
 #include "ui/window/qt_text.h"
+#include "ui/window/window_derived.h"
 #include "ui/window/window_limits.h"
 
 namespace vormak {
@@ -42,15 +43,24 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
     say(DroppedBeaconsText(load.droppedBeacons, decoder.MaxRecords(), kRaiseLimit));
   }
 
-  // The chart as the window would draw it, limits and all.
+  // The chart as the window would draw it, derived channels, limits and all.
+  WindowDerived derived(programFolder, settingsFolder);
+  for (const QString& problem : derived.Read()) say(ToBytes(problem));
+  const ChannelTable table(derived.Channels());
+  ChartRequest resolved = request;
+  if (const std::string problem = ResolveChartChannels(resolved, table); !problem.empty()) {
+    say(problem);
+    std::fprintf(errors, "Try 'vormak-decoder --help'.\n");
+    return kChartUsageError;
+  }
   WindowLimits limits(programFolder, settingsFolder);
-  for (const QString& problem : limits.Read()) say(ToBytes(problem));
+  for (const QString& problem : limits.Read(derived.Channels())) say(ToBytes(problem));
 
   // The channels: as given, or a set's (one of the user's, or built in).
-  std::vector<int> channels = request.channels;
+  std::vector<int> channels = resolved.channels;
   std::string setName;
   if (!request.set.empty()) {
-    const std::vector<ChartSet> sets = AllChartSets(settings.ChartSets());
+    const std::vector<ChartSet> sets = AllChartSets(settings.ChartSets(table));
     const auto set = std::find_if(sets.begin(), sets.end(),
                                   [&request](const ChartSet& s) { return s.name == request.set; });
     if (set == sets.end()) {
@@ -66,28 +76,29 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
 
   TrendChart chart;
   chart.setFont(WindowFont(kDesignPoints));
-  const ChannelInfo& channel = Channel(channels.front());
-  const QString caption = FromBytes(channel.caption), unit = FromBytes(channel.unit);
+  const QString caption = FromBytes(std::string(table.Caption(channels.front())));
+  const QString unit = FromBytes(std::string(table.Unit(channels.front())));
   chart.resize(request.width, request.height);
   std::string titleText;
-  if (request.against) {
-    chart.Draw(BuildAgainstData(decoder, channels.front(), *request.against, &limits.Limits()));
-    titleText = AgainstTitle(channels.front(), *request.against);
+  if (resolved.against) {
+    chart.Draw(BuildAgainstData(decoder, channels.front(), *resolved.against, &limits.Limits(),
+                                nullptr, table));
+    titleText = AgainstTitle(channels.front(), *resolved.against, table);
   } else if (request.passes) {
     chart.Draw(BuildPassesData(decoder, channels.front(), static_cast<std::size_t>(*request.passes),
-                               std::nullopt));
+                               std::nullopt, {}, nullptr, table));
     if (chart.Shown().passes.empty()) {
       say("no pass to compare: no record has a reception time");
       return 1;
     }
-    titleText = PassesTitle(channels.front(), chart.Shown().passes.size());
+    titleText = PassesTitle(channels.front(), chart.Shown().passes.size(), table);
   } else {
     chart.Draw(BuildChartData(decoder, channels, !request.line,
                               request.obcAxis    ? ChartData::Axis::OnBoard
                               : request.timeAxis ? ChartData::Axis::Time
                                                  : ChartData::Axis::Records,
-                              {}, &limits.Limits()));
-    titleText = ChartTitleOf(channels, setName);
+                              {}, &limits.Limits(), nullptr, table));
+    titleText = ChartTitleOf(channels, setName, table);
   }
   const QString title = QString::fromStdString(titleText);
   // The title lines take their room from the picture's height.

@@ -34,10 +34,10 @@ std::string UserSettings::Station() const {
   return settings_.station.empty() ? DefaultStation() : settings_.station;
 }
 
-std::vector<ChartSet> UserSettings::ChartSets() const {
+std::vector<ChartSet> UserSettings::ChartSets(const ChannelTable& table) const {
   std::vector<ChartSet> sets;
   for (const std::string& text : settings_.chartSets) {
-    if (std::optional<ChartSet> set = ParseChartSet(text)) sets.push_back(std::move(*set));
+    if (std::optional<ChartSet> set = ParseChartSet(text, table)) sets.push_back(std::move(*set));
   }
   return sets;
 }

@@ -31,7 +31,8 @@ class UserSettings {
   MissionBeacons Mission() const { return MissionBeacons(settings_.beaconId); }
 
   // The user's chart sets (CHART_SET_1 …), and kept as these.
-  std::vector<ChartSet> ChartSets() const;
+  // The user's sets, with derived channels where `table` has them.
+  std::vector<ChartSet> ChartSets(const ChannelTable& table = ChannelTable()) const;
   void RememberChartSets(const std::vector<ChartSet>& sets);
 
   // Writes keys into the user's conf.ini: only their lines change.

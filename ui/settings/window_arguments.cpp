@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <limits>
 
 #include "archive/archive.h"
 #include "ui/chart/chart_channels.h"
@@ -35,7 +36,61 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
   return true;
 }
 
+// Could be a derived channel's number or key, which only the derived
+// channels' file says.
+bool MayBeDerived(std::string_view name) {
+  int number = 0;
+  if (ParseWhole(name, kChannelCount, std::numeric_limits<int>::max(), number)) return true;
+  if (name.empty() || (name.front() >= '0' && name.front() <= '9')) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
 }  // namespace
+
+std::string ResolveChartChannels(ChartRequest& chart, const ChannelTable& table,
+                                 bool derivedUnknown) {
+  const std::string range = "a channel from 0 to " + std::to_string(table.Count() - 1);
+  std::vector<int> channels;
+  for (const std::string& name : chart.channelNames) {
+    const std::optional<int> channel = table.Named(name);
+    if (!channel) {
+      if (derivedUnknown && MayBeDerived(name)) return {};
+      return "--channel takes " + range + " or its key, not \"" + name + "\"";
+    }
+    if (std::find(channels.begin(), channels.end(), *channel) == channels.end()) {
+      channels.push_back(*channel);
+    }
+  }
+  std::optional<int> against;
+  if (chart.againstName) {
+    against = table.Named(*chart.againstName);
+    if (!against) {
+      if (derivedUnknown && MayBeDerived(*chart.againstName)) return {};
+      return "--against takes " + range + " or its key, not \"" + *chart.againstName + "\"";
+    }
+  }
+  if (!channels.empty()) {
+    // The window's refusals: a ninth channel, a fourth unit.
+    if (channels.size() > kMostChartChannels) {
+      return "the chart holds " + std::to_string(kMostChartChannels) +
+             " channels; take one off first";
+    }
+    if (const AxisPlan plan = PlanAxes(channels, table); !plan.refusal.empty()) {
+      return plan.refusal;
+    }
+    chart.channels = channels;
+    chart.channel = channels.front();
+  }
+  if (against) {
+    if (*against == chart.channel) {
+      return "a channel against itself says nothing: --against another channel";
+    }
+    chart.against = against;
+  }
+  return {};
+}
 
 WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
   WindowArguments result;
@@ -144,27 +199,8 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
       result.error = "--size takes WIDTHxHEIGHT in pixels, each 64 to 10000, not \"" + *size + "\"";
     }
   }
-  if (result.error.empty() && !channels.empty()) {
-    chart.channels.clear();
-    for (const std::string& given : channels) {
-      int number = 0;
-      if (!ParseWhole(given, 0, 42, number)) {
-        result.error = "--channel takes a channel from 0 to 42, not \"" + given + "\"";
-        return result;
-      }
-      if (std::find(chart.channels.begin(), chart.channels.end(), number) == chart.channels.end()) {
-        chart.channels.push_back(number);
-      }
-    }
-    // The window's refusals: a ninth channel, a fourth unit.
-    if (chart.channels.size() > kMostChartChannels) {
-      result.error =
-          "the chart holds " + std::to_string(kMostChartChannels) + " channels; take one off first";
-    } else if (const AxisPlan plan = PlanAxes(chart.channels); !plan.refusal.empty()) {
-      result.error = plan.refusal;
-    }
-    chart.channel = chart.channels.front();
-  }
+  chart.channelNames = channels;
+  chart.againstName = against;
   if (set) chart.set = *set;
   if (result.error.empty() && (against || passes)) {
     // The other kinds: one channel, the selected one, against another or
@@ -172,25 +208,21 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
     int number = 0;
     if (against && passes) {
       result.error = "--against and --compare-passes exclude each other";
-    } else if (set || chart.channels.size() > 1) {
+    } else if (set || channels.size() > 1) {
       result.error = std::string(against ? "--against" : "--compare-passes") +
                      " draws one channel: give one --channel";
     } else if (timeAxis || obcAxis) {
       result.error = std::string(against ? "--against" : "--compare-passes") +
                      " has an axis of its own, not " + (timeAxis ? "--time-axis" : "--obc-axis");
-    } else if (against && !ParseWhole(*against, 0, 42, number)) {
-      result.error = "--against takes a channel from 0 to 42, not \"" + *against + "\"";
-    } else if (against && number == chart.channel) {
-      result.error = "a channel against itself says nothing: --against another channel";
     } else if (passes && !ParseWhole(*passes, 2, static_cast<int>(kMostComparedPasses), number)) {
       result.error = "--compare-passes takes 2 to " + std::to_string(kMostComparedPasses) +
                      " passes, not \"" + *passes + "\"";
-    } else if (against) {
-      chart.against = number;
-    } else {
+    } else if (passes) {
       chart.passes = number;
     }
   }
+  // Names only derived channels can have wait for them.
+  if (result.error.empty()) result.error = ResolveChartChannels(chart, ChannelTable(), true);
   if (result.error.empty()) result.chart = chart;
   return result;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "decoding/channel_table.h"
+
 namespace vormak {
 
 // A chart written without a window: `--save-chart PATH`.
@@ -12,9 +14,12 @@ struct ChartRequest {
   std::string path;              // .png, .svg or .pdf
   int channel = 5;               // the selected channel
   std::vector<int> channels{5};  // every --channel, the selected first
-  std::string set;               // --set NAME: its channels instead
-  std::optional<int> against;    // --against N: the channel across
-  std::optional<int> passes;     // --compare-passes K
+  // As given: numbers or keys, derived channels' too.
+  std::vector<std::string> channelNames;
+  std::optional<std::string> againstName;
+  std::string set;             // --set NAME: its channels instead
+  std::optional<int> against;  // --against N: the channel across
+  std::optional<int> passes;   // --compare-passes K
   bool timeAxis = false;
   bool obcAxis = false;  // against the on-board clock
   bool line = false;
@@ -36,6 +41,13 @@ struct WindowArguments {
 };
 
 WindowArguments ParseWindowArguments(const std::vector<std::string>& args);
+
+// The channels and the channel across of `chart` from the names given,
+// with the window's refusals (a ninth channel, a fourth unit, a channel
+// against itself); empty when usable. With `derivedUnknown`, a name that
+// only a derived channel could have is left for later.
+std::string ResolveChartChannels(ChartRequest& chart, const ChannelTable& table,
+                                 bool derivedUnknown = false);
 
 inline constexpr const char* kWindowUsage =
     "Usage: vormak-decoder [FILE...]\n"

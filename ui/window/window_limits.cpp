@@ -25,11 +25,11 @@ WindowLimits::WindowLimits(QString programFolder, QString settingsFolder)
     : programFile_(programFolder.isEmpty() ? QString() : programFolder + "/limits.ini"),
       userFile_(settingsFolder.isEmpty() ? QString() : settingsFolder + "/limits.ini") {}
 
-QStringList WindowLimits::Read() {
+QStringList WindowLimits::Read(const ExtraChannels* derived) {
   LimitSet set;
   for (const QString& file : {programFile_, userFile_}) {
     if (file.isEmpty() || !QFileInfo::exists(file)) continue;
-    set = WithUserLimits(set, ParseLimits(ReadText(file), ToPath(file)));
+    set = WithUserLimits(set, ParseLimits(ReadText(file), ToPath(file), derived));
   }
   set.mission = std::move(limits_.mission);
   limits_ = std::move(set);

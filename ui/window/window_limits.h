@@ -27,8 +27,9 @@ class WindowLimits {
  public:
   WindowLimits(QString programFolder, QString settingsFolder);
 
-  // Reads both files again; the lines that could not be read.
-  QStringList Read();
+  // Reads both files again, naming the derived channels `derived` has; the
+  // lines that could not be read.
+  QStringList Read(const ExtraChannels* derived = nullptr);
   // Whose beacons the limits are checked on.
   void SetMission(MissionBeacons mission) { limits_.mission = std::move(mission); }
   const LimitSet& Limits() const { return limits_; }
