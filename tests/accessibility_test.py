@@ -7,6 +7,7 @@ Usage: dbus-run-session -- xvfb-run -a accessibility_test.py WINDOW LOG CSV
 (CSV: what LOG decodes to, for the captions and the first record)."""
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -20,6 +21,8 @@ home = tempfile.mkdtemp()
 os.makedirs(os.path.join(home, ".config", "vormak-decoder"))
 with open(os.path.join(home, ".config", "vormak-decoder", "limits.ini"), "w") as limits:
     limits.write("8 = critical 7.85..8.6\n")  # the first record's 7.81 V lies below
+with open(os.path.join(home, ".config", "vormak-decoder", "derived.ini"), "w") as derived:
+    derived.write("Battery Power (W) = battery_volt * battery_curr / 1000\n")
 env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb",
            HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
 program = subprocess.Popen([window, log], env=env, stdout=subprocess.DEVNULL,
@@ -86,6 +89,16 @@ try:
               if role == "text" and name in captions and name != "Battery Volt"]
     if any("limit" in d for d in others):
         problems.append(f"values in limits said to be out: {[d for d in others if 'limit' in d]}")
+    # The derived channel: its group, option, value box and unit, as the grid's.
+    if not any(name == "Derived" for _, name, _ in found):
+        problems.append("no group named 'Derived'")
+    if ("radio button", "Battery Power") not in names:
+        problems.append("no option named 'Battery Power'")
+    if ("label", "Battery Power, unit W") not in names:
+        problems.append("no unit label 'Battery Power, unit W'")
+    power = [node for role, name, node in found if role == "text" and name == "Battery Power"]
+    if not power or not re.fullmatch(r"-?\d+\.\d\d", text_of(power[0])):
+        problems.append(f"Battery Power reads {text_of(power[0]) if power else None!r}")
 finally:
     program.terminate()
     program.wait(timeout=10)

@@ -24,6 +24,7 @@
 #include "ui/chart/trend_chart.h"
 #include "ui/dialogs/info_dialog.h"
 #include "ui/platform/qt_platform_services.h"
+#include "ui/window/form_look.h"
 #include "ui/window/main_window.h"
 #include "ui/window/message_log.h"
 
@@ -344,6 +345,51 @@ TEST_F(WindowTest, ExportsTheDerivedChannelsOfTheUsersFileAfterTheFortyThree) {
                      std::string(1, separator) + "91      W\r\n"),
             std::string::npos)
       << tlm;
+}
+
+TEST_F(WindowTest, ShowsTheDerivedChannelsUnderTheGridAndDrawsThem) {
+  test::WriteFile(settingsFolder_.path() / "derived.ini",
+                  test::ReadFile(test::DataPath("samples/derived.ini")) + "Nothing = 1 / 0\n");
+  test::WriteFile(settingsFolder_.path() / "limits.ini",
+                  std::string("battery_power = warning ..1.5\n"));
+  const std::filesystem::path kiss = data_ / "pass-kiss.kss";
+  std::filesystem::copy_file(test::DataPath("samples/pass-kiss.kss"), kiss);
+  OpenKiss({Q(kiss)});
+  const char separator = Window().View().DecimalSeparator();
+  const auto* frame = Find<QGroupBox>("FrameDerived");
+  EXPECT_EQ(frame->title(), "Derived");
+  EXPECT_FALSE(frame->isHidden());
+  // Between the grid and the chart, which moved down for it.
+  const auto* grid = Find<QGroupBox>("Frame2");
+  const auto* chart = Find<QGroupBox>("Frame1");
+  EXPECT_GT(frame->y(), grid->geometry().bottom());
+  EXPECT_GT(chart->y(), frame->geometry().bottom())
+      << frame->y() << " " << frame->height() << " " << grid->geometry().bottom();
+
+  const auto* power = Find<QLineEdit>("Text1_43");
+  EXPECT_EQ(power->text(), QString("\u25B2 1") + separator + "91");
+  EXPECT_EQ(power->accessibleName(), "Battery Power");
+  EXPECT_EQ(power->accessibleDescription(),
+            QString("Battery Power 1") + separator + "91 W, above warning high 1.5");
+  EXPECT_EQ(power->palette().color(QPalette::Base), kWarningBox);
+  EXPECT_EQ(Find<QLabel>("Label2_43")->text(), "W");
+  EXPECT_EQ(Find<QLineEdit>("Text1_46")->text(), "") << "no value: an empty box";
+  EXPECT_EQ(Find<QLabel>("Label2_46")->accessibleName(), "Nothing, no unit");
+  EXPECT_EQ(Window().Messages().UnreadProblems(), 0);
+
+  // Chosen like any channel: the chart draws it.
+  QTest::mouseClick(Find<QRadioButton>("Option1_44"), Qt::LeftButton);
+  EXPECT_EQ(Window().SelectedChannel(), 44);
+  const ChartData& shown = Window().Chart()->Shown();
+  EXPECT_EQ(shown.channel, 44);
+  ASSERT_EQ(shown.values.size(), static_cast<std::size_t>(Window().Decoder().RecordCount()));
+  EXPECT_DOUBLE_EQ(shown.values[0], -58);
+  EXPECT_FALSE(Find<QRadioButton>("Option1_8")->isChecked());
+  EXPECT_TRUE(Find<QRadioButton>("Option1_44")->isChecked());
+}
+
+TEST_F(WindowTest, HasNoDerivedGroupWithoutDerivedChannels) {
+  EXPECT_EQ(Window().findChild<QGroupBox*>("FrameDerived"), nullptr);
 }
 
 TEST_F(WindowTest, WritesExportsBesideTheLastFileRead) {

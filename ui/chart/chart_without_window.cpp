@@ -54,7 +54,8 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
     return kChartUsageError;
   }
   WindowLimits limits(programFolder, settingsFolder);
-  for (const QString& problem : limits.Read(derived.Channels())) say(ToBytes(problem));
+  limits.SetChannelTable(table);
+  for (const QString& problem : limits.Read()) say(ToBytes(problem));
 
   // The channels: as given, or a set's (one of the user's, or built in).
   std::vector<int> channels = resolved.channels;

@@ -23,17 +23,21 @@ QTableWidgetItem* Fixed(const QString& text) {
 
 }  // namespace
 
-QString ValueWithUnit(int channel, double value, char decimalSeparator) {
-  const std::string_view unit = Channel(channel).unit;
+QString ValueWithUnit(int channel, double value, char decimalSeparator, const ChannelTable& table) {
+  const std::string_view unit = table.Unit(channel);
+  if (table.IsExtra(channel)) {
+    return FromBytes(FormatTwoDecimals(value, decimalSeparator)) +
+           (unit.empty() ? QString() : " " + FromBytes(std::string(unit)));
+  }
   // An unnamed code shows nothing in its box; here its number stands.
   const std::string text = RenderValue(channel, value, decimalSeparator)
                                .text.value_or(FormatNumber(value, decimalSeparator));
-  return FromBytes(text) + (unit.empty() ? QString() : " " + FromBytes(unit));
+  return FromBytes(text) + (unit.empty() ? QString() : " " + FromBytes(std::string(unit)));
 }
 
 AlarmsDialog::AlarmsDialog(const std::vector<AlarmEvent>& events, const BeaconDecoder& decoder,
                            char decimalSeparator, std::function<void(int, int)> choose,
-                           QWidget* parent)
+                           QWidget* parent, const ChannelTable& channels)
     : QDialog(parent), table_(new QTableWidget(static_cast<int>(events.size()), 6, this)) {
   setObjectName("AlarmsDialog");
   setWindowTitle("Alarms");
@@ -45,11 +49,10 @@ AlarmsDialog::AlarmsDialog(const std::vector<AlarmEvent>& events, const BeaconDe
   table_->verticalHeader()->hide();
   for (int row = 0; row < table_->rowCount(); ++row) {
     const AlarmEvent& e = events[static_cast<std::size_t>(row)];
-    const ChannelInfo& info = Channel(e.channel);
     table_->setItem(row, 0, Fixed(FromBytes(decoder.RxTime(e.record))));
     table_->setItem(row, 1, Fixed(QString::number(e.record)));
-    table_->setItem(row, 2, Fixed(FromBytes(info.caption)));
-    table_->setItem(row, 3, Fixed(ValueWithUnit(e.channel, e.value, decimalSeparator)));
+    table_->setItem(row, 2, Fixed(FromBytes(std::string(channels.Caption(e.channel)))));
+    table_->setItem(row, 3, Fixed(ValueWithUnit(e.channel, e.value, decimalSeparator, channels)));
     table_->setItem(row, 4,
                     Fixed(QString(LevelName(e.level)) + (e.raised ? " raised" : " cleared")));
     table_->setItem(row, 5, Fixed(SideName(e.side)));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "decoding/channel_limits.h"
+#include "decoding/channel_table.h"
 
 class QLabel;
 class QTableWidget;
@@ -12,7 +13,8 @@ class QTableWidget;
 namespace vormak {
 
 // A channel's value as its box shows it, with the unit: "6.52 V".
-QString ValueWithUnit(int channel, double value, char decimalSeparator);
+QString ValueWithUnit(int channel, double value, char decimalSeparator,
+                      const ChannelTable& table = ChannelTable());
 
 // View > "Alarms": every alarm raised and cleared in the table, all its
 // columns in view; choosing one (a double-click or Enter) selects its
@@ -23,7 +25,7 @@ class AlarmsDialog : public QDialog {
  public:
   AlarmsDialog(const std::vector<AlarmEvent>& events, const BeaconDecoder& decoder,
                char decimalSeparator, std::function<void(int record, int channel)> choose,
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, const ChannelTable& table = ChannelTable());
   QTableWidget* Table() const { return table_; }
 
  private:

@@ -196,7 +196,8 @@ void ChannelGrid::Highlight(int channel) {
 }
 
 void ChannelGrid::CheckOption(int channel) {
-  option1_[static_cast<std::size_t>(channel)]->setChecked(true);
+  // A derived channel's option is in the group too.
+  if (QAbstractButton* option = buttons_->button(channel)) option->setChecked(true);
 }
 
 void ChannelGrid::SetReceptionsNote(const QString& note) { label5_->setToolTip(note); }

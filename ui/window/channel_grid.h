@@ -31,6 +31,7 @@ class ChannelGrid : public QObject {
 
   QGroupBox* Frame() const { return frame2_; }
   QWidget* LastOption() const;  // where Tab leaves the channels
+  QButtonGroup* Options() const { return buttons_; }
   void SetScaler(const FormScaler* scaler) { scaler_ = scaler; }
 
   // The catalogue's captions and units into the grid.

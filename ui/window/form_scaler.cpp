@@ -85,6 +85,13 @@ void FormScaler::Register(QWidget* control) {
   controls_.push_back({control, ScaleRect(control->geometry(), 1 / factor_), control->font()});
 }
 
+void FormScaler::RegisterAtDesign(QWidget* control) {
+  if (qobject_cast<QAbstractButton*>(control) != nullptr) control->setStyle(markStyle_);
+  controls_.push_back({control, control->geometry(), control->font()});
+  control->setGeometry(ScaleRect(control->geometry(), factor_));
+  control->setFont(ScaledFont(control->font()));
+}
+
 void FormScaler::SetDesignFont(QWidget* control, const QFont& font) {
   for (Control& c : controls_) {
     if (c.widget == control) c.font = font;
@@ -97,6 +104,18 @@ void FormScaler::SetDesignGeometry(QWidget* control, const QRect& geometry) {
     if (c.widget == control) c.geometry = geometry;
   }
   control->setGeometry(ScaleRect(geometry, factor_));
+}
+
+void FormScaler::Lengthen(int y, int dy) {
+  for (Control& c : controls_) {
+    if (c.widget->parentWidget() != form_ || c.geometry.y() < y) continue;
+    c.geometry.translate(0, dy);
+    c.widget->setGeometry(ScaleRect(c.geometry, factor_));
+  }
+  design_.setHeight(design_.height() + dy);
+  SetSmallestFactor(smallest_);
+  factor_ = 0;  // every control placed again
+  Apply();
 }
 
 QFont FormScaler::ScaledFont(const QFont& design) const {

@@ -38,9 +38,15 @@ class FormScaler : public QObject {
 
   // Takes the control's present geometry and font as its design.
   void Register(QWidget* control);
+  // The same for a control placed at its design geometry while the form is
+  // at another scale.
+  void RegisterAtDesign(QWidget* control);
   // Takes a later design font or geometry of a registered control.
   void SetDesignFont(QWidget* control, const QFont& font);
   void SetDesignGeometry(QWidget* control, const QRect& geometry);
+  // Controls from design `y` down moved by `dy`, and the form made that
+  // much taller.
+  void Lengthen(int y, int dy);
   double Factor() const { return factor_; }
   // The form is never drawn smaller than this, nor its host made smaller.
   void SetSmallestFactor(double factor);

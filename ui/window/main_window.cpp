@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -21,6 +22,7 @@
 #include "ui/settings/user_settings.h"
 #include "ui/window/bottom_row.h"
 #include "ui/window/channel_grid.h"
+#include "ui/window/derived_boxes.h"
 #include "ui/window/form_look.h"
 #include "ui/window/form_scaler.h"
 #include "ui/window/go_to.h"
@@ -185,6 +187,32 @@ void MainWindow::BuildForm() {
   scaler_->SetSmallestFactor(kSmallestScale);
 }
 
+void MainWindow::PlaceDerivedBoxes(const ChannelTable& channels) {
+  derivedBoxes_ = new DerivedBoxes(form_, grid_->Options(), channels, layout::kFrame1.y);
+  QGroupBox* frame = derivedBoxes_->Frame();
+  if (frame == nullptr) return;
+  // Under the grid, the chart and the row below it moved down to make room.
+  const int gap = layout::kFrame1.y - (layout::kFrame2.y + layout::kFrame2.h);
+  scaler_->Lengthen(layout::Px(layout::kFrame1.y), layout::Px(derivedBoxes_->DesignHeight() + gap));
+  for (QWidget* control : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    scaler_->RegisterAtDesign(control);
+  }
+  scaler_->RegisterAtDesign(frame);
+  frame->show();
+  QWidget::setTabOrder(grid_->LastOption(), derivedBoxes_->LastOption());
+  QWidget::setTabOrder(derivedBoxes_->LastOption(), row_->Selector());
+}
+
+QString MainWindow::CaptionOf(int channel) const {
+  if (channel < kChannelCount) return grid_->Caption(channel);
+  return FromBytes(std::string(chartFrame_->Table().Caption(channel)));
+}
+
+QString MainWindow::CaptionWithUnitOf(int channel) const {
+  if (channel < kChannelCount) return grid_->CaptionWithUnit(channel);
+  return FromBytes(CaptionWithUnit(chartFrame_->Table(), channel));
+}
+
 void MainWindow::PlaceOn(const QRect& available) {
   const QRect place =
       WindowPlacement(available, form_->size() / scaler_->Factor(), menuBar()->sizeHint().height(),
@@ -202,6 +230,7 @@ void MainWindow::EmptyTable() {
   InitChannels();
   view_.ClearTexts();
   grid_->ClearValues();
+  if (derivedBoxes_ != nullptr) derivedBoxes_->Clear();
 }
 
 void MainWindow::ApplySettings() {
@@ -217,6 +246,10 @@ void MainWindow::ApplySettings() {
   imagePath_ = FromPath(settings.imagePath);
   limits_->SetMission(settings_->Mission());
   for (const QString& problem : derived_->Read()) row_->SayProblem(problem);
+  const ChannelTable channels(derived_->Channels());
+  limits_->SetChannelTable(channels);
+  chartFrame_->SetChannelTable(channels);
+  if (derivedBoxes_ == nullptr) PlaceDerivedBoxes(channels);
   if (const QStringList problems = limits_->Read(); !problems.isEmpty()) {
     for (const QString& problem : problems) row_->SayProblem(problem);
     row_->ShowProgress(problems.join("; "));
@@ -362,10 +395,11 @@ void MainWindow::ZoomChart(int steps) { Chart()->ZoomSteps(steps); }
 const LiveConnection* MainWindow::Live() const { return live_->Connection(); }
 
 void MainWindow::SelectChannel(int index) {
-  if (index < 0 || index >= kChannelCount) return;
+  if (!chartFrame_->Table().Has(index)) return;
   selectedChannel_ = index;
-  chartFrame_->NameChannel(grid_->Caption(index), grid_->CaptionWithUnit(index));
+  chartFrame_->NameChannel(CaptionOf(index), CaptionWithUnitOf(index));
   grid_->Highlight(index);
+  if (derivedBoxes_ != nullptr) derivedBoxes_->Highlight(index);
   ShowPosition();
   DrawChart(index);
 }
@@ -387,7 +421,12 @@ void MainWindow::ShowPosition() {
   view_.ShowRecord(view_.CurrentRecord(decoder_));
   const auto checks = limits_->Checks(decoder_, selector.Position());
   grid_->ShowLimits(checks);
-  row_->SetNote(WindowLimits::OutOfLimitsNote(checks));
+  if (derivedBoxes_ != nullptr) {
+    derivedBoxes_->Show(decoder_, decoder_.RecordCount() > 0 ? selector.Position() : 0,
+                        limits_->Limits(), view_.DecimalSeparator());
+  }
+  row_->SetNote(WindowLimits::OutOfLimitsNote(
+      checks, derivedBoxes_ != nullptr ? derivedBoxes_->OutOfLimits() : 0));
   grid_->ShowView();
   grid_->SetReceptionsNote(decoder_.RecordCount() > 0 ? archive_->Heard(selector.Position())
                                                       : QString());
@@ -400,7 +439,7 @@ void MainWindow::MoveSelector(int position) {
 
 void MainWindow::DrawChart(int channel) {
   ClearGoToProblem();
-  if (channel >= 0 && channel < kChannelCount) chartFrame_->Draw(decoder_, channel);
+  if (chartFrame_->Table().Has(channel)) chartFrame_->Draw(decoder_, channel);
 }
 
 TrendChart* MainWindow::Chart() const { return chartFrame_->Chart(); }
@@ -481,7 +520,7 @@ void MainWindow::TakeScreenshot() {
 
 void MainWindow::SaveChartAs() {
   chartSaving_->SaveAs(currentInput_, recent_->DialogFolder(), chartFrame_->FileName(),
-                       chartFrame_->Title(), grid_->CaptionWithUnit(selectedChannel_));
+                       chartFrame_->Title(), CaptionWithUnitOf(selectedChannel_));
 }
 
 void MainWindow::ShowInfo() { InfoDialog::ShowOne(info_, this); }

@@ -31,6 +31,7 @@ class TableExports;
 class TrendChart;
 class UserSettings;
 class WindowLimits;
+class DerivedBoxes;
 class WindowDerived;
 
 // What the window needs from the platform; the services are not owned.
@@ -161,6 +162,11 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void MoveSelector(int position);
   void ChannelClicked(int channel);
   void FillChartSets();
+  // The derived channels' boxes under the grid, the form lengthened for them.
+  void PlaceDerivedBoxes(const ChannelTable& channels);
+  // A channel's caption, and with its unit: "Battery Power (W)".
+  QString CaptionOf(int channel) const;
+  QString CaptionWithUnitOf(int channel) const;
   // A Go to that found nothing is said until the next action.
   void ClearGoToProblem();
 
@@ -180,6 +186,7 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   QWidget* form_ = nullptr;
   FormScaler* scaler_ = nullptr;
   ChannelGrid* grid_ = nullptr;
+  DerivedBoxes* derivedBoxes_ = nullptr;
   ChartFrame* chartFrame_ = nullptr;
   BottomRow* row_ = nullptr;
   WindowMenus* menus_ = nullptr;

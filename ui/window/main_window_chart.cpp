@@ -28,7 +28,7 @@ void MainWindow::ChannelClicked(int channel) {
 const std::vector<int>& MainWindow::ChartChannels() const { return chartFrame_->Channels(); }
 
 void MainWindow::ToggleChartChannel(int channel) {
-  if (channel < 0 || channel >= kChannelCount) return;
+  if (!chartFrame_->Table().Has(channel)) return;
   chartFrame_->ShowTrend();
   if (const std::string refusal = chartFrame_->ToggleChannel(channel); !refusal.empty()) {
     row_->SayProblem(FromBytes(refusal));
@@ -41,24 +41,24 @@ void MainWindow::AddChartChannel() {
   QStringList items;
   std::vector<int> offered;
   const std::vector<int>& on = chartFrame_->Channels();
-  for (int ch = 0; ch < kChannelCount; ++ch) {
+  for (int ch = 0; ch < chartFrame_->Table().Count(); ++ch) {
     if (std::find(on.begin(), on.end(), ch) != on.end()) continue;
-    items << grid_->CaptionWithUnit(ch);
+    items << CaptionWithUnitOf(ch);
     offered.push_back(ch);
   }
   const std::optional<int> chosen = environment_.messageBoxes->ChooseItem(
-      this, "Add Channel", "Channel to draw with " + grid_->Caption(selectedChannel_) + ":", items);
+      this, "Add Channel", "Channel to draw with " + CaptionOf(selectedChannel_) + ":", items);
   if (chosen) ToggleChartChannel(offered[static_cast<std::size_t>(*chosen)]);
 }
 
 void MainWindow::RemoveChartChannel() {
   const std::vector<int>& on = chartFrame_->Channels();
   if (on.size() < 2) {
-    row_->SetStatus(grid_->Caption(selectedChannel_) + " is the chart's only channel");
+    row_->SetStatus(CaptionOf(selectedChannel_) + " is the chart's only channel");
     return;
   }
   QStringList items;
-  for (std::size_t i = 1; i < on.size(); ++i) items << grid_->CaptionWithUnit(on[i]);
+  for (std::size_t i = 1; i < on.size(); ++i) items << CaptionWithUnitOf(on[i]);
   const std::optional<int> chosen =
       environment_.messageBoxes->ChooseItem(this, "Remove Channel", "Channel to take off:", items);
   if (chosen) ToggleChartChannel(on[static_cast<std::size_t>(*chosen) + 1]);
@@ -84,7 +84,7 @@ void MainWindow::ShowChartSet(const ChartSet& set) {
 void MainWindow::FillChartSets() {
   QMenu* menu = menus_->ChartSets();
   menu->clear();
-  const std::vector<ChartSet> user = settings_->ChartSets();
+  const std::vector<ChartSet> user = settings_->ChartSets(chartFrame_->Table());
   const std::vector<ChartSet> all = AllChartSets(user);
   for (std::size_t i = 0; i < all.size(); ++i) {
     const ChartSet set = all[i];
@@ -101,7 +101,7 @@ void MainWindow::SaveChartSet() {
   ChartSet set{name->trimmed().left(60).toStdString(), chartFrame_->Channels()};
   // A name holds no separator of the line it is kept in.
   std::replace(set.name.begin(), set.name.end(), ':', ' ');
-  std::vector<ChartSet> user = settings_->ChartSets();
+  std::vector<ChartSet> user = settings_->ChartSets(chartFrame_->Table());
   const auto same = std::find_if(user.begin(), user.end(),
                                  [&set](const ChartSet& s) { return s.name == set.name; });
   if (same != user.end()) {
@@ -115,7 +115,7 @@ void MainWindow::SaveChartSet() {
 }
 
 void MainWindow::DeleteChartSet() {
-  std::vector<ChartSet> user = settings_->ChartSets();
+  std::vector<ChartSet> user = settings_->ChartSets(chartFrame_->Table());
   if (user.empty()) {
     row_->SetStatus("no chart set of yours to delete: the four that come with the program stay");
     return;
@@ -135,14 +135,13 @@ void MainWindow::DeleteChartSet() {
 void MainWindow::PlotAgainst() {
   QStringList items;
   std::vector<int> offered;
-  for (int ch = 0; ch < kChannelCount; ++ch) {
+  for (int ch = 0; ch < chartFrame_->Table().Count(); ++ch) {
     if (ch == selectedChannel_) continue;
-    items << grid_->CaptionWithUnit(ch);
+    items << CaptionWithUnitOf(ch);
     offered.push_back(ch);
   }
   const std::optional<int> chosen = environment_.messageBoxes->ChooseItem(
-      this, "Plot Against",
-      "Channel across, with " + grid_->Caption(selectedChannel_) + " up:", items);
+      this, "Plot Against", "Channel across, with " + CaptionOf(selectedChannel_) + " up:", items);
   if (!chosen) return;
   chartFrame_->PlotAgainst(offered[static_cast<std::size_t>(*chosen)]);
   DrawChart(selectedChannel_);

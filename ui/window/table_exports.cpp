@@ -49,17 +49,20 @@ void TableExports::WriteTlmFile() {
     row_.SayProblem("no input file");
     return;
   }
+  const int shown = view_.Selector().Position();
+  std::vector<DerivedText> derived;
+  std::vector<double> derivedValues;
+  if (derived_.Channels() != nullptr && decoder_.RecordCount() > 0) {
+    derivedValues.resize(static_cast<std::size_t>(derived_.Channels()->Count()));
+    derived_.Channels()->Evaluate(decoder_, shown, 1, derivedValues);
+    derived = DerivedTextsOf(*derived_.Channels(), decoder_, shown, view_.DecimalSeparator());
+  }
   std::optional<std::vector<OutOfLimits>> out;
   if (limits_.Any()) {
     out.emplace();
     if (decoder_.RecordCount() > 0) {
-      *out = ChannelsOutOfLimits(limits_, decoder_.Bytes(view_.Selector().Position()));
+      *out = ChannelsOutOfLimits(limits_, decoder_.Bytes(shown), derivedValues);
     }
-  }
-  std::vector<DerivedText> derived;
-  if (derived_.Channels() != nullptr && decoder_.RecordCount() > 0) {
-    derived = DerivedTextsOf(*derived_.Channels(), decoder_, view_.Selector().Position(),
-                             view_.DecimalSeparator());
   }
   const std::string report =
       TlmReportText(view_, grid_.Captions(), grid_.Units(), out ? &*out : nullptr,

@@ -25,11 +25,11 @@ WindowLimits::WindowLimits(QString programFolder, QString settingsFolder)
     : programFile_(programFolder.isEmpty() ? QString() : programFolder + "/limits.ini"),
       userFile_(settingsFolder.isEmpty() ? QString() : settingsFolder + "/limits.ini") {}
 
-QStringList WindowLimits::Read(const ExtraChannels* derived) {
+QStringList WindowLimits::Read() {
   LimitSet set;
   for (const QString& file : {programFile_, userFile_}) {
     if (file.isEmpty() || !QFileInfo::exists(file)) continue;
-    set = WithUserLimits(set, ParseLimits(ReadText(file), ToPath(file), derived));
+    set = WithUserLimits(set, ParseLimits(ReadText(file), ToPath(file), table_.Extra()));
   }
   set.mission = std::move(limits_.mission);
   limits_ = std::move(set);
@@ -52,8 +52,9 @@ std::array<LimitCheck, kChannelCount> WindowLimits::Checks(const BeaconDecoder& 
   return checks;
 }
 
-QString WindowLimits::OutOfLimitsNote(const std::array<LimitCheck, kChannelCount>& checks) {
-  int out = 0;
+QString WindowLimits::OutOfLimitsNote(const std::array<LimitCheck, kChannelCount>& checks,
+                                      int more) {
+  int out = more;
   for (const LimitCheck& c : checks) out += c.level != LimitLevel::InLimits ? 1 : 0;
   if (out == 0) return {};
   return out == 1 ? QString("1 channel out of limits")
@@ -61,7 +62,7 @@ QString WindowLimits::OutOfLimitsNote(const std::array<LimitCheck, kChannelCount
 }
 
 std::vector<AlarmEvent> WindowLimits::Alarms(const BeaconDecoder& decoder) const {
-  return AlarmsOfTable(decoder, limits_);
+  return AlarmsOfTable(decoder, limits_, table_.Extra());
 }
 
 WriteFailure WindowLimits::Save(const std::vector<LimitChange>& changes) {
@@ -92,8 +93,8 @@ void WindowLimits::OpenEditor(QWidget* parent, std::function<void()> changed) {
 void WindowLimits::OpenAlarms(QWidget* parent, const BeaconDecoder& decoder, char decimalSeparator,
                               std::function<void(int record, int channel)> choose) {
   if (alarms_) alarms_->close();
-  auto* dialog =
-      new AlarmsDialog(Alarms(decoder), decoder, decimalSeparator, std::move(choose), parent);
+  auto* dialog = new AlarmsDialog(Alarms(decoder), decoder, decimalSeparator, std::move(choose),
+                                  parent, table_);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   alarms_ = dialog;
   dialog->show();
@@ -109,12 +110,17 @@ QString WindowLimits::LiveRecord(const BeaconDecoder& decoder, int record, char 
   if (!live_ || record < 1 || record > decoder.RecordCount()) return said;
   events_.clear();
   live_->Feed(record, decoder.Bytes(record), events_);
+  if (table_.ExtraCount() > 0 && limits_.AnyExtra() && live_->Watches(decoder.Bytes(record))) {
+    derivedValues_.resize(static_cast<std::size_t>(table_.ExtraCount()));
+    table_.Extra()->Evaluate(decoder, record, 1, derivedValues_);
+    live_->FeedExtra(record, derivedValues_, events_);
+  }
   for (const AlarmEvent& e : events_) {
     if (!e.raised) continue;
     const QString text =
         QString("ALARM %1: %2 %3, %4 at %5")
-            .arg(QString(LevelName(e.level)), FromBytes(Channel(e.channel).caption),
-                 ValueWithUnit(e.channel, e.value, decimalSeparator),
+            .arg(QString(LevelName(e.level)), FromBytes(std::string(table_.Caption(e.channel))),
+                 ValueWithUnit(e.channel, e.value, decimalSeparator, table_),
                  FromBytes(LimitCheckText(CheckLimits(*limits_[e.channel], e.channel, e.value))),
                  FromBytes(decoder.RxTime(record)));
     said = said.isEmpty() ? text : said + "; " + text;

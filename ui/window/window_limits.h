@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decoding/channel_limits.h"
+#include "decoding/channel_table.h"
 #include "input/file_source.h"
 #include "ui/dialogs/limit_dialogs.h"
 
@@ -27,9 +28,10 @@ class WindowLimits {
  public:
   WindowLimits(QString programFolder, QString settingsFolder);
 
-  // Reads both files again, naming the derived channels `derived` has; the
-  // lines that could not be read.
-  QStringList Read(const ExtraChannels* derived = nullptr);
+  // Reads both files again; the lines that could not be read.
+  QStringList Read();
+  // The channels beyond the 43 the limits may name; read again after.
+  void SetChannelTable(const ChannelTable& table) { table_ = table; }
   // Whose beacons the limits are checked on.
   void SetMission(MissionBeacons mission) { limits_.mission = std::move(mission); }
   const LimitSet& Limits() const { return limits_; }
@@ -38,7 +40,8 @@ class WindowLimits {
   // A record's channels against their limits; all in limits for none.
   std::array<LimitCheck, kChannelCount> Checks(const BeaconDecoder& decoder, int record) const;
   // "2 channels out of limits"; empty when none is, or without limits.
-  static QString OutOfLimitsNote(const std::array<LimitCheck, kChannelCount>& checks);
+  // `more`: derived channels out of limits.
+  static QString OutOfLimitsNote(const std::array<LimitCheck, kChannelCount>& checks, int more = 0);
   std::vector<AlarmEvent> Alarms(const BeaconDecoder& decoder) const;
 
   // Sets the channels' lines in the user's limits.ini in one write and
@@ -65,7 +68,9 @@ class WindowLimits {
   QString programFile_;
   QString userFile_;
   LimitSet limits_;
+  ChannelTable table_;
   std::unique_ptr<AlarmTracker> live_;
+  std::vector<double> derivedValues_;
   std::vector<AlarmEvent> events_;
   QPointer<QDialog> editor_;
   QPointer<QDialog> alarms_;

@@ -1,0 +1,153 @@
+#include "ui/window/derived_boxes.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <cmath>
+
+#include "decoding/number_format.h"
+#include "ui/window/form_look.h"
+#include "ui/window/qt_text.h"
+
+namespace vormak {
+namespace {
+
+constexpr int kPerLine = static_cast<int>(layout::kGridColumns.size());
+
+int Lines(int channels) { return (channels + kPerLine - 1) / kPerLine; }
+
+}  // namespace
+
+DerivedBoxes::DerivedBoxes(QWidget* form, QButtonGroup* options, const ChannelTable& table, int top)
+    : QObject(form), table_(table) {
+  const int count = table.ExtraCount();
+  if (count == 0) return;
+  const QFont plain = WindowFont(kDesignPoints);
+  frame_ = new QGroupBox("Derived", form);
+  DrawClassicFrame(frame_);
+  frame_->setObjectName("FrameDerived");
+  frame_->setGeometry(Geometry({layout::kFrame2.x, top, layout::kFrame2.w, 0}));
+  frame_->resize(frame_->width(), layout::Px(DesignHeight()));
+  frame_->setFont(WindowFont(kDesignPoints, true));
+  vormak::Paint(frame_, kFormBackground, kGreyText);
+  for (int i = 0; i < count; ++i) {
+    const int channel = kChannelCount + i;
+    const int y = layout::kRowPitch * (i / kPerLine + 1);
+    const layout::GridColumn& x = layout::kGridColumns[static_cast<std::size_t>(i % kPerLine)];
+    const QString suffix = QString("_%1").arg(channel);
+    const QString caption = FromBytes(std::string(table.Caption(channel)));
+    const QString unitText = FromBytes(std::string(table.Unit(channel)));
+
+    auto* option = new QRadioButton(caption, frame_);
+    option->setObjectName("Option1" + suffix);
+    option->setGeometry(Geometry(x.option, y, layout::kOption));
+    option->setFont(plain);
+    vormak::Paint(option, kFormBackground, kBlack);
+    options->addButton(option, channel);
+
+    auto* value = new QLineEdit(frame_);
+    value->setObjectName("Text1" + suffix);
+    value->setGeometry(Geometry(x.value, y, layout::kValue));
+    value->setReadOnly(true);
+    value->setFocusPolicy(Qt::ClickFocus);  // read, not typed into: no Tab stop
+    value->setAccessibleName(caption);
+    value->setFont(plain);
+    value->setTextMargins(0, 0, 0, 0);
+    vormak::Paint(value, kFormBackground, kBlack);
+
+    auto* unit = new QLabel(unitText, frame_);
+    unit->setObjectName("Label2" + suffix);
+    unit->setGeometry(Geometry(x.unit, y, layout::kUnit));
+    unit->setFont(plain);
+    unit->setAccessibleName(caption +
+                            (unitText.isEmpty() ? QString(", no unit") : ", unit " + unitText));
+    vormak::Paint(unit, kFormBackground, kBlack);
+    rows_.push_back({option, value, unit, {}, {}});
+  }
+}
+
+int DerivedBoxes::DesignHeight() const {
+  const int count = table_.ExtraCount();
+  return count == 0 ? 0 : layout::kRowPitch * (Lines(count) + 1) + layout::kRowPitch / 2;
+}
+
+QWidget* DerivedBoxes::LastOption() const { return rows_.empty() ? nullptr : rows_.back().option; }
+
+void DerivedBoxes::Show(const BeaconDecoder& decoder, int record, const LimitSet& limits,
+                        char decimalSeparator) {
+  if (rows_.empty()) return;
+  std::vector<double> values(rows_.size(), std::nan(""));
+  if (record >= 1 && record <= decoder.RecordCount()) {
+    table_.Extra()->Evaluate(decoder, record, 1, values);
+  }
+  const bool ours =
+      record >= 1 && record <= decoder.RecordCount() && limits.mission.Ours(decoder.Bytes(record));
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    Row& row = rows_[i];
+    const int channel = kChannelCount + static_cast<int>(i);
+    const double v = values[i];
+    // No value: an empty box.
+    row.text = std::isnan(v) ? QString() : FromBytes(FormatTwoDecimals(v, decimalSeparator));
+    row.check = ours && !std::isnan(v) && limits[channel]
+                    ? CheckLimits(*limits[channel], channel, v)
+                    : LimitCheck{};
+    const QString mark = row.check.level == LimitLevel::InLimits ? QString()
+                         : row.check.side == LimitSide::High     ? QString("\u25B2 ")
+                                                                 : QString("\u25BC ");
+    row.value->setText(mark + row.text);
+    row.value->setCursorPosition(0);
+    const QString limit =
+        row.check.level == LimitLevel::InLimits
+            ? QString()
+            : row.option->text() + " " + row.text +
+                  (row.unit->text().isEmpty() ? QString() : " " + row.unit->text()) + ", " +
+                  FromBytes(LimitCheckText(row.check));
+    if (row.value->toolTip() != limit) row.value->setToolTip(limit);
+    if (row.value->accessibleDescription() != limit) row.value->setAccessibleDescription(limit);
+    Paint(static_cast<int>(i));
+  }
+}
+
+void DerivedBoxes::Clear() {
+  for (Row& row : rows_) {
+    row.value->clear();
+    row.check = {};
+    row.text.clear();
+  }
+  for (std::size_t i = 0; i < rows_.size(); ++i) Paint(static_cast<int>(i));
+}
+
+void DerivedBoxes::Highlight(int channel) {
+  selected_ = channel;
+  for (std::size_t i = 0; i < rows_.size(); ++i) Paint(static_cast<int>(i));
+}
+
+int DerivedBoxes::OutOfLimits() const {
+  int out = 0;
+  for (const Row& row : rows_) out += row.check.level != LimitLevel::InLimits ? 1 : 0;
+  return out;
+}
+
+void DerivedBoxes::Paint(int i) {
+  const Row& row = rows_[static_cast<std::size_t>(i)];
+  const LimitLevel level = row.check.level;
+  const bool selected = selected_ == kChannelCount + i;
+  const QColor background = level == LimitLevel::Critical  ? kCriticalBox
+                            : level == LimitLevel::Warning ? kWarningBox
+                            : selected                     ? kSelectedBox
+                            : selected_ >= 0               ? kOtherBox
+                                                           : kFormBackground;
+  const QColor text = level == LimitLevel::Critical ? kWhite : kBlack;
+  const QString framed = selected && level != LimitLevel::InLimits
+                             ? QString(
+                                   "QLineEdit { border: 2px solid rgb(0, 0, 128);"
+                                   " background: %1; color: %2; }")
+                                   .arg(background.name(), text.name())
+                             : QString();
+  if (row.value->styleSheet() != framed) row.value->setStyleSheet(framed);
+  vormak::Paint(row.value, background, text);
+}
+
+}  // namespace vormak

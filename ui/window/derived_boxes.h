@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <vector>
+
+#include "decoding/channel_limits.h"
+#include "decoding/channel_table.h"
+
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QWidget;
+
+namespace vormak {
+
+// The "Derived" frame under the grid: a row of option button, value box and
+// unit per derived channel, three to a line as in the grid, the options in
+// the grid's group so that one channel is chosen among all. None without
+// derived channels.
+class DerivedBoxes : public QObject {
+  Q_OBJECT
+
+ public:
+  // `options`: the grid's option group; derived channels join it under
+  // their numbers.
+  DerivedBoxes(QWidget* form, QButtonGroup* options, const ChannelTable& table, int top);
+
+  QGroupBox* Frame() const { return frame_; }  // null without derived channels
+  // The frame's height in twips, 0 without it.
+  int DesignHeight() const;
+  QWidget* LastOption() const;
+
+  // The record's values, two decimals, in their limits' colours.
+  void Show(const BeaconDecoder& decoder, int record, const LimitSet& limits,
+            char decimalSeparator);
+  void Clear();
+  // The chosen channel's box highlighted (-1 or one of the 43: none here).
+  void Highlight(int channel);
+  int OutOfLimits() const;
+
+ private:
+  struct Row {
+    QRadioButton* option;
+    QLineEdit* value;
+    QLabel* unit;
+    LimitCheck check;
+    QString text;
+  };
+  void Paint(int i);
+
+  ChannelTable table_;
+  QGroupBox* frame_ = nullptr;
+  std::vector<Row> rows_;
+  int selected_ = -1;
+};
+
+}  // namespace vormak
