@@ -262,7 +262,7 @@ void LiveController::StartPublishing(const std::string& server, const QString& r
                                         Qt::QueuedConnection);
                                   });
   publishing_ = std::make_unique<LivePublishing>(*publisher_, settings_.Station(), server,
-                                                 settings_.Mission());
+                                                 settings_.Mission(), derived_);
   sinks.push_back(publishing_.get());
   publishTick_.start();
 }

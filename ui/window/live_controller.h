@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "decoding/extra_channels.h"
 #include "decoding/record_view.h"
 #include "input/live_session.h"
 #include "ui/platform/platform_services.h"
@@ -54,6 +55,8 @@ class LiveController : public QObject, private LiveListener {
   // Ends the session, the recording synced; false when the recording failed.
   bool End();
   const LiveConnection* Connection() const { return live_.get(); }
+  // The derived channels published points carry, from the next session on.
+  void SetDerived(const ExtraChannels* derived) { derived_ = derived; }
 
   // A new recording, vormak-YYYYMMDD-HHMMSS.kss, in the folder of the last
   // one, else in the documents folder.
@@ -78,6 +81,7 @@ class LiveController : public QObject, private LiveListener {
   std::unique_ptr<LiveArchiving> archiving_;
   std::unique_ptr<Publisher> publisher_;
   std::unique_ptr<LivePublishing> publishing_;
+  const ExtraChannels* derived_ = nullptr;
   std::string publishProblem_;
   QTimer publishTick_;
   std::unique_ptr<LiveConnection> live_;

@@ -249,6 +249,7 @@ void MainWindow::ApplySettings() {
   const ChannelTable channels(derived_->Channels());
   limits_->SetChannelTable(channels);
   chartFrame_->SetChannelTable(channels);
+  live_->SetDerived(derived_->Channels());
   if (derivedBoxes_ == nullptr) PlaceDerivedBoxes(channels);
   if (const QStringList problems = limits_->Read(); !problems.isEmpty()) {
     for (const QString& problem : problems) row_->SayProblem(problem);
