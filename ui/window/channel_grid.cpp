@@ -166,27 +166,9 @@ void ChannelGrid::ShowLimits(const std::array<LimitCheck, kChannelCount>& checks
 }
 
 void ChannelGrid::PaintBox(int channel) {
-  QLineEdit* edit = text1_[static_cast<std::size_t>(channel)];
-  const LimitLevel level = checks_[static_cast<std::size_t>(channel)].level;
-  const bool selected = channel == selected_;
-  const QColor background = level == LimitLevel::Critical  ? kCriticalBox
-                            : level == LimitLevel::Warning ? kWarningBox
-                            : selected                     ? kSelectedBox
-                            : selected_ >= 0               ? kOtherBox
-                                                           : kFormBackground;
-  const QColor text = level == LimitLevel::Critical ? kWhite
-                      : channel == kGreyChannel     ? kGreyText
-                                                    : kBlack;
-  // The chosen channel stays recognisable in a limit's colour: framed. A
-  // style sheet is set only where needed: it would take the palette's place.
-  const QString framed = selected && level != LimitLevel::InLimits
-                             ? QString(
-                                   "QLineEdit { border: 2px solid rgb(0, 0, 128);"
-                                   " background: %1; color: %2; }")
-                                   .arg(background.name(), text.name())
-                             : QString();
-  if (edit->styleSheet() != framed) edit->setStyleSheet(framed);
-  Paint(edit, background, text);
+  PaintValueBox(text1_[static_cast<std::size_t>(channel)],
+                {checks_[static_cast<std::size_t>(channel)].level, channel == selected_,
+                 selected_ >= 0, channel == kGreyChannel ? kGreyText : kBlack});
 }
 
 void ChannelGrid::Highlight(int channel) {

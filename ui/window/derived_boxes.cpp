@@ -132,22 +132,7 @@ int DerivedBoxes::OutOfLimits() const {
 
 void DerivedBoxes::Paint(int i) {
   const Row& row = rows_[static_cast<std::size_t>(i)];
-  const LimitLevel level = row.check.level;
-  const bool selected = selected_ == kChannelCount + i;
-  const QColor background = level == LimitLevel::Critical  ? kCriticalBox
-                            : level == LimitLevel::Warning ? kWarningBox
-                            : selected                     ? kSelectedBox
-                            : selected_ >= 0               ? kOtherBox
-                                                           : kFormBackground;
-  const QColor text = level == LimitLevel::Critical ? kWhite : kBlack;
-  const QString framed = selected && level != LimitLevel::InLimits
-                             ? QString(
-                                   "QLineEdit { border: 2px solid rgb(0, 0, 128);"
-                                   " background: %1; color: %2; }")
-                                   .arg(background.name(), text.name())
-                             : QString();
-  if (row.value->styleSheet() != framed) row.value->setStyleSheet(framed);
-  vormak::Paint(row.value, background, text);
+  PaintValueBox(row.value, {row.check.level, selected_ == kChannelCount + i, selected_ >= 0});
 }
 
 }  // namespace vormak

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPalette>
 
 namespace vormak {
@@ -24,6 +25,25 @@ void Paint(QWidget* widget, const QColor& background, const QColor& text) {
   }
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
+}
+
+void PaintValueBox(QLineEdit* box, const BoxState& state) {
+  const QColor background = state.level == LimitLevel::Critical  ? kCriticalBox
+                            : state.level == LimitLevel::Warning ? kWarningBox
+                            : state.selected                     ? kSelectedBox
+                            : state.anySelected                  ? kOtherBox
+                                                                 : kFormBackground;
+  const QColor text = state.level == LimitLevel::Critical ? kWhite : state.text;
+  // The chosen channel stays recognisable in a limit's colour: framed. A
+  // style sheet is set only where needed: it would take the palette's place.
+  const QString framed = state.selected && state.level != LimitLevel::InLimits
+                             ? QString(
+                                   "QLineEdit { border: 2px solid rgb(0, 0, 128);"
+                                   " background: %1; color: %2; }")
+                                   .arg(background.name(), text.name())
+                             : QString();
+  if (box->styleSheet() != framed) box->setStyleSheet(framed);
+  Paint(box, background, text);
 }
 
 void DrawClassicFrame(QGroupBox* frame) {

@@ -4,9 +4,11 @@
 #include <QFont>
 #include <QRect>
 
+#include "decoding/channel_limits.h"
 #include "ui/window/window_layout.h"
 
 class QGroupBox;
+class QLineEdit;
 class QWidget;
 
 namespace vormak {
@@ -39,6 +41,17 @@ QFont WindowFont(double points, bool bold = false);
 // Background and text colour of a control, set on the control itself so
 // that nothing is inherited from its frame.
 void Paint(QWidget* widget, const QColor& background, const QColor& text);
+
+// A channel's value box: in its limit level's colour, the chosen channel's
+// lighter than the others (which stay plain until one is chosen), framed
+// where it is both chosen and out of limits.
+struct BoxState {
+  LimitLevel level = LimitLevel::InLimits;
+  bool selected = false;
+  bool anySelected = false;
+  QColor text = kBlack;  // in limits
+};
+void PaintValueBox(QLineEdit* box, const BoxState& state);
 
 // A frame as the classic form has it: one plain background inside and out
 // (the platform's panel is darker, and showed as patches around the
