@@ -353,9 +353,14 @@ void Archive::ForEachBeacon(const ArchiveRange& range, bool withReceptions,
   }
 }
 
-void Archive::ReadInto(const ArchiveRange& range, BeaconDecoder& decoder) {
-  ForEachBeacon(range, false,
-                [&decoder](const ArchivedBeacon& b) { decoder.AppendBeacon(b.bytes, b.millis); });
+void Archive::ReadInto(const ArchiveRange& range, BeaconDecoder& decoder,
+                       RecordStations* stations) {
+  ForEachBeacon(range, stations != nullptr, [&](const ArchivedBeacon& b) {
+    const int before = decoder.RecordCount();
+    decoder.AppendBeacon(b.bytes, b.millis);
+    if (stations == nullptr || decoder.RecordCount() == before) return;
+    for (const ArchivedReception& r : b.receptions) stations->Add(decoder.RecordCount(), r.station);
+  });
 }
 
 ArchiveSummary Archive::Summary() {

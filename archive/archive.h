@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archive/archive_store.h"
+#include "decoding/record_stations.h"
 
 namespace vormak {
 
@@ -100,8 +101,10 @@ class Archive {
   void ForEachBeacon(const ArchiveRange& range, bool withReceptions,
                      const std::function<void(const ArchivedBeacon&)>& visit);
   // The beacons of a range into the table, as files holding them would put
-  // them there; beyond its limit they are counted as dropped.
-  void ReadInto(const ArchiveRange& range, BeaconDecoder& decoder);
+  // them there; beyond its limit they are counted as dropped. With
+  // `stations`, who heard each record too.
+  void ReadInto(const ArchiveRange& range, BeaconDecoder& decoder,
+                RecordStations* stations = nullptr);
   ArchiveSummary Summary();
   // The last pass: back from the latest beacon for as long as neighbours
   // lie at most ten minutes apart. Nothing for an archive without times.

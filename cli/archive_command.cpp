@@ -105,7 +105,8 @@ int ReadArchive(const Options& options) {
     const RangeResult range = ArchiveRangeOf(options.from, options.to, options.station);
     BeaconDecoder decoder;
     decoder.SetMaxRecords(options.maxRecords);
-    archive->ReadInto(range.range, decoder);
+    RecordStations stations;
+    archive->ReadInto(range.range, decoder, options.passesPath ? &stations : nullptr);
     if (decoder.DroppedBeacons() > 0) {
       std::cerr << DroppedBeaconsText(decoder.DroppedBeacons(), decoder.MaxRecords(), kRaiseLimit)
                 << '\n';
@@ -150,7 +151,9 @@ int ReadArchive(const Options& options) {
     // Beside a file archive, as beside the last file read.
     const std::string beside = Archive::IsDatabaseUri(name) ? std::string() : name;
     written = WriteOutputs(options, decoder, view, beside, !options.receptionsPath,
-                           limits ? &*limits : nullptr, false, derived.get()) &&
+                           {.limits = limits ? &*limits : nullptr,
+                            .derived = derived.get(),
+                            .stations = &stations}) &&
               written;
     return written ? kExitOk : kExitFailure;
   } catch (const ArchiveError& error) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "archive/archive.h"
+#include "export/after_pass.h"
 
 namespace vormak::cli {
 namespace {
@@ -13,15 +14,17 @@ namespace {
 const char* const kSynopsis =
     "Usage: vormak-cli [--kiss | --satnogs] [--record N] [--csv PATH] [--tlm PATH]\n"
     "                  [--write-csv] [--write-tlm] [--max-records N]\n"
-    "                  [--limits FILE [--alarms PATH]] [--derived FILE] FILE...\n"
+    "                  [--limits FILE [--alarms PATH]] [--derived FILE] [--passes PATH]\n"
+    "                  FILE...\n"
     "       vormak-cli --connect HOST:PORT [--once] [--record FILE] [--csv PATH]\n"
     "                  [--tlm PATH] [--write-csv] [--write-tlm] [--max-records N]\n"
     "                  [--archive A [--station NAME]] [--limits FILE [--alarms PATH]]\n"
-    "                  [--derived FILE]\n"
+    "                  [--derived FILE] [--passes PATH] [--after-pass 'COMMAND ARG...']\n"
     "       vormak-cli --archive A [--station NAME] [--kiss | --satnogs] FILE...\n"
     "       vormak-cli --archive A [--from T] [--to T] [--station S] [--max-records N]\n"
     "                  [--record N] [--csv PATH] [--tlm PATH] [--write-csv] [--write-tlm]\n"
     "                  [--receptions PATH] [--limits FILE [--alarms PATH]] [--derived FILE]\n"
+    "                  [--passes PATH]\n"
     "       vormak-cli --archive A --info\n"
     "       any of these but --info with: --publish URL [--station NAME] [--create-db]\n"
     "                  [--spool FILE] [--spool-max SIZE]\n"
@@ -50,7 +53,7 @@ struct Written {
   bool kiss = false, satnogs = false;
   std::string derived;
   std::string record, csv, tlm, connect, maxRecords, archive, station, from, to, receptions, limits,
-      alarms, publish, spool, spoolMax, beaconId;
+      alarms, publish, spool, spoolMax, beaconId, passes, afterPass;
   bool once = false, writeCsv = false, writeTlm = false, info = false, createDb = false;
   bool help = false, version = false;
   std::vector<std::string> files;
@@ -120,6 +123,15 @@ void Define(CLI::App& app, Written& w) {
   value("--alarms", w.alarms, "PATH", limits,
         "with --limits: every alarm raised and cleared, as CSV\n(- for standard output); live, a "
         "row as each happens");
+
+  const char* passes = "Passes";
+  value("--passes", w.passes, "PATH", passes,
+        "a row per pass (receptions no more than ten minutes\napart) with its beacons, stations "
+        "and each channel's\nleast, mean and greatest value, as CSV to PATH (- for\nstandard "
+        "output); live, a row as each pass ends");
+  value("--after-pass", w.afterPass, "'COMMAND ARG...'", passes,
+        "with --connect: run COMMAND as each pass ends, without\na shell, {start} and {end} "
+        "replaced by the pass's\nfirst and last reception as YYYYMMDD-HHMMSS (UTC)");
 
   const char* publishing = "Publishing";
   value("--publish", w.publish, "URL", publishing,
@@ -212,6 +224,16 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   if (given("--limits")) o.limitsPath = w.limits;
   if (given("--derived")) o.derivedPath = w.derived;
   if (given("--alarms")) o.alarmsPath = w.alarms;
+  if (given("--passes")) o.passesPath = w.passes;
+  if (given("--after-pass")) {
+    std::string why;
+    const std::optional<std::vector<std::string>> words = SplitCommandWords(w.afterPass, why);
+    if (!words) {
+      result.error = "--after-pass: " + why;
+      return result;
+    }
+    o.afterPass = *words;
+  }
   if (given("--spool")) o.spoolPath = w.spool;
   if (given("--beacon-id")) o.mission = MissionBeacons(w.beaconId);
   const std::optional<std::string> recordValue =
@@ -270,6 +292,10 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     result.error = "--alarms needs --limits FILE";
     return result;
   }
+  if (!o.afterPass.empty() && !o.connect) {
+    result.error = "--after-pass needs --connect";
+    return result;
+  }
   if (!o.archive && (o.from || o.to || o.receptionsPath || o.info)) {
     result.error = "--from, --to, --receptions and --info go with --archive";
     return result;
@@ -301,7 +327,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     return result;
   }
   if (o.archive && !o.connect && !o.files.empty() &&
-      (o.csvPath || o.tlmPath || o.writeCsvBeside || o.writeTlmBeside || recordValue)) {
+      (o.csvPath || o.tlmPath || o.writeCsvBeside || o.writeTlmBeside || o.passesPath ||
+       recordValue)) {
     result.error = "--archive with FILEs adds them; read them back with --archive alone";
     return result;
   }
@@ -311,7 +338,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (o.once) {
       result.error = "--once needs --connect";
     } else if (o.info && (o.csvPath || o.tlmPath || o.writeCsvBeside || o.writeTlmBeside ||
-                          o.receptionsPath || recordValue || o.from || o.to || o.station)) {
+                          o.receptionsPath || o.passesPath || recordValue || o.from || o.to ||
+                          o.station)) {
       result.error = "--info says what the archive holds, and nothing else";
     } else if ((o.writeCsvBeside || o.writeTlmBeside) && Archive::IsDatabaseUri(*o.archive)) {
       result.error =

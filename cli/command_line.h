@@ -41,6 +41,10 @@ struct Options {
   // Derived channels: the file of their lines (--derived).
   std::optional<std::string> derivedPath;
   std::optional<std::string> alarmsPath;
+  // Passes: where their list goes (--passes), and the command run as each
+  // live pass ends, split into words (--after-pass).
+  std::optional<std::string> passesPath;
+  std::vector<std::string> afterPass;
   // Publishing points to a time-series database: where, whether its
   // database may be created, where points wait, and how much may wait.
   std::optional<PublishTarget> publish;

@@ -11,6 +11,7 @@
 #include "archive/live_archiving.h"
 #include "cli/archive_command.h"
 #include "cli/outputs.h"
+#include "cli/pass_output.h"
 #include "cli/publish_command.h"
 #include "cli/tcp_client.h"
 #include "decoding/record_view.h"
@@ -40,8 +41,13 @@ class LiveOutput : public LiveListener {
   // `alarms`: where alarm rows go as they happen, if anywhere.
   LiveOutput(const BeaconDecoder& decoder, RecordView& view, bool rows,
              const LimitSet* limits = nullptr, std::FILE* alarms = nullptr,
-             const ExtraChannels* derived = nullptr)
-      : decoder_(decoder), view_(view), rows_(rows), alarms_(alarms), derived_(derived) {
+             const ExtraChannels* derived = nullptr, LivePassOutput* passes = nullptr)
+      : decoder_(decoder),
+        view_(view),
+        rows_(rows),
+        alarms_(alarms),
+        derived_(derived),
+        passes_(passes) {
     if (limits != nullptr) tracker_.emplace(*limits);
     if (rows_) {
       std::string header;
@@ -56,7 +62,7 @@ class LiveOutput : public LiveListener {
   }
   void RecordAdded(const BeaconRecord& record) override {
     view_.MoveTo(decoder_.RecordCount(), decoder_);
-    if (tracker_ && alarms_ != nullptr) {
+    if (tracker_ && (alarms_ != nullptr || passes_ != nullptr)) {
       events_.clear();
       const int r = decoder_.RecordCount();
       tracker_->Feed(r, decoder_.Bytes(r), events_);
@@ -66,11 +72,14 @@ class LiveOutput : public LiveListener {
         tracker_->FeedExtra(r, derivedValues_, events_);
       }
       for (const AlarmEvent& e : events_) {
+        if (passes_ != nullptr && e.raised) passes_->AlarmRaised(e.record);
+        if (alarms_ == nullptr) continue;
         row_.clear();
         AppendAlarmRow(row_, e, record.RxTime, view_.DecimalSeparator(), derived_);
         EmitAlarms(row_);
       }
     }
+    if (passes_ != nullptr) passes_->RecordAdded(static_cast<double>(NowMillis()) / 1000);
     if (!rows_) return;
     row_.clear();
     AppendCsvRow(row_, record, view_.DecimalSeparator());
@@ -83,7 +92,7 @@ class LiveOutput : public LiveListener {
       warnedFull_ = true;
     }
   }
-  bool Failed() const { return failed_; }
+  bool Failed() const { return failed_ || (passes_ != nullptr && passes_->Failed()); }
 
  private:
   void Emit(std::string_view text) {
@@ -108,6 +117,7 @@ class LiveOutput : public LiveListener {
   bool rows_;
   std::FILE* alarms_;
   const ExtraChannels* derived_;
+  LivePassOutput* passes_;
   std::optional<AlarmTracker> tracker_;
   std::vector<AlarmEvent> events_;
   std::vector<double> derivedValues_;
@@ -123,8 +133,13 @@ enum class Ending { Stopped, Closed, Broken, Failed };
 class Session {
  public:
   Session(LiveSession& live, LiveOutput& output, const StopSignals& stop, LiveArchiving* archiving,
-          const Publisher* publisher)
-      : live_(live), output_(output), stop_(stop), archiving_(archiving), publisher_(publisher) {}
+          const Publisher* publisher, LivePassOutput* passes)
+      : live_(live),
+        output_(output),
+        stop_(stop),
+        archiving_(archiving),
+        publisher_(publisher),
+        passes_(passes) {}
 
   // Reads one connection until it ends.
   Ending Read(TcpConnection& connection, std::string& reason) {
@@ -141,6 +156,8 @@ class Session {
         case TcpConnection::Event::TimedOut:
           if (!Keep(live_.Tick(NowMillis())) || PublishingFailed()) return Ending::Failed;
           Archive();
+          TickPasses();
+          if (output_.Failed()) return Ending::Failed;
           break;
         case TcpConnection::Event::Closed:
           reason = "closed by the server";
@@ -164,6 +181,7 @@ class Session {
       if (!WaitUnlessStopped(sync ? std::min(left, *sync) : left, stop_)) return false;
       if (!Keep(live_.Tick(NowMillis()))) return false;
       Archive();
+      TickPasses();
     }
   }
 
@@ -184,12 +202,21 @@ class Session {
     const std::uint64_t now = NowMillis();
     // A publisher that fails ends the session: looked at every second.
     if (publisher_ != nullptr) at = at ? std::min(*at, now + 1000) : now + 1000;
+    // A pass ends after ten quiet minutes, just past them.
+    if (const std::optional<double> end = passes_ != nullptr ? passes_->DueAt() : std::nullopt) {
+      const auto due = static_cast<std::uint64_t>(*end * 1000) + 1;
+      at = at ? std::min(*at, due) : due;
+    }
     if (!at) return std::nullopt;
     return milliseconds(*at > now ? *at - now : 0);
   }
 
   void Archive() {
     if (archiving_ != nullptr) archiving_->Tick(NowMillis());
+  }
+
+  void TickPasses() {
+    if (passes_ != nullptr) passes_->Tick(static_cast<double>(NowMillis()) / 1000);
   }
 
   bool Keep(const WriteFailure& failure) { return !failure; }
@@ -200,6 +227,7 @@ class Session {
   const StopSignals& stop_;
   LiveArchiving* archiving_;
   const Publisher* publisher_;
+  LivePassOutput* passes_;
 };
 
 }  // namespace
@@ -260,13 +288,30 @@ int RunLiveSession(const Options& options) {
   decoder.SetMaxRecords(options.maxRecords);
   RecordView view(SystemDecimalSeparator());
   view.ClearTexts();
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> passFile(nullptr, &std::fclose);
+  std::FILE* passRows = nullptr;
+  if (options.passesPath && *options.passesPath == "-") {
+    passRows = stdout;
+  } else if (options.passesPath) {
+    passFile.reset(std::fopen(options.passesPath->c_str(), "wb"));
+    if (!passFile) {
+      std::cerr << WriteFailureText(*options.passesPath, std::strerror(errno)) << '\n';
+      return kExitFailure;
+    }
+    passRows = passFile.get();
+  }
+  std::optional<LivePassOutput> passes;
+  if (passRows != nullptr || !options.afterPass.empty()) {
+    passes.emplace(decoder, options, passRows, view.DecimalSeparator(), derived.get());
+  }
   LiveOutput output(decoder, view, NoOutputNamed(options), limits ? &*limits : nullptr, alarms,
-                    derived.get());
+                    derived.get(), passes ? &*passes : nullptr);
   std::vector<BeaconSink*> sinks;
   if (archiving) sinks.push_back(archiving.get());
   if (publishing) sinks.push_back(publishing.get());
   LiveSession live(decoder, recording.get(), output, sinks);
-  Session session(live, output, stop, archiving.get(), publisher.get());
+  Session session(live, output, stop, archiving.get(), publisher.get(),
+                  passes ? &*passes : nullptr);
   ReconnectBackoff backoff;
 
   bool ok = !output.Failed();
@@ -327,8 +372,15 @@ int RunLiveSession(const Options& options) {
               << '\n';
   }
   const std::string currentInput = options.recordingPath.value_or("");
-  ok = WriteOutputs(options, decoder, view, currentInput, false, limits ? &*limits : nullptr, true,
-                    derived.get()) &&
+  if (passes) {
+    passes->Finish();
+    if (passes->Failed()) ok = false;
+  }
+  ok = WriteOutputs(options, decoder, view, currentInput, false,
+                    {.limits = limits ? &*limits : nullptr,
+                     .derived = derived.get(),
+                     .alarmsWritten = true,
+                     .passesWritten = true}) &&
        ok;
   return ok ? kExitOk : kExitFailure;
 }

@@ -45,7 +45,10 @@ int ReadFiles(const Options& options) {
   RecordView view(SystemDecimalSeparator());
   view.ClearTexts();
   ViewRefresher refresher(decoder, view);
-  const LoadResult load = ReadInputFiles(decoder, options.files, options.format, refresher);
+  // Who heard each record matters to the pass list only.
+  RecordStations stations;
+  const LoadResult load = ReadInputFiles(decoder, options.files, options.format, refresher,
+                                         options.passesPath ? &stations : nullptr);
   for (const std::string& path : load.withoutBeacons) std::cerr << NoBeaconsText(path) << '\n';
   if (load.droppedBeacons > 0) {
     std::cerr << DroppedBeaconsText(load.droppedBeacons, decoder.MaxRecords(), kRaiseLimit) << '\n';
@@ -62,8 +65,9 @@ int ReadFiles(const Options& options) {
     }
     view.MoveTo(static_cast<int>(n), decoder);
   }
-  const bool written = WriteOutputs(options, decoder, view, load.currentInput, true,
-                                    limits ? &*limits : nullptr, false, derived.get());
+  const bool written = WriteOutputs(
+      options, decoder, view, load.currentInput, true,
+      {.limits = limits ? &*limits : nullptr, .derived = derived.get(), .stations = &stations});
   return written && load.failures.empty() ? kExitOk : kExitFailure;
 }
 

@@ -7,12 +7,15 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <numeric>
 #include <sstream>
 
 #include "decoding/number_format.h"
+#include "decoding/pass_list.h"
 #include "export/atomic_write.h"
 #include "export/csv_export.h"
 #include "export/export_path.h"
+#include "export/passes_csv.h"
 #include "export/tlm_report.h"
 
 namespace vormak::cli {
@@ -59,7 +62,7 @@ int UsageError(const std::string& message) {
 
 bool TableOutputNamed(const Options& options) {
   return options.csvPath || options.tlmPath || options.writeCsvBeside || options.writeTlmBeside ||
-         options.alarmsPath;
+         options.alarmsPath || options.passesPath;
 }
 
 bool NoOutputNamed(const Options& options) {
@@ -116,9 +119,33 @@ bool ReadDerivedOption(const Options& options, std::unique_ptr<DerivedChannels>&
   return true;
 }
 
+void WritePassList(const BeaconDecoder& decoder, const TableExtras& extras, char decimalSeparator,
+                   const PieceWriter& write) {
+  const ChannelTable table(extras.derived);
+  std::vector<int> channels(static_cast<std::size_t>(table.Count()));
+  std::iota(channels.begin(), channels.end(), 0);
+  std::vector<AlarmEvent> alarms;
+  if (extras.limits != nullptr) alarms = AlarmsOfTable(decoder, *extras.limits, extras.derived);
+  const auto order = TimeOrderOf(decoder, {});
+  const PassList list = PassesOfTable(decoder, *order, table, channels, extras.stations,
+                                      extras.limits != nullptr ? &alarms : nullptr);
+  if (list.untimed > 0) std::cerr << UntimedRecordsText(list.untimed) << '\n';
+  std::string text;
+  AppendPassesHeader(text, table);
+  for (const PassFigures& pass : list.passes) {
+    AppendPassRow(text, pass, decimalSeparator);
+    if (text.size() >= (64 << 10)) {
+      write(text);
+      text.clear();
+    }
+  }
+  write(text);
+}
+
 bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const RecordView& view,
-                  const std::string& currentInput, bool tableToStdout, const LimitSet* limits,
-                  bool alarmsWritten, const ExtraChannels* derived) {
+                  const std::string& currentInput, bool tableToStdout, const TableExtras& extras) {
+  const LimitSet* limits = extras.limits;
+  const ExtraChannels* derived = extras.derived;
   // The table goes out a piece at a time, however large it is.
   const Content csv = [&](const PieceWriter& write) {
     WriteCsvExport(decoder, CatalogueCaptions(), view.DecimalSeparator(), write, derived);
@@ -159,8 +186,15 @@ bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const Re
   if (options.tlmPath) ok = WriteOutput(*options.tlmPath, tlm) && ok;
   if (options.writeCsvBeside) ok = WriteBeside(currentInput, ".csv", csv) && ok;
   if (options.writeTlmBeside) ok = WriteBeside(currentInput, ".tlm", tlm) && ok;
-  if (options.alarmsPath && limits != nullptr && !alarmsWritten) {
+  if (options.alarmsPath && limits != nullptr && !extras.alarmsWritten) {
     ok = WriteOutput(*options.alarmsPath, alarms) && ok;
+  }
+  if (options.passesPath && !extras.passesWritten) {
+    ok = WriteOutput(*options.passesPath,
+                     [&](const PieceWriter& write) {
+                       WritePassList(decoder, extras, view.DecimalSeparator(), write);
+                     }) &&
+         ok;
   }
   return ok;
 }

@@ -6,7 +6,9 @@
 #include "decoding/beacon_decoder.h"
 #include "decoding/channel_limits.h"
 #include "decoding/record_view.h"
+#include "decoding/record_stations.h"
 #include "derived/derived_channels.h"
+#include "export/atomic_write.h"
 
 namespace vormak::cli {
 
@@ -26,16 +28,30 @@ bool NoOutputNamed(const Options& options);
 // Writes `bytes` whole to standard output, unbuffered.
 bool WriteStandardOutput(std::string_view bytes);
 
+// What the table's outputs take besides the table: limits (the TLM report
+// names the shown record's channels out of them and --alarms gets every
+// alarm), derived channels, who heard each record (for --passes), and the
+// outputs a live session wrote as it went.
+struct TableExtras {
+  const LimitSet* limits = nullptr;
+  const ExtraChannels* derived = nullptr;
+  const RecordStations* stations = nullptr;
+  bool alarmsWritten = false;
+  bool passesWritten = false;
+};
+
 // Writes the outputs the options name, from the table and the view, beside
 // `currentInput` for --write-csv and --write-tlm; with no output named and
 // `tableToStdout`, the table to standard output. Reports failures on
 // standard error; false when any.
-// With limits, the TLM report names the shown record's channels out of them
-// and --alarms gets every alarm of the table (unless `alarmsWritten`).
 bool WriteOutputs(const Options& options, const BeaconDecoder& decoder, const RecordView& view,
                   const std::string& currentInput, bool tableToStdout,
-                  const LimitSet* limits = nullptr, bool alarmsWritten = false,
-                  const ExtraChannels* derived = nullptr);
+                  const TableExtras& extras = {});
+
+// The pass list of the whole table as --passes writes it, a piece at a time;
+// records without a reception time counted on standard error.
+void WritePassList(const BeaconDecoder& decoder, const TableExtras& extras, char decimalSeparator,
+                   const PieceWriter& write);
 
 // The derived channels of --derived: none without it; the lines that cannot
 // be used named on standard error; false when the file cannot be read.

@@ -127,6 +127,11 @@ std::optional<LivePasses::Ended> LivePasses::Tick(double nowSeconds) {
   return Finish();
 }
 
+std::optional<double> LivePasses::QuietEndAt() const {
+  if (records_.empty()) return std::nullopt;
+  return lastArrival_ + kPassGapSeconds;
+}
+
 std::optional<LivePasses::Ended> LivePasses::Finish() {
   if (records_.empty()) return std::nullopt;
   Ended ended = InTimeOrder(std::move(records_), std::move(times_));

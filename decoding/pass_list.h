@@ -81,6 +81,9 @@ class LivePasses {
   // The pass in progress, ended with the session.
   std::optional<Ended> Finish();
   int Untimed() const { return untimed_; }
+  // When the clock ends the pass in progress unless a beacon comes first
+  // (seconds, as given); none without one.
+  std::optional<double> QuietEndAt() const;
   // The pass in progress, if any: records in time order.
   std::optional<Ended> Current() const;
 

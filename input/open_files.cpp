@@ -41,8 +41,10 @@ ReadFailure ReadInputFile(InputFormat format, const std::string& path, BeaconDec
 }
 
 LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths,
-                          std::optional<InputFormat> format, LoadListener& listener) {
+                          std::optional<InputFormat> format, LoadListener& listener,
+                          RecordStations* stations) {
   decoder.EmptyTable();
+  if (stations != nullptr) stations->Clear();
   LoadResult result;
   for (const std::string& path : SortedInputPaths(std::move(paths))) {
     result.currentInput = path;
@@ -58,8 +60,15 @@ LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths
       listener.LineProgress(line);
       if (listener.StopRequested()) watch.stop = true;
     };
-    if (ReadFailure failure =
-            ReadInputFile(format.value_or(FormatForPath(path)), path, decoder, progress, &watch)) {
+    const InputFormat fileFormat = format.value_or(FormatForPath(path));
+    const ReadFailure failure =
+        stations != nullptr && fileFormat == InputFormat::SatnogsExport
+            ? ReadSatnogsCsv(path, decoder, progress, &watch,
+                             [&](std::string_view, std::string_view station) {
+                               stations->Add(decoder.RecordCount(), station);
+                             })
+            : ReadInputFile(fileFormat, path, decoder, progress, &watch);
+    if (failure) {
       result.failures.push_back({path, *failure});
       listener.FileFailed(path, *failure);
     } else if (!watch.stop && decoder.RecordCount() == recordsBefore &&

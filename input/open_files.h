@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoding/beacon_decoder.h"
+#include "decoding/record_stations.h"
 #include "input/file_source.h"
 #include "input/satnogs_reader.h"
 
@@ -59,8 +60,10 @@ struct LoadResult {
 // order, into it. `format` chooses the reader for all files; without it each
 // file's name does. A file that cannot be read is reported and the rest are
 // still read.
+// With `stations`, who heard each record where a file says (SatNOGS exports).
 LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths,
-                          std::optional<InputFormat> format, LoadListener& listener);
+                          std::optional<InputFormat> format, LoadListener& listener,
+                          RecordStations* stations = nullptr);
 
 // One file read on its own into a table of up to kLargestTable records,
 // with the observation and station a SatNOGS export's line gives each

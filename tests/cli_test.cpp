@@ -157,6 +157,79 @@ TEST(Cli, PutsDerivedChannelsAfterTheFortyThreeAndNamesTheLinesItCannotUse) {
   EXPECT_NE(missing.err.find("none.ini could not be read"), std::string::npos);
 }
 
+// The cells of a CSV line, each field ended by ";".
+std::vector<std::string> Cells(const std::string& line) {
+  std::vector<std::string> cells;
+  for (std::size_t at = 0, end; (end = line.find(';', at)) != std::string::npos; at = end + 1) {
+    cells.push_back(line.substr(at, end - at));
+  }
+  return cells;
+}
+
+// The lines of a CSV text, without their CR LF.
+std::vector<std::string> CsvLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    lines.push_back(text.substr(at, end - at));
+  }
+  return lines;
+}
+
+TEST(Cli, ListsThePassesWithEachChannelsLeastMeanAndGreatest) {
+  // Three passes, the second read first; a beacon without a reception time.
+  const test::TempDir dir;
+  constexpr std::uint64_t t0 = 1'741'947'360'000;  // 2025-03-14 10:16:00
+  const auto at = [](std::uint64_t seconds) { return t0 + seconds * 1000; };
+  test::WriteFile(
+      dir / "passes.kss",
+      test::Concat({test::KissLog({test::MissionBeacon().bytes()}),
+                    test::PlantedBeaconLog({{at(7200), 7600, 310}, {at(7500), 7900, 320}}),
+                    test::PlantedBeaconLog(
+                        {{at(0), 7000, 300}, {at(600), 7105, 300}, {at(900), 7200, 300}}),
+                    test::PlantedBeaconLog({{at(20000), 8000, 300}})}));
+  test::WriteFile(dir / "derived.ini", std::string("Nothing = 1 / 0\nHalf (V) = battery_volt / 2\n"));
+  const CliRun run = RunCli({"--derived", (dir / "derived.ini").string(), "--passes", "-",
+                             (dir / "passes.kss").string()},
+                            {"LC_ALL=de_DE.UTF-8"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "1 record has no reception time and belongs to no pass\n");
+  const std::vector<std::string> lines = CsvLines(run.out);
+  ASSERT_EQ(lines.size(), 4u) << run.out;
+  const std::vector<std::string> header = Cells(lines[0]);
+  ASSERT_EQ(header.size(), 8u + 3 * 45);
+  EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 8),
+            (std::vector<std::string>{"pass", "start", "end", "duration", "beacons",
+                                      "first record", "last record", "stations"}));
+  EXPECT_EQ(header[8 + 3 * 8], "Battery Volt min");
+  EXPECT_EQ(header[8 + 3 * 8 + 1], "Battery Volt mean");
+  EXPECT_EQ(header[8 + 3 * 8 + 2], "Battery Volt max");
+  EXPECT_EQ(header[8 + 3 * 43], "Nothing min");
+  EXPECT_EQ(header[8 + 3 * 44 + 2], "Half max");
+  const std::vector<std::vector<std::string>> expected = {
+      {"1", "2025-03-14 10:16:00", "2025-03-14 10:31:00", "900", "3", "4", "6", "", "7,00", "7,10",
+       "7,20"},
+      {"2", "2025-03-14 12:16:00", "2025-03-14 12:21:00", "300", "2", "2", "3", "", "7,60", "7,75",
+       "7,90"},
+      {"3", "2025-03-14 15:49:20", "2025-03-14 15:49:20", "0", "1", "7", "7", "", "8,00", "8,00",
+       "8,00"},
+  };
+  for (std::size_t p = 0; p < expected.size(); ++p) {
+    const std::vector<std::string> cells = Cells(lines[p + 1]);
+    ASSERT_EQ(cells.size(), header.size()) << p;
+    std::vector<std::string> shown(cells.begin(), cells.begin() + 8);
+    for (int k = 0; k < 3; ++k) shown.push_back(cells[8 + 3 * 8 + static_cast<std::size_t>(k)]);
+    EXPECT_EQ(shown, expected[p]) << p;
+    EXPECT_EQ(cells[8 + 3 * 43], "") << "a derived channel without a value: empty cells";
+    EXPECT_EQ(cells[8 + 3 * 44], (std::vector<std::string>{"3,50", "3,80", "4,00"}[p]))
+        << "a derived channel's least";
+    EXPECT_TRUE(lines[p + 1].ends_with(";")) << p;
+  }
+  // Stations where a SatNOGS export names them; none for a KISS log.
+  const CliRun heard = RunCli({"--passes", "-", Sample("pass-satnogs.csv")});
+  ASSERT_EQ(CsvLines(heard.out).size(), 2u) << heard.out;
+  EXPECT_EQ(Cells(CsvLines(heard.out)[1])[7], "QX9ZZ-1");
+}
+
 TEST(Cli, ChecksTheDerivedChannelsLimitsByKeyOrNumber) {
   const test::TempDir dir;
   const std::string log = VoltageLog(dir.path(), {8000, 8500, 8700, 6400, 8000, 8000});
