@@ -150,6 +150,13 @@ TEST_F(ArchiveCli, KeepsABeaconHeardByThreeSatnogsStationsAndOursOnce) {
   EXPECT_TRUE(cli->Out().starts_with("beacons: 1\nreceptions: 4\nmerged receptions: 3\n"))
       << cli->Out();
   EXPECT_NE(cli->Out().find("  QX9ZZ: 1 beacon, 2025-03-14 10:20:21.000 UTC"), std::string::npos);
+  // The pass it makes was heard by all four, named in byte order.
+  cli = Cli({"--archive", archive, "--beacon-id", "S", "--passes", "-"});
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_NE(cli->Out().find("\r\n1;2025-03-14 10:19:21;2025-03-14 10:19:21;0;1;1;1;"
+                            "QX9ZZ,Station A,Station B,Station C;"),
+            std::string::npos)
+      << cli->Out();
 }
 
 TEST_F(ArchiveCli, ReadsARangeAsTheFilesHoldingItWould) {

@@ -182,15 +182,16 @@ TEST(Cli, ListsThePassesWithEachChannelsLeastMeanAndGreatest) {
   const auto at = [](std::uint64_t seconds) { return t0 + seconds * 1000; };
   test::WriteFile(
       dir / "passes.kss",
-      test::Concat({test::KissLog({test::MissionBeacon().bytes()}),
-                    test::PlantedBeaconLog({{at(7200), 7600, 310}, {at(7500), 7900, 320}}),
-                    test::PlantedBeaconLog(
-                        {{at(0), 7000, 300}, {at(600), 7105, 300}, {at(900), 7200, 300}}),
-                    test::PlantedBeaconLog({{at(20000), 8000, 300}})}));
-  test::WriteFile(dir / "derived.ini", std::string("Nothing = 1 / 0\nHalf (V) = battery_volt / 2\n"));
-  const CliRun run = RunCli({"--derived", (dir / "derived.ini").string(), "--passes", "-",
-                             (dir / "passes.kss").string()},
-                            {"LC_ALL=de_DE.UTF-8"});
+      test::Concat(
+          {test::KissLog({test::MissionBeacon().bytes()}),
+           test::PlantedBeaconLog({{at(7200), 7600, 310}, {at(7500), 7900, 320}}),
+           test::PlantedBeaconLog({{at(0), 7000, 300}, {at(600), 7105, 300}, {at(900), 7200, 300}}),
+           test::PlantedBeaconLog({{at(20000), 8000, 300}})}));
+  test::WriteFile(dir / "derived.ini",
+                  std::string("Nothing = 1 / 0\nHalf (V) = battery_volt / 2\n"));
+  const CliRun run = RunCli(
+      {"--derived", (dir / "derived.ini").string(), "--passes", "-", (dir / "passes.kss").string()},
+      {"LC_ALL=de_DE.UTF-8"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "1 record has no reception time and belongs to no pass\n");
   const std::vector<std::string> lines = CsvLines(run.out);
@@ -198,8 +199,8 @@ TEST(Cli, ListsThePassesWithEachChannelsLeastMeanAndGreatest) {
   const std::vector<std::string> header = Cells(lines[0]);
   ASSERT_EQ(header.size(), 8u + 3 * 45);
   EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 8),
-            (std::vector<std::string>{"pass", "start", "end", "duration", "beacons",
-                                      "first record", "last record", "stations"}));
+            (std::vector<std::string>{"pass", "start", "end", "duration", "beacons", "first record",
+                                      "last record", "stations"}));
   EXPECT_EQ(header[8 + 3 * 8], "Battery Volt min");
   EXPECT_EQ(header[8 + 3 * 8 + 1], "Battery Volt mean");
   EXPECT_EQ(header[8 + 3 * 8 + 2], "Battery Volt max");
@@ -460,6 +461,13 @@ TEST(Cli, RejectsUnusableCommandLines) {
       {{"--kiss", "--satnogs", kiss}, "vormak-cli: --kiss and --satnogs exclude each other\n"},
       {{"--archive", "m.sqlite", "--from", "2025-03-15", "--to", "2025-03-14 23"},
        "vormak-cli: --from 2025-03-15 begins after --to 2025-03-14 23 ends\n"},
+      {{"--after-pass", "report {start}", kiss}, "vormak-cli: --after-pass needs --connect\n"},
+      {{"--connect", "localhost:8001", "--after-pass", "report '{start}"},
+       "vormak-cli: --after-pass: a ' is not closed\n"},
+      {{"--connect", "localhost:8001", "--after-pass", " "},
+       "vormak-cli: --after-pass: no command\n"},
+      {{"--archive", "m.sqlite", "--passes", "-", kiss},
+       "vormak-cli: --archive with FILEs adds them; read them back with --archive alone\n"},
   };
   for (const Said& s : said) {
     EXPECT_EQ(RunCli(s.args).err, s.problem + std::string("Try 'vormak-cli --help'.\n"));

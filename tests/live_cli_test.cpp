@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "input/kiss_reader.h"
+#include "input/live_session.h"
 #include "tests/child_process.h"
 #include "tests/test_kiss_server.h"
 #include "tests/test_support.h"
@@ -94,6 +95,55 @@ Bytes VoltageBeacon(int millivolts) {
   return test::MissionBeacon()
       .Set(69, {static_cast<std::uint8_t>(millivolts >> 8), static_cast<std::uint8_t>(millivolts)})
       .bytes();
+}
+
+TEST(LiveCli, WritesARowAndRunsTheAfterPassCommandAsEachPassEnds) {
+  const test::TempDir dir;
+  // Records how it was called, in a file named after its first argument.
+  test::WriteFile(dir / "record.sh", std::string("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"") +
+                                         (dir / "call-").string() + "$1.txt\"\n");
+  fs::permissions(dir / "record.sh", fs::perms::owner_all);
+  const fs::path passes = dir / "passes.csv";
+  TestKissServer server;
+  auto cli =
+      StartCli({"--connect", Server(server), "--once", "--passes", passes.string(), "--after-pass",
+                "'" + (dir / "record.sh").string() + "' {start} {end} 'two words'"});
+  std::optional<ServerClient> client = server.Accept();
+  ASSERT_TRUE(client);
+  constexpr std::uint64_t t0 = 1'741'947'360'000;  // 2025-03-14 10:16:00
+  // A beacon whose identifier reads like a command: nothing of it is run.
+  const Bytes sneaky = test::MissionBeacon()
+                           .Set(22, {'$', '(', 't', 'o', 'u', 'c', 'h', ' ', 'X', ')', ';'})
+                           .bytes();
+  client->Send(Concat({test::PlantedBeaconLog({{t0, 7000, 300}, {t0 + 60'000, 7200, 300}}),
+                       KissLog({TimeFrame(t0 + 30'000), sneaky})}));
+  const fs::path firstCall = dir / "call-20250314-101600.txt";
+  EXPECT_FALSE(WaitUntil([&] { return fs::exists(firstCall); }, std::chrono::milliseconds(500)))
+      << "no pass has ended yet";
+  // An hour later: the first pass has ended.
+  client->Send(test::PlantedBeaconLog({{t0 + 3'600'000, 7500, 300}}));
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(firstCall); }));
+  client.reset();  // the server closes: the second pass ends with the session
+  EXPECT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_EQ(ReadFile(firstCall), "20250314-101600\n20250314-101700\ntwo words\n");
+  EXPECT_EQ(ReadFile(dir / "call-20250314-111600.txt"),
+            "20250314-111600\n20250314-111600\ntwo words\n");
+  EXPECT_FALSE(fs::exists("X"));
+  EXPECT_NE(cli->Err().find("--after-pass " + (dir / "record.sh").string() +
+                            " for the pass 2025-03-14 10:16:00 to 2025-03-14 10:17:00 exited "
+                            "with status 0\n"),
+            std::string::npos)
+      << cli->Err();
+  const std::string rows = ReadFile(passes);
+  EXPECT_TRUE(rows.starts_with("pass;start;end;duration;beacons;first record;last record;"))
+      << rows;
+  EXPECT_EQ(Lines(rows), 3u) << rows;
+  // The last record in time order is the second: the third was received between.
+  EXPECT_NE(rows.find("\r\n1;2025-03-14 10:16:00;2025-03-14 10:17:00;60;3;1;2;;"),
+            std::string::npos)
+      << rows;
+  EXPECT_NE(rows.find("\r\n2;2025-03-14 11:16:00;2025-03-14 11:16:00;0;1;4;4;;"), std::string::npos)
+      << rows;
 }
 
 TEST(LiveCli, WritesEachAlarmAsItIsRaisedOrCleared) {
