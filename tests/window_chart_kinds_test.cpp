@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolTip>
 
 #include "decoding/reception_time.h"
 #include "tests/window_fixture.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/dialogs/passes_dialog.h"
 
 namespace vormak {
 namespace {
@@ -167,6 +169,53 @@ TEST_F(WindowChartKindsTest, ComparePassesWithoutReceptionTimesSaysSo) {
   Action("MnuComparePasses")->trigger();
   EXPECT_TRUE(Chart().Shown().passes.empty());
   EXPECT_EQ(Status(), "no pass in view: no record has a reception time");
+}
+
+TEST_F(WindowChartKindsTest, ListsThePassesAndShowsTheOneChosen) {
+  // Three passes, each four beacons a minute apart, two hours apart;
+  // Battery Volt 7.p00 V up by 10 mV a beacon.
+  std::vector<test::PlantedBeacon> beacons;
+  for (int p = 0; p < 3; ++p) {
+    for (int i = 0; i < 4; ++i) {
+      beacons.push_back({kStart + static_cast<std::uint64_t>(p * 7200 + i * 60) * 1000,
+                         7000 + 100 * p + 10 * i, 0});
+    }
+  }
+  Loaded(beacons);
+  Action("MnuPasses")->trigger();
+  auto* dialog = Window().findChild<PassesDialog*>("PassesDialog");
+  ASSERT_NE(dialog, nullptr);
+  QTableWidget* table = dialog->Table();
+  ASSERT_EQ(table->rowCount(), 3);
+  const auto cell = [table](int row, int column) { return table->item(row, column)->text(); };
+  const QString sep(Window().View().DecimalSeparator());
+  EXPECT_EQ(table->horizontalHeaderItem(6)->text(), "Battery Volt least (V)");
+  EXPECT_EQ(cell(1, 0), "2025-01-01 02:00:00");
+  EXPECT_EQ(cell(1, 1), "2025-01-01 02:03:00");
+  EXPECT_EQ(cell(1, 2), "3:00");
+  EXPECT_EQ(cell(1, 3), "4");
+  EXPECT_EQ(cell(1, 4), "");
+  EXPECT_EQ(cell(1, 5), "0");
+  EXPECT_EQ(cell(1, 6), "7" + sep + "1");
+  EXPECT_EQ(cell(1, 7), "7" + sep + "115");
+  EXPECT_EQ(cell(1, 8), "7" + sep + "13");
+
+  // The second chosen: on the time axis, zoomed to it, the selector on its
+  // first record.
+  table->setCurrentCell(1, 0);
+  emit table->cellActivated(1, 0);
+  EXPECT_EQ(Chart().Shown().axis, ChartData::Axis::Time);
+  const double passStart = static_cast<double>(kStart / 1000 + 7200);
+  const QCPRange range = Chart().xAxis->range();
+  EXPECT_LE(range.lower, passStart);
+  EXPECT_GE(range.upper, passStart + 180);
+  EXPECT_GT(range.lower, passStart - 7200 + 180) << "the first pass is out of view";
+  EXPECT_LT(range.upper, passStart + 7200) << "the third too";
+  EXPECT_EQ(Window().View().Selector().Position(), 5);
+
+  // The selected channel's figures follow the channel.
+  QTest::mouseClick(Find<QRadioButton>("Option1_9"), Qt::LeftButton);  // Battery Curr
+  EXPECT_EQ(table->horizontalHeaderItem(6)->text(), "Battery Curr least (mA)");
 }
 
 }  // namespace

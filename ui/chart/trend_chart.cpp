@@ -182,6 +182,13 @@ void TrendChart::Reveal(int record) {
   replot();
 }
 
+void TrendChart::ShowSpan(double lower, double upper) {
+  if (!Trend() || !TimeAxis()) return;
+  const double room = std::max(30.0, (upper - lower) / 20);
+  xAxis->setRange(lower - room, upper + room);  // kept inside the records
+  replot();
+}
+
 void TrendChart::ZoomSteps(int steps) {
   if (steps == 0) {
     ShowAll();

@@ -73,6 +73,9 @@ class TrendChart : public QCustomPlot {
   void ShowAll();
   // The view moved, its size kept, so that the record is in it.
   void Reveal(int record);
+  // The time axis from `lower` to `upper` (seconds), with a little room
+  // either side.
+  void ShowSpan(double lower, double upper);
   // Zooms by a factor of 2 per step (in for steps > 0) around the marked
   // record when it is in view, else around the middle; 0 shows all.
   void ZoomSteps(int steps);

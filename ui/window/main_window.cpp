@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,6 +13,7 @@
 #include <QUrl>
 
 #include "archive/live_archiving.h"
+#include "decoding/pass_list.h"
 #include "platform/system_locale.h"
 #include "ui/chart/chart_data.h"
 #include "ui/chart/chart_frame.h"
@@ -19,6 +21,7 @@
 #include "ui/chart/trend_chart.h"
 #include "ui/dialogs/info_dialog.h"
 #include "ui/dialogs/messages_dialog.h"
+#include "ui/dialogs/passes_dialog.h"
 #include "ui/settings/user_settings.h"
 #include "ui/window/bottom_row.h"
 #include "ui/window/channel_grid.h"
@@ -100,6 +103,7 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
            [this] {
              ShowPosition();
              DrawChart(selectedChannel_);
+             RefreshPasses();
            },
        .running = [this](bool running) { menus_->Disconnect()->setEnabled(running); },
        .recordAdded =
@@ -289,7 +293,8 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
   BeaconDecoder table = decoder_.WithEmptyTable();
   QString input = currentInput_;
   LoadProgress progress(table, *row_, *environment_.busyPointer, input);
-  const LoadResult result = ReadInputFiles(table, files, reader, progress);
+  RecordStations stations;
+  const LoadResult result = ReadInputFiles(table, files, reader, progress, &stations);
   row_->ShowReading(false);
 
   QStringList said;
@@ -304,6 +309,8 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
   }
   archive_->ForgetRecords();
   ReplaceTable(std::move(table), input, progress.RecordsAfterFiles());
+  fileStations_ = std::move(stations);
+  fileStationsTable_ = decoder_.TableId();
   for (const std::string& path : SortedInputPaths(files)) list3_ << FromPath(path);
   // What went wrong stays readable in the status line; otherwise it shows
   // the last path.
@@ -403,6 +410,7 @@ void MainWindow::SelectChannel(int index) {
   if (derivedBoxes_ != nullptr) derivedBoxes_->Highlight(index);
   ShowPosition();
   DrawChart(index);
+  RefreshPasses();
 }
 
 void MainWindow::ClearGoToProblem() {
@@ -497,6 +505,48 @@ void MainWindow::ShowAlarms() {
     MoveSelector(record);
     Chart()->Reveal(record);
   });
+}
+
+RecordStations MainWindow::StationsOfTable() const {
+  if (fileStationsTable_ == decoder_.TableId() && !fileStations_.Empty()) return fileStations_;
+  return archive_->Stations();
+}
+
+void MainWindow::ShowPasses() {
+  if (passesDialog_ == nullptr) {
+    passesDialog_ = new PassesDialog(
+        [this](const PassFigures& pass) {
+          // The pass on the time axis, the selector on its first record.
+          if (!Chart()->TimeAxis() || Chart()->Shown().axis != ChartData::Axis::Time) {
+            ChooseAxis(ChartData::Axis::Time);
+          }
+          MoveSelector(pass.firstRecord);
+          Chart()->ShowSpan(static_cast<double>(pass.start), static_cast<double>(pass.end));
+        },
+        this);
+    passesDialog_->setAttribute(Qt::WA_DeleteOnClose);
+  }
+  RefreshPasses();
+  passesDialog_->show();
+  passesDialog_->raise();
+}
+
+void MainWindow::RefreshPasses() {
+  if (passesDialog_ == nullptr) return;
+  const ChannelTable& table = chartFrame_->Table();
+  const auto order = TimeOrderOf(decoder_, {});
+  const std::vector<int> channels = {selectedChannel_};
+  const std::vector<AlarmEvent> alarms =
+      limits_->Any() ? limits_->Alarms(decoder_) : std::vector<AlarmEvent>();
+  const RecordStations stations = StationsOfTable();
+  PassList list = PassesOfTable(decoder_, *order, table, channels, &stations, &alarms);
+  // While a session runs, its last pass goes on until ten minutes pass.
+  if (live_->Connection() != nullptr && !list.passes.empty()) {
+    const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+    PassFigures& last = list.passes.back();
+    last.inProgress = now - static_cast<double>(last.end) <= kPassGapSeconds;
+  }
+  passesDialog_->Show(list, table, selectedChannel_, view_.DecimalSeparator());
 }
 
 void MainWindow::ShowMessages() {

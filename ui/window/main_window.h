@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "decoding/beacon_decoder.h"
+#include "decoding/record_stations.h"
 #include "decoding/record_view.h"
 #include "input/open_files.h"
 #include "ui/chart/chart_channels.h"
@@ -32,6 +33,7 @@ class TrendChart;
 class UserSettings;
 class WindowLimits;
 class DerivedBoxes;
+class PassesDialog;
 class WindowDerived;
 
 // What the window needs from the platform; the services are not owned.
@@ -105,6 +107,7 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void GoTo() override;          // View > Go to…
   void EditLimits() override;    // Edit > Channel Limits…
   void ShowAlarms() override;    // View > Alarms
+  void ShowPasses() override;    // View > Passes…
   void ShowMessages() override;  // View > Messages…
   // Chart: a channel added or taken off (Ctrl+click or Ctrl+Space on its
   // button does the same), one channel again, sets.
@@ -162,6 +165,9 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void MoveSelector(int position);
   void ChannelClicked(int channel);
   void FillChartSets();
+  // The pass list again, for an open Passes dialog.
+  void RefreshPasses();
+  RecordStations StationsOfTable() const;
   // The derived channels' boxes under the grid, the form lengthened for them.
   void PlaceDerivedBoxes(const ChannelTable& channels);
   // A channel's caption, and with its unit: "Battery Power (W)".
@@ -201,6 +207,11 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   QPointer<QDialog> info_;
   MessageLog* messages_ = nullptr;
   QPointer<QDialog> messagesDialog_;
+  QPointer<PassesDialog> passesDialog_;
+  // Who heard the records of the files read last (SatNOGS exports), while
+  // the table is theirs.
+  RecordStations fileStations_;
+  std::uint64_t fileStationsTable_ = 0;
 };
 
 }  // namespace vormak

@@ -183,6 +183,17 @@ QString WindowArchive::LoadedText() const {
   return text;
 }
 
+RecordStations WindowArchive::Stations() const {
+  RecordStations stations;
+  const std::vector<std::uint32_t>& offsets = loaded_.offsets;
+  for (std::size_t r = 1; r < offsets.size(); ++r) {
+    for (std::uint32_t i = offsets[r - 1]; i < offsets[r]; ++i) {
+      stations.Add(static_cast<int>(r), loaded_.stations[loaded_.heard[i].station]);
+    }
+  }
+  return stations;
+}
+
 QString WindowArchive::Heard(int record) const {
   const std::vector<std::uint32_t>& offsets = loaded_.offsets;
   if (record < 1 || static_cast<std::size_t>(record) >= offsets.size()) return {};

@@ -11,6 +11,7 @@
 
 #include "archive/archive.h"
 #include "decoding/mission_beacons.h"
+#include "decoding/record_stations.h"
 #include "input/open_files.h"
 #include "ui/platform/platform_services.h"
 
@@ -78,6 +79,8 @@ class WindowArchive {
   // "heard by Station A at 2025-03-14 10:19:21.123, QX9ZZ at …" for a
   // loaded record; empty for others.
   QString Heard(int record) const;
+  // Who heard each loaded record; none when the table holds others.
+  RecordStations Stations() const;
 
   // Adds files to the open archive, each in one transaction; what each
   // added, or why not, for the status line.

@@ -75,6 +75,8 @@ WindowMenus::WindowMenus(QMenuBar* bar, MenuCommands& c) : QObject(bar) {
   goTo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   QAction* alarms = Add(view, "&Alarms", "MnuAlarms", [&c] { c.ShowAlarms(); });
   alarms->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  QAction* passes = Add(view, "Pa&sses\u2026", "MnuPasses", [&c] { c.ShowPasses(); });
+  passes->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
   QAction* messages = Add(view, "&Messages\u2026", "MnuMessages", [&c] { c.ShowMessages(); });
   messages->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
 

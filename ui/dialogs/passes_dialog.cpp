@@ -1,0 +1,114 @@
+#include "ui/dialogs/passes_dialog.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "decoding/number_format.h"
+#include "decoding/reception_time.h"
+#include "ui/window/qt_text.h"
+
+namespace vormak {
+namespace {
+
+QTableWidgetItem* Fixed(const QString& text) {
+  auto* item = new QTableWidgetItem(text);
+  item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+  return item;
+}
+
+QString Utc(std::int64_t seconds) { return FromBytes(FormatUnixSecondsUtc(seconds)); }
+
+// A value as the window shows the channel's values.
+QString Shown(const ChannelTable& table, int channel, double value, char decimalSeparator) {
+  std::string text;
+  if (table.IsExtra(channel)) {
+    AppendTwoDecimals(text, value, decimalSeparator);
+  } else {
+    AppendShownNumber(text, channel, value, decimalSeparator);
+  }
+  return FromBytes(text);
+}
+
+}  // namespace
+
+QString DurationText(std::int64_t seconds) {
+  const std::int64_t h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
+  return h > 0 ? QString("%1:%2:%3").arg(h).arg(m, 2, 10, QChar('0')).arg(s, 2, 10, QChar('0'))
+               : QString("%1:%2").arg(m).arg(s, 2, 10, QChar('0'));
+}
+
+PassesDialog::PassesDialog(Choose choose, QWidget* parent)
+    : QDialog(parent),
+      choose_(std::move(choose)),
+      table_(new QTableWidget(this)),
+      note_(new QLabel(this)) {
+  setObjectName("PassesDialog");
+  setWindowTitle("Passes");
+  table_->setObjectName("Passes");
+  table_->setAccessibleName("Passes of the table");
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->verticalHeader()->hide();
+  note_->setObjectName("PassesNote");
+  connect(table_, &QTableWidget::cellActivated, this, [this](int row, int) {
+    if (row >= 0 && static_cast<std::size_t>(row) < passes_.size()) {
+      choose_(passes_[static_cast<std::size_t>(row)]);
+    }
+  });
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(note_);
+  layout->addWidget(table_);
+  layout->addWidget(buttons);
+}
+
+void PassesDialog::Show(const PassList& list, const ChannelTable& table, int channel,
+                        char decimalSeparator) {
+  passes_ = list.passes;
+  const QString caption = FromBytes(std::string(table.Caption(channel)));
+  const QString unit = FromBytes(std::string(table.Unit(channel)));
+  const QString inUnit = unit.isEmpty() ? QString() : " (" + unit + ")";
+  const int selectedRow = table_->currentRow();
+  table_->clear();
+  table_->setColumnCount(9);
+  table_->setRowCount(static_cast<int>(passes_.size()));
+  table_->setHorizontalHeaderLabels({"Start (UTC)", "End (UTC)", "Duration", "Beacons", "Stations",
+                                     "Alarms", caption + " least" + inUnit,
+                                     caption + " mean" + inUnit, caption + " greatest" + inUnit});
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    const PassFigures& p = passes_[static_cast<std::size_t>(row)];
+    QStringList stations;
+    for (const std::string& s : p.stations) stations << FromBytes(s);
+    table_->setItem(row, 0, Fixed(Utc(p.start)));
+    table_->setItem(row, 1, Fixed(Utc(p.end) + (p.inProgress ? " (in progress)" : "")));
+    table_->setItem(row, 2, Fixed(DurationText(p.end - p.start)));
+    table_->setItem(row, 3, Fixed(QString::number(p.beacons)));
+    table_->setItem(row, 4, Fixed(stations.join(", ")));
+    table_->setItem(row, 5, Fixed(QString::number(p.alarms)));
+    const ChannelRange& range = p.ranges.front();
+    const double values[] = {range.least, range.mean, range.greatest};
+    for (int k = 0; k < 3; ++k) {
+      table_->setItem(
+          row, 6 + k,
+          Fixed(range.count > 0 ? Shown(table, channel, values[k], decimalSeparator) : QString()));
+    }
+  }
+  if (selectedRow >= 0 && selectedRow < table_->rowCount()) table_->selectRow(selectedRow);
+  QStringList notes;
+  if (passes_.empty()) notes << "No pass: no record has a reception time.";
+  if (list.untimed > 0) notes << FromBytes(UntimedRecordsText(list.untimed));
+  note_->setText(notes.join(" "));
+  note_->setVisible(!notes.isEmpty());
+  table_->resizeColumnsToContents();
+  int width = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < table_->columnCount(); ++column)
+    width += table_->columnWidth(column);
+  table_->setMinimumWidth(std::min(std::max(width, 560), 1400));
+}
+
+}  // namespace vormak

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "decoding/channel_table.h"
+#include "decoding/pass_list.h"
+
+class QLabel;
+class QTableWidget;
+
+namespace vormak {
+
+// View > "Passes…": every pass of the table with its times, beacons,
+// stations, alarms and the selected channel's least, mean and greatest
+// value; choosing one (a double-click or Enter) shows it.
+class PassesDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  using Choose = std::function<void(const PassFigures& pass)>;
+  PassesDialog(Choose choose, QWidget* parent = nullptr);
+  // The passes again (ranges of `channel`, the only one asked for).
+  void Show(const PassList& list, const ChannelTable& table, int channel, char decimalSeparator);
+  QTableWidget* Table() const { return table_; }
+
+ private:
+  Choose choose_;
+  QTableWidget* table_;
+  QLabel* note_;
+  std::vector<PassFigures> passes_;
+};
+
+// "12:05" of a pass ten minutes long and more, "1:02:03" past an hour.
+QString DurationText(std::int64_t seconds);
+
+}  // namespace vormak
