@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 
 #include "tests/child_process.h"
 #include "tests/test_support.h"
@@ -98,6 +99,78 @@ TEST_F(DecoderCli, DrawsDerivedChannelsByNumberOrKey) {
   EXPECT_NE(process_->Err().find("--channel takes a channel from 0 to 45 or its key, not \"46\""),
             std::string::npos)
       << process_->Err();
+}
+
+// The text of a PDF, as a reader finds it.
+std::string PdfText(const std::string& pdf) {
+  ChildProcess text({"/usr/bin/pdftotext", "-layout", "-enc", "UTF-8", pdf, "-"}, {});
+  EXPECT_EQ(text.Wait(), 0) << text.Err();
+  return text.Out();
+}
+
+TEST_F(DecoderCli, WritesAPassReportAPageAPassWithItsFiguresAndAlarms) {
+  // Two passes of a KISS log, the second's Battery Volt out of its limits,
+  // and the SatNOGS export's pass heard by its station.
+  constexpr std::uint64_t t0 = 1'741'947'360'000;  // 2025-03-14 10:16:00
+  const std::string log = (out_ / "two.kss").string();
+  test::WriteFile(log, test::PlantedBeaconLog({{t0, 7800, 300},
+                                               {t0 + 60'000, 7900, 310},
+                                               {t0 + 7'200'000, 8500, 320},
+                                               {t0 + 7'260'000, 8700, 330}}));
+  const std::filesystem::path settings = home_ / ".config" / "vormak-decoder";
+  std::filesystem::create_directories(settings);
+  test::WriteFile(settings / "limits.ini", std::string("8 = warning 7.5..8.4, critical ..8.6\n"));
+  const std::string pdf = (out_ / "report.pdf").string();
+  ASSERT_EQ(Run({"--pass-report", pdf, log, Export()}), 0) << process_->Err();
+  EXPECT_EQ(process_->Err(), "");
+  const std::string text = PdfText(pdf);
+  const auto count = [&text](const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\f"), 3u) << "a page a pass";
+  for (const char* expected :
+       {"VORMAK-1 pass 2025-03-14 10:16:00 to 10:17:00 UTC", "2 beacons\n",
+        "VORMAK-1 pass 2025-03-14 12:16:00 to 12:17:00 UTC",
+        "VORMAK-1 pass 2025-03-15 08:41:00 to 08:43:28 UTC", "6 beacons, heard by QX9ZZ-1", "Power",
+        "Temperatures", "Radio", "Solar Panels", "No alarms", "Battery Volt (V)", "PA Temp (C)"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << " in\n" << text;
+  }
+  EXPECT_EQ(count("No alarms"), 2u) << text;
+  // The second pass: Battery Volt from 8.5 to 8.7 V, above both bounds.
+  const std::size_t second = text.find("12:16:00 to 12:17:00");
+  ASSERT_NE(second, std::string::npos);
+  const std::string page = text.substr(second, text.find('\f', second) - second);
+  // Its row: least, mean, greatest, unit and how they stand.
+  const std::regex row(R"(Battery Volt +([0-9.]+) +([0-9.]+) +([0-9.]+) V +(\S+) (\w+))");
+  std::smatch cells;
+  const bool found = std::regex_search(page, cells, row);
+  if (found) {
+    EXPECT_EQ(cells.str(1) + " " + cells.str(2) + " " + cells.str(3), "8.5 8.6 8.7");
+    EXPECT_EQ(cells.str(4) + " " + cells.str(5), "\u25B2 critical");
+  }
+  EXPECT_TRUE(found) << page;
+  EXPECT_NE(page.find("2025-03-14 12:16:00 Battery Volt 8.5 V, warning high raised (record 3)"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("Battery Volt 8.7 V, critical high raised (record 4)"), std::string::npos);
+
+  // The last pass alone; none at all is a failure.
+  ASSERT_EQ(Run({"--pass-report", pdf, "--last-pass", "--set", "Radio", log}), 0)
+      << process_->Err();
+  const std::string last = PdfText(pdf);
+  EXPECT_EQ(last.find("10:16:00 to"), std::string::npos);
+  EXPECT_NE(last.find("VORMAK-1 pass 2025-03-14 12:16:00 to 12:17:00 UTC"), std::string::npos);
+  EXPECT_NE(last.find("Radio"), std::string::npos);
+  EXPECT_EQ(last.find("Solar Panels"), std::string::npos) << "the sets asked for only";
+  const std::string untimed = (out_ / "untimed.kss").string();
+  test::WriteFile(untimed, test::KissLog({test::MissionBeacon().bytes()}));
+  EXPECT_EQ(Run({"--pass-report", pdf, untimed}), 1);
+  EXPECT_EQ(process_->Err(), "vormak-decoder: no pass in " + untimed + "\n");
+  EXPECT_EQ(Run({"--pass-report", (out_ / "r.png").string(), log}), 2);
+  EXPECT_EQ(Run({"--pass-report", pdf, "--set", "Nothing", log}), 2);
 }
 
 TEST_F(DecoderCli, WritesSeveralChannelsAndSetsWithTheirLegendAndAxes) {

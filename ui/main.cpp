@@ -10,6 +10,7 @@
 
 #include "ui/chart/chart_without_window.h"
 #include "ui/platform/qt_platform_services.h"
+#include "ui/report/pass_report.h"
 #include "ui/settings/window_arguments.h"
 #include "ui/window/main_window.h"
 
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
     std::puts("vormak-decoder " VORMAK_VERSION);
     return 0;
   }
-  if (arguments.chart) {
+  if (arguments.chart || arguments.passReport) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // From cron, every line on stderr is mailed: only our own say something.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
@@ -49,6 +50,11 @@ int main(int argc, char** argv) {
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   const QString settingsFolder =
       QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+  if (arguments.passReport) {
+    return vormak::WritePassReportWithoutWindow(
+        *arguments.passReport, arguments.files, arguments.archive,
+        QCoreApplication::applicationDirPath(), settingsFolder, stderr);
+  }
   if (arguments.chart) {
     return vormak::SaveChartWithoutWindow(*arguments.chart, arguments.files,
                                           QCoreApplication::applicationDirPath(), settingsFolder,

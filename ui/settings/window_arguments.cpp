@@ -104,10 +104,11 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
       sizeOption("size", "", "WxH"), againstOption("against", "", "N"),
       passesOption("compare-passes", "", "K"), timeAxisOption("time-axis"),
       obcAxisOption("obc-axis"), lineOption("line"), help(QStringList{"h", "help"}),
-      version("version");
+      version("version"), passReport("pass-report", "", "PATH"), lastPass("last-pass"),
+      from("from", "", "T"), to("to", "", "T");
   parser.addOptions({connect, record, archive, saveChart, channelOption, setOption, sizeOption,
                      againstOption, passesOption, timeAxisOption, obcAxisOption, lineOption, help,
-                     version});
+                     version, passReport, lastPass, from, to});
   QStringList arguments{"vormak-decoder"};
   for (const std::string& arg : args) arguments << QString::fromLocal8Bit(arg);
   if (!parser.parse(arguments)) {
@@ -149,6 +150,44 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
   const bool timeAxis = parser.isSet(timeAxisOption), line = parser.isSet(lineOption);
   const bool obcAxis = parser.isSet(obcAxisOption);
   if (result.help || result.version) return result;
+  if (parser.isSet(passReport)) {
+    PassReportRequest report;
+    report.path = *text(passReport);
+    report.lastPass = parser.isSet(lastPass);
+    for (const QString& name : parser.values(setOption)) {
+      report.sets.push_back(name.toLocal8Bit().toStdString());
+    }
+    report.from = text(from);
+    report.to = text(to);
+    if (savePath || result.connect || result.recording) {
+      result.error = "--pass-report goes with FILEs or --archive, not --save-chart or --connect";
+    } else if (channel || size || timeAxis || obcAxis || line || against || passes) {
+      result.error =
+          "--channel, --against, --compare-passes, --time-axis, --obc-axis, --line "
+          "and --size go with --save-chart";
+    } else if (!EndsWithIgnoringCase(report.path, ".pdf")) {
+      result.error = "--pass-report writes a .pdf: " + report.path;
+    } else if (result.archive && !result.files.empty()) {
+      result.error = "--pass-report reads FILEs or --archive, not both";
+    } else if (!result.archive && result.files.empty()) {
+      result.error = "--pass-report needs at least one FILE or --archive";
+    } else if ((report.from || report.to) && !result.archive) {
+      result.error = "--from and --to go with --archive";
+    } else if (std::any_of(report.sets.begin(), report.sets.end(),
+                           [](const std::string& s) { return s.empty(); })) {
+      result.error = "--set needs a set's name";
+    } else if (result.archive) {
+      if (const std::optional<std::string> problem = Archive::NameProblem(*result.archive)) {
+        result.error = *problem;
+      }
+    }
+    if (result.error.empty()) result.passReport = report;
+    return result;
+  }
+  if (parser.isSet(lastPass) || parser.isSet(from) || parser.isSet(to)) {
+    result.error = "--last-pass, --from and --to go with --pass-report";
+    return result;
+  }
   if (result.recording && !result.connect) {
     result.error = "--record needs --connect";
   } else if (result.connect && !result.files.empty()) {

@@ -27,6 +27,14 @@ struct ChartRequest {
   int height = 600;
 };
 
+// A pass report written without a window: `--pass-report PATH.pdf`.
+struct PassReportRequest {
+  std::string path;
+  bool lastPass = false;                // only the last pass's page
+  std::vector<std::string> sets;        // --set NAME...: none, the four that come with the program
+  std::optional<std::string> from, to;  // with --archive: its range
+};
+
 // What the window is started with: files to open, a server to connect to
 // with its recording, or a chart to write from files.
 struct WindowArguments {
@@ -34,6 +42,7 @@ struct WindowArguments {
   std::optional<std::string> connect;    // HOST:PORT
   std::optional<std::string> recording;  // with connect; none: a new one
   std::optional<ChartRequest> chart;
+  std::optional<PassReportRequest> passReport;
   std::optional<std::string> archive;  // asks for a range of it at start
   bool help = false;
   bool version = false;
@@ -57,6 +66,8 @@ inline constexpr const char* kWindowUsage =
     "                      [--time-axis | --obc-axis] [--line] [--size WxH] FILE...\n"
     "       vormak-decoder --save-chart PATH [--channel N] (--against N | --compare-passes K)\n"
     "                      [--size WxH] FILE...\n"
+    "       vormak-decoder --pass-report PATH.pdf [--last-pass] [--set NAME]...\n"
+    "                      (FILE... | --archive ARCHIVE [--from T] [--to T])\n"
     "Shows VORMAK-1 beacons from KISS logs and SatNOGS frame exports, or live from\n"
     "a KISS TCP server.\n"
     "\n"
@@ -81,12 +92,19 @@ inline constexpr const char* kWindowUsage =
     "  --line               with --save-chart: a line instead of bars\n"
     "  --size WxH           with --save-chart: the picture's size in pixels\n"
     "                       (default 1200x600)\n"
+    "  --pass-report PATH   write a page per pass (receptions no more than ten\n"
+    "                       minutes apart) to PATH, a PDF: beacons, stations, the\n"
+    "                       charts of the chart sets, every channel's least, mean\n"
+    "                       and greatest value and the alarms; no window is shown\n"
+    "  --last-pass          with --pass-report: the last pass only\n"
+    "  --from T, --to T     with --pass-report and --archive: the range read (UTC,\n"
+    "                       any beginning of YYYY-MM-DD HH:MM:SS)\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"
     "Names ending in .csv are read as SatNOGS exports, others as KISS logs.\n"
-    "Exit status: 0 success, 1 a file could not be read or the chart written,\n"
-    "2 usage error.\n";
+    "Exit status: 0 success, 1 a file could not be read, the chart or report\n"
+    "written, or there was no pass, 2 usage error.\n";
 
 // A new recording in `folder`: vormak-YYYYMMDD-HHMMSS.kss at `localTime`.
 std::string NewRecordingPath(const std::string& folder, const std::tm& localTime);

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "decoding/channel_limits.h"
+#include "decoding/channel_table.h"
+#include "decoding/pass_list.h"
+#include "decoding/record_stations.h"
+#include "decoding/time_order.h"
+#include "ui/chart/chart_channels.h"
+#include "ui/settings/window_arguments.h"
+
+namespace vormak {
+
+// "VORMAK-1 pass 2025-03-14 10:16:00 to 10:26:40 UTC", the end's date given
+// where it is another day.
+std::string PassReportTitle(std::int64_t start, std::int64_t end);
+// "12 beacons, heard by QX9ZZ, Station A": the stations where known.
+std::string PassReportBeacons(const PassFigures& pass);
+// "▲ warning", "▼ critical", both: how the least and greatest values of a
+// channel stand against its limits; empty in limits.
+std::string RangeMarks(const ChannelLimits& limits, int channel, const ChannelRange& range);
+
+// What a pass report is made of: the table, who heard it, its channels and
+// limits, the chart sets drawn on each page.
+struct PassReportSource {
+  const BeaconDecoder& decoder;
+  const ChannelTable& table;
+  const LimitSet& limits;
+  const RecordStations* stations = nullptr;
+  std::vector<ChartSet> sets;
+  char decimalSeparator = '.';
+};
+
+// Writes a page per pass of `passes` (numbers into the table's pass list;
+// all when empty) to `path`, a PDF whose text stays text. Why not, if it
+// could not be written; nothing when there is no pass at all.
+struct PassReportResult {
+  int pages = 0;
+  std::optional<std::string> failure;
+};
+PassReportResult WritePassReport(const std::string& path, const PassReportSource& source,
+                                 bool lastOnly, std::optional<int> onlyRecordsPass = {});
+
+// `vormak-decoder --pass-report`: reads the files or the archive range as the
+// window would, with its limits, derived channels and sets, and writes the
+// report without a window. Exit status as --save-chart's, 1 also for no pass.
+int WritePassReportWithoutWindow(const PassReportRequest& request,
+                                 const std::vector<std::string>& files,
+                                 const std::optional<std::string>& archive,
+                                 const QString& programFolder, const QString& settingsFolder,
+                                 std::FILE* errors);
+
+}  // namespace vormak
