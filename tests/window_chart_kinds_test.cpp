@@ -213,6 +213,22 @@ TEST_F(WindowChartKindsTest, ListsThePassesAndShowsTheOneChosen) {
   EXPECT_LT(range.upper, passStart + 7200) << "the third too";
   EXPECT_EQ(Window().View().Selector().Position(), 5);
 
+  // File > Save Pass Report…: the pass the selector stands in, its page alone.
+  const std::filesystem::path pdf = data_ / "pass.pdf";
+  chooser_.saveAnswer = Q(pdf);
+  Action("MnuSavePassReport")->trigger();
+  EXPECT_TRUE(chooser_.suggestions.back().endsWith("pass-pass-20250101-020000.pdf"))
+      << chooser_.suggestions.back().toStdString();
+  const std::string report = test::ReadFile(pdf);
+  EXPECT_TRUE(report.starts_with("%PDF"));
+  std::size_t pages = 0;
+  for (std::size_t at = report.find("/Type /Page\n"); at != std::string::npos;
+       at = report.find("/Type /Page\n", at + 1)) {
+    ++pages;
+  }
+  EXPECT_EQ(pages, 1u) << "the chosen pass's page alone";
+  EXPECT_EQ(Status(), Q(pdf) + " has been written");
+
   // The selected channel's figures follow the channel.
   QTest::mouseClick(Find<QRadioButton>("Option1_9"), Qt::LeftButton);  // Battery Curr
   EXPECT_EQ(table->horizontalHeaderItem(6)->text(), "Battery Curr least (mA)");

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,14 +15,18 @@
 
 #include "archive/live_archiving.h"
 #include "decoding/pass_list.h"
+#include "export/after_pass.h"
+#include "export/export_path.h"
 #include "platform/system_locale.h"
 #include "ui/chart/chart_data.h"
 #include "ui/chart/chart_frame.h"
 #include "ui/chart/chart_saving.h"
+#include "ui/chart/chart_titles.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/dialogs/info_dialog.h"
 #include "ui/dialogs/messages_dialog.h"
 #include "ui/dialogs/passes_dialog.h"
+#include "ui/report/pass_report.h"
 #include "ui/settings/user_settings.h"
 #include "ui/window/bottom_row.h"
 #include "ui/window/channel_grid.h"
@@ -529,6 +534,41 @@ void MainWindow::ShowPasses() {
   RefreshPasses();
   passesDialog_->show();
   passesDialog_->raise();
+}
+
+void MainWindow::SavePassReport() {
+  const int record = view_.Selector().Position();
+  if (decoder_.RecordCount() == 0 || !decoder_.RxSeconds(record)) {
+    row_->SayProblem(
+        decoder_.RecordCount() == 0
+            ? QString("no records")
+            : QString("record %1 has no reception time and belongs to no pass").arg(record));
+    return;
+  }
+  const QString input =
+      currentInput_.isEmpty() ? QString() : QFileInfo(currentInput_).absoluteFilePath();
+  std::string name = "pass " + CompactUtc(*decoder_.RxSeconds(record));
+  std::replace(name.begin(), name.end(), '-', ' ');  // words of the file's name
+  const QString proposed =
+      FromPath(ChartPathFor(ToPath(input), ToPath(recent_->DialogFolder()), name, "pdf"));
+  const std::optional<QString> path =
+      environment_.fileChooser->ChooseSaveFile(this, "PDF Documents (*.pdf)|*.pdf", proposed);
+  if (!path) return;
+  if (QFileInfo::exists(*path) &&
+      !environment_.messageBoxes->Ask(
+          this, "Save Pass Report",
+          QFileInfo(*path).fileName() + " is there already. Replace it?")) {
+    return;
+  }
+  const RecordStations stations = StationsOfTable();
+  const PassReportSource source{decoder_,  chartFrame_->Table(), limits_->Limits(),
+                                &stations, BuiltInChartSets(),   view_.DecimalSeparator()};
+  const PassReportResult written = WritePassReport(ToPath(*path), source, false, record);
+  if (written.failure) {
+    row_->SayProblem(FromPath(WriteFailureText(ToPath(*path), *written.failure)));
+  } else {
+    row_->SetStatus(FromPath(WrittenText(ToPath(*path))));
+  }
 }
 
 void MainWindow::RefreshPasses() {
