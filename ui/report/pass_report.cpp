@@ -318,7 +318,11 @@ int WritePassReportWithoutWindow(const PassReportRequest& request,
         std::fprintf(errors, "Try 'vormak-decoder --help'.\n");
         return 2;
       }
-      Archive::Open(*archive, ArchiveAccess::Read)->ReadInto(range.range, decoder, &stations);
+      std::unique_ptr<Archive> opened = Archive::Open(*archive, ArchiveAccess::Read);
+      // The last pass of a whole mission: read alone.
+      std::optional<ArchiveRange> read = range.range;
+      if (request.lastPass && !request.from && !request.to) read = opened->LastPass();
+      if (read) opened->ReadInto(*read, decoder, &stations);
     } catch (const ArchiveError& error) {
       say(*archive + ": " + error.what());
       return 1;
