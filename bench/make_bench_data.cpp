@@ -39,5 +39,8 @@ int main(int argc, char** argv) {
   make("passes-1m.kss",
        [](const std::string& p) { vormak::bench::WritePassesLog(p, 1'000'000, 600); });
   make("beacons-10.kss", [](const std::string& p) { vormak::bench::WriteBeaconLog(p, 10); });
+  // A mission of about 12,000 passes.
+  make("mission-1m.kss",
+       [](const std::string& p) { vormak::bench::WritePassesLog(p, 1'000'000, 83); });
   return 0;
 }

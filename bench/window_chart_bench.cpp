@@ -8,9 +8,13 @@
 #include <QMouseEvent>
 #include <QStyleFactory>
 #include <QTest>
+#include <cstdlib>
+#include <filesystem>
 
 #include "bench/mission_fixture.h"
+#include "input/kiss_reader.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/report/pass_report.h"
 
 namespace vormak {
 namespace {
@@ -118,6 +122,33 @@ void BM_PlotAgainst1M(benchmark::State& state) {
   state.counters["most points drawn"] = static_cast<double>(most);
 }
 BENCHMARK(BM_PlotAgainst1M)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The report of the last pass of a million-beacon mission (about 12,000
+// passes): the passes and every channel's figures, the four chart sets and
+// the page.
+void BM_LastPassReport1M(benchmark::State& state) {
+  const char* folder = std::getenv("VORMAK_BENCH_DATA");
+  const std::string path =
+      (std::filesystem::path(folder != nullptr ? folder : "build/bench-data") / "mission-1m.kss")
+          .string();
+  BeaconDecoder decoder;
+  decoder.SetMaxRecords(1'000'000);
+  if (!std::filesystem::exists(path) || ReadKissFile(path, decoder)) {
+    state.SkipWithError("no benchmark data: run make_bench_data");
+    return;
+  }
+  const std::string pdf =
+      (std::filesystem::temp_directory_path() / "vormak-bench-pass-report.pdf").string();
+  const ChannelTable table;
+  const LimitSet limits =
+      ParseLimits("8 = warning 7.5..8.2\n26 = warning 7.5..8.2\n", "limits.ini");
+  const PassReportSource source{decoder, table, limits, nullptr, BuiltInChartSets(), '.'};
+  int pages = 0;
+  for (auto _ : state) pages = WritePassReport(pdf, source, true).pages;
+  std::filesystem::remove(pdf);
+  state.counters["pages"] = pages;
+}
+BENCHMARK(BM_LastPassReport1M)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vormak
