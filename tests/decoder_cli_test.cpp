@@ -169,6 +169,25 @@ TEST_F(DecoderCli, WritesAPassReportAPageAPassWithItsFiguresAndAlarms) {
   test::WriteFile(untimed, test::KissLog({test::MissionBeacon().bytes()}));
   EXPECT_EQ(Run({"--pass-report", pdf, untimed}), 1);
   EXPECT_EQ(process_->Err(), "vormak-decoder: no pass in " + untimed + "\n");
+  // From an archive: its last pass, who heard it, alone.
+  const std::string archive = (out_ / "mission.sqlite").string();
+  ChildProcess add({VORMAK_CLI, "--archive", archive, "--station", "Home", log, Export()}, {});
+  ASSERT_EQ(add.Wait(), 0) << add.Err();
+  ASSERT_EQ(Run({"--pass-report", pdf, "--last-pass", "--archive", archive}), 0)
+      << process_->Err();
+  const std::string fromArchive = PdfText(pdf);
+  EXPECT_NE(fromArchive.find("VORMAK-1 pass 2025-03-15 08:41:00 to 08:43:28 UTC"),
+            std::string::npos)
+      << fromArchive;
+  EXPECT_NE(fromArchive.find("6 beacons, heard by QX9ZZ-1"), std::string::npos) << fromArchive;
+  ASSERT_EQ(Run({"--pass-report", pdf, "--archive", archive, "--from", "2025-03-14 12",
+                 "--to", "2025-03-14"}),
+            0)
+      << process_->Err();
+  const std::string ranged = PdfText(pdf);
+  EXPECT_NE(ranged.find("VORMAK-1 pass 2025-03-14 12:16:00 to 12:17:00 UTC"), std::string::npos);
+  EXPECT_NE(ranged.find("2 beacons, heard by Home"), std::string::npos) << ranged;
+  EXPECT_EQ(ranged.find("10:16:00 to"), std::string::npos) << "the range only";
   EXPECT_EQ(Run({"--pass-report", (out_ / "r.png").string(), log}), 2);
   EXPECT_EQ(Run({"--pass-report", pdf, "--set", "Nothing", log}), 2);
 }
