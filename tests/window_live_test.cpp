@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTest>
 
 #include "export/csv_export.h"
@@ -11,6 +12,7 @@
 #include "tests/window_live_fixture.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/dialogs/connect_dialog.h"
+#include "ui/dialogs/passes_dialog.h"
 #include "ui/window/live_connection.h"
 
 namespace vormak {
@@ -74,6 +76,29 @@ TEST_F(WindowLiveTest, ConnectsFollowsTheNewestRecordAndReconnects) {
             CsvExportText(w.Decoder(), CatalogueCaptions(), '.'));
   Action("WriteCSVFile")->trigger();
   EXPECT_EQ(Status(), Q(data_ / "pass.csv") + " has been written");
+}
+
+TEST_F(WindowLiveTest, ThePassListFollowsTheSessionItsPassInProgress) {
+  MainWindow& w = Window();
+  connections_.answer = ConnectRequest{QString::fromStdString(Server()), Q(data_ / "pass.kss")};
+  Action("MnuConnect")->trigger();
+  std::optional<test::ServerClient> client = Accept();
+  ASSERT_TRUE(client);
+  const QString connected = QString::fromStdString("connected to " + Server());
+  client->Send(KissLogOf(3, 100));
+  StatusIs(connected + ", 3 beacons, last 10:10:12");
+  Action("MnuPasses")->trigger();
+  auto* dialog = w.findChild<PassesDialog*>("PassesDialog");
+  ASSERT_NE(dialog, nullptr);
+  QTableWidget* table = dialog->Table();
+  ASSERT_EQ(table->rowCount(), 1);
+  EXPECT_TRUE(table->item(0, 1)->text().endsWith(" (in progress)"))
+      << table->item(0, 1)->text().toStdString();
+  EXPECT_EQ(table->item(0, 3)->text(), "3");
+  client->Send(KissLogOf(2, 200));
+  StatusIs(connected + ", 5 beacons, last 10:10:11");
+  ASSERT_EQ(table->rowCount(), 1);
+  EXPECT_EQ(table->item(0, 3)->text(), "5") << "the list follows the session";
 }
 
 TEST_F(WindowLiveTest, ProposesTheLastServerAndANewRecordingBesideTheLastOne) {

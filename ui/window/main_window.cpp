@@ -113,6 +113,7 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
        .running = [this](bool running) { menus_->Disconnect()->setEnabled(running); },
        .recordAdded =
            [this](int record) {
+             lastBeaconAt_ = QDateTime::currentSecsSinceEpoch();
              return limits_->LiveRecord(decoder_, record, view_.DecimalSeparator(),
                                         isActiveWindow(), environment_.notifier);
            },
@@ -580,11 +581,13 @@ void MainWindow::RefreshPasses() {
       limits_->Any() ? limits_->Alarms(decoder_) : std::vector<AlarmEvent>();
   const RecordStations stations = StationsOfTable();
   PassList list = PassesOfTable(decoder_, *order, table, channels, &stations, &alarms);
-  // While a session runs, its last pass goes on until ten minutes pass.
-  if (live_->Connection() != nullptr && !list.passes.empty()) {
-    const double now = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+  // While a session runs, the pass of its newest beacon goes on until ten
+  // minutes pass without one.
+  if (live_->Connection() != nullptr && !list.passes.empty() && decoder_.RecordCount() > 0) {
+    const auto quiet = static_cast<double>(QDateTime::currentSecsSinceEpoch() - lastBeaconAt_);
+    const std::optional<std::int64_t> newest = decoder_.RxSeconds(decoder_.RecordCount());
     PassFigures& last = list.passes.back();
-    last.inProgress = now - static_cast<double>(last.end) <= kPassGapSeconds;
+    last.inProgress = quiet <= kPassGapSeconds && newest && *newest >= last.start;
   }
   passesDialog_->Show(list, table, selectedChannel_, view_.DecimalSeparator());
 }

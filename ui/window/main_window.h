@@ -213,6 +213,7 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   // the table is theirs.
   RecordStations fileStations_;
   std::uint64_t fileStationsTable_ = 0;
+  std::int64_t lastBeaconAt_ = 0;  // when a live session's last beacon came (UTC seconds)
 };
 
 }  // namespace vormak
