@@ -1,6 +1,6 @@
 // Texts that come from outside: a limits file, a publish URL, the station
 // and source names a point is tagged with, with any beacon bytes, and a
-// derived-channels file evaluated over a beacon.
+// derived-channels file evaluated over a beacon, limited and published.
 
 #include <cmath>
 #include <cstddef>
@@ -82,6 +82,13 @@ void Derived(std::string_view text) {
     if (std::isinf(values[i])) __builtin_trap();
     if (i % 2 == 1 && !std::isnan(values[i])) __builtin_trap();
   }
+  // The same text as limits naming them by key or number, their alarms, and
+  // a point carrying their fields: one line whatever their keys.
+  const LimitSet limits = ParseLimits(text, "limits.ini", derived.get());
+  AlarmsOfTable(decoder, limits, derived.get());
+  std::string line;
+  AppendBeaconPoint(line, decoder.Bytes(1), 1, {"s", "src", std::nullopt}, derived.get());
+  if (line.find('\n') != line.size() - 1) __builtin_trap();
 }
 
 }  // namespace
