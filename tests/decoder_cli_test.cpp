@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 
 #include "tests/child_process.h"
 #include "tests/test_support.h"
@@ -144,12 +144,16 @@ TEST_F(DecoderCli, WritesAPassReportAPageAPassWithItsFiguresAndAlarms) {
   ASSERT_NE(second, std::string::npos);
   const std::string page = text.substr(second, text.find('\f', second) - second);
   // Its row: least, mean, greatest, unit and how they stand.
-  const std::regex row(R"(Battery Volt +([0-9.]+) +([0-9.]+) +([0-9.]+) V +(\S+) (\w+))");
-  std::smatch cells;
-  const bool found = std::regex_search(page, cells, row);
-  if (found) {
-    EXPECT_EQ(cells.str(1) + " " + cells.str(2) + " " + cells.str(3), "8.5 8.6 8.7");
-    EXPECT_EQ(cells.str(4) + " " + cells.str(5), "\u25B2 critical");
+  bool found = false;
+  for (std::size_t at = page.find("Battery Volt "); at != std::string::npos && !found;
+       at = page.find("Battery Volt ", at + 1)) {
+    std::istringstream cells(page.substr(at + 12, page.find('\n', at) - at - 12));
+    std::string least, mean, greatest, unit, mark, level;
+    cells >> least >> mean >> greatest >> unit >> mark >> level;
+    if (least.empty() || least[0] < '0' || least[0] > '9' || unit != "V") continue;
+    found = true;
+    EXPECT_EQ(least + " " + mean + " " + greatest, "8.5 8.6 8.7");
+    EXPECT_EQ(mark + " " + level, "\u25B2 critical");
   }
   EXPECT_TRUE(found) << page;
   EXPECT_NE(page.find("2025-03-14 12:16:00 Battery Volt 8.5 V, warning high raised (record 3)"),
