@@ -1,11 +1,13 @@
 #include "derived/derived_channels.h"
 
+#include <dlfcn.h>
 #include <muParser.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <thread>
 
 #include "decoding/channel_catalogue.h"
 
@@ -124,6 +126,8 @@ struct DerivedChannels::State {
   std::map<std::string, Input> inputs = InputsByName();
   std::map<std::string, std::vector<double>> inputValues;  // the used ones, kBatch each
   std::vector<std::vector<double>> results;                // a channel's, kBatch each
+  std::vector<DerivedLine> used;                           // the lines compiled, for lanes
+  std::vector<std::unique_ptr<DerivedChannels>> lanes;     // parsers for further lanes
 };
 
 DerivedChannels::DerivedChannels() : state_(std::make_unique<State>()) {}
@@ -194,6 +198,7 @@ std::unique_ptr<DerivedChannels> DerivedChannels::Compile(const std::vector<Deri
     }
     state.channels.push_back(std::move(channel));
     state.results.emplace_back(kBatch);
+    state.used.push_back(line);
   }
   return derived;
 }
@@ -247,20 +252,27 @@ void DerivedChannels::EvaluateBeacon(const BeaconBytes& bytes, std::optional<std
   }
 }
 
-void DerivedChannels::Evaluate(const BeaconDecoder& decoder, int first, int count,
-                               std::span<double> out) const {
+namespace {
+
+// muparser's bulk evaluation starts OpenMP threads of its own; a lane of
+// ours runs it on one thread instead, so the lanes do not start more threads
+// than the machine has. Looked up where the library put it, if it did.
+void OneOpenMpThreadHere() {
+  using SetThreads = void (*)(int);
+  static const auto set = reinterpret_cast<SetThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+  if (set != nullptr) set(1);
+}
+
+// Records at which more lanes than one pay.
+constexpr int kLaneRecords = 2 * kBatch;
+
+}  // namespace
+
+void DerivedChannels::EvaluateRange(const BeaconDecoder& decoder, int first, int count,
+                                    std::span<double> out, std::size_t stride,
+                                    std::size_t offset) const {
   State& state = *state_;
   const double none = std::numeric_limits<double>::quiet_NaN();
-  // Records outside the table have no values.
-  std::fill(out.begin(), out.end(), none);
-  const int last = std::min(first + count - 1, decoder.RecordCount());
-  if (first < 1 || last < first) return;
-  if (count == 1) {
-    EvaluateBeacon(decoder.Bytes(first), decoder.RxMillis(first), out);
-    return;
-  }
-  const int asked = count;
-  count = last - first + 1;
   for (int done = 0; done < count; done += kBatch) {
     const int batch = std::min(kBatch, count - done);
     const int from = first + done;
@@ -268,8 +280,9 @@ void DerivedChannels::Evaluate(const BeaconDecoder& decoder, int first, int coun
     for (auto& [name, values] : state.inputValues) {
       const Input& input = state.inputs.at(name);
       if (input.kind == Input::Kind::Channel) {
+        const ChannelFunction value = ChannelDecoder(input.channel);
         for (int k = 0; k < batch; ++k) {
-          values[static_cast<std::size_t>(k)] = decoder.Value(from + k, input.channel);
+          values[static_cast<std::size_t>(k)] = value(decoder.Bytes(from + k));
         }
       } else {
         for (int k = 0; k < batch; ++k) {
@@ -290,10 +303,52 @@ void DerivedChannels::Evaluate(const BeaconDecoder& decoder, int first, int coun
       for (int k = 0; k < batch; ++k) {
         double& v = results[static_cast<std::size_t>(k)];
         if (!std::isfinite(v)) v = none;
-        out[i * static_cast<std::size_t>(asked) + static_cast<std::size_t>(done + k)] = v;
+        out[i * stride + offset + static_cast<std::size_t>(done + k)] = v;
       }
     }
   }
+}
+
+void DerivedChannels::Evaluate(const BeaconDecoder& decoder, int first, int count,
+                               std::span<double> out) const {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  // Records outside the table have no values.
+  std::fill(out.begin(), out.end(), none);
+  const int last = std::min(first + count - 1, decoder.RecordCount());
+  if (first < 1 || last < first) return;
+  if (count == 1) {
+    EvaluateBeacon(decoder.Bytes(first), decoder.RxMillis(first), out);
+    return;
+  }
+  const auto stride = static_cast<std::size_t>(count);
+  const int records = last - first + 1;
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int lanes = std::clamp(records / kLaneRecords, 1, std::min(cores, kMostLanes));
+  if (lanes == 1) {
+    EvaluateRange(decoder, first, records, out, stride, 0);
+    return;
+  }
+  // A lane a part of the records, each with parsers of its own.
+  State& state = *state_;
+  while (static_cast<int>(state.lanes.size()) < lanes - 1) {
+    std::vector<std::string> unused;
+    state.lanes.push_back(Compile(state.used, unused));
+  }
+  const int part = (records + lanes - 1) / lanes;
+  std::vector<std::jthread> others;
+  for (int lane = 1; lane < lanes; ++lane) {
+    const int from = lane * part;
+    const int size = std::min(part, records - from);
+    if (size <= 0) break;
+    const DerivedChannels& channels = *state.lanes[static_cast<std::size_t>(lane - 1)];
+    others.emplace_back([&channels, &decoder, first, from, size, out, stride] {
+      OneOpenMpThreadHere();
+      channels.EvaluateRange(decoder, first + from, size, out, stride,
+                             static_cast<std::size_t>(from));
+    });
+  }
+  OneOpenMpThreadHere();
+  EvaluateRange(decoder, first, std::min(part, records), out, stride, 0);
 }
 
 }  // namespace vormak

@@ -60,7 +60,12 @@ class DerivedChannels : public ExtraChannels {
   struct State;
 
  private:
+  // At most this many lanes of records evaluated at once.
+  static constexpr int kMostLanes = 4;
   DerivedChannels();
+  // Records first .. first + count - 1 into out[i * stride + offset + k].
+  void EvaluateRange(const BeaconDecoder& decoder, int first, int count, std::span<double> out,
+                     std::size_t stride, std::size_t offset) const;
   std::unique_ptr<State> state_;
 };
 

@@ -148,12 +148,19 @@ TEST(DerivedChannels, TheUsersLineForACaptionReplacesTheOther) {
 }
 
 TEST(DerivedChannels, GiveTheSameValuesInBatchesAsOneRecordAtATime) {
-  constexpr int kRecords = 140'000;  // more than two batches of 65536
+  // More than two batches of 65536, and enough for two lanes of 150,000
+  // records evaluated at once.
+  constexpr int kRecords = 300'000;
   const BeaconDecoder decoder = PlantedTable(kRecords);
   const auto derived = Compiled(kSample);
   std::vector<double> all(3 * kRecords);
   derived->Evaluate(decoder, 1, kRecords, all);
-  for (const int r : {1, 65536, 65537, 131072, 131073, kRecords}) {
+  std::vector<double> again(3 * kRecords);
+  derived->Evaluate(decoder, 1, kRecords, again);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    ASSERT_TRUE(all[i] == again[i] || (std::isnan(all[i]) && std::isnan(again[i]))) << i;
+  }
+  for (const int r : {1, 65536, 65537, 131072, 131073, 150000, 150001, 215537, kRecords}) {
     std::vector<double> one(3);
     derived->Evaluate(decoder, r, 1, one);
     for (int i = 0; i < 3; ++i) {
