@@ -335,20 +335,21 @@ void DerivedChannels::Evaluate(const BeaconDecoder& decoder, int first, int coun
     state.lanes.push_back(Compile(state.used, unused));
   }
   const int part = (records + lanes - 1) / lanes;
-  std::vector<std::jthread> others;
-  for (int lane = 1; lane < lanes; ++lane) {
+  // Every lane on a thread of its own: the caller's thread keeps its
+  // OpenMP threads for smaller evaluations.
+  std::vector<std::jthread> running;
+  for (int lane = 0; lane < lanes; ++lane) {
     const int from = lane * part;
     const int size = std::min(part, records - from);
     if (size <= 0) break;
-    const DerivedChannels& channels = *state.lanes[static_cast<std::size_t>(lane - 1)];
-    others.emplace_back([&channels, &decoder, first, from, size, out, stride] {
+    const DerivedChannels& channels =
+        lane == 0 ? *this : *state.lanes[static_cast<std::size_t>(lane - 1)];
+    running.emplace_back([&channels, &decoder, first, from, size, out, stride] {
       OneOpenMpThreadHere();
       channels.EvaluateRange(decoder, first + from, size, out, stride,
                              static_cast<std::size_t>(from));
     });
   }
-  OneOpenMpThreadHere();
-  EvaluateRange(decoder, first, std::min(part, records), out, stride, 0);
 }
 
 }  // namespace vormak
