@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <unordered_map>
 
 namespace vormak {
 namespace {
@@ -274,15 +275,24 @@ std::string SqliteStore::NameOf(const char* table, int id) {
 std::string SqliteStore::StationName(int id) { return NameOf("stations", id); }
 std::string SqliteStore::SourceName(int id) { return NameOf("sources", id); }
 
-void SqliteStore::ReadReceptions(StoredBeacon& beacon) {
-  Statement& further =
-      Prepared(6,
-               "SELECT station_id, source_id, time_ms FROM receptions WHERE beacon_id = ?"
-               " ORDER BY time_ms");
-  further.Bind(beacon.id);
-  while (further.Step()) {
-    beacon.receptions.push_back(
-        {further.Int(2), static_cast<int>(further.Int(0)), static_cast<int>(further.Int(1))});
+void SqliteStore::ReadReceptions(std::vector<StoredBeacon>& beacons) {
+  // Many beacons a statement, as their digests are looked up: most have
+  // few further receptions, and a statement each would cost more.
+  static const std::string kMany =
+      "SELECT beacon_id, station_id, source_id, time_ms FROM receptions WHERE beacon_id IN (" +
+      Params(kDigestsAtOnce) + ") ORDER BY beacon_id, time_ms, station_id, source_id";
+  std::unordered_map<std::int64_t, std::size_t> at;
+  for (std::size_t i = 0; i < beacons.size(); ++i) at.emplace(beacons[i].id, i);
+  for (std::size_t from = 0; from < beacons.size(); from += kDigestsAtOnce) {
+    Statement& further = Prepared(6, kMany.c_str());
+    for (std::size_t i = 0; i < kDigestsAtOnce; ++i) {
+      // The last chunk repeats its last beacon to fill the list.
+      further.Bind(beacons[std::min(from + i, beacons.size() - 1)].id);
+    }
+    while (further.Step()) {
+      beacons[at.at(further.Int(0))].receptions.push_back(
+          {further.Int(3), static_cast<int>(further.Int(1)), static_cast<int>(further.Int(2))});
+    }
   }
 }
 
@@ -309,7 +319,7 @@ std::vector<StoredBeacon> SqliteStore::BeaconsWithDigests(std::span<const std::i
       found.push_back(std::move(beacon));
     }
   }
-  for (StoredBeacon& beacon : found) ReadReceptions(beacon);
+  ReadReceptions(found);
   return found;
 }
 

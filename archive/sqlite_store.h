@@ -54,7 +54,8 @@ class SqliteStore final : public ArchiveStore {
   Statement& Prepared(int which, const char* sql);
   int NameId(const char* table, const std::string& name);
   std::string NameOf(const char* table, int id);
-  void ReadReceptions(StoredBeacon& beacon);
+  // The further receptions of beacons found, each beacon's in time order.
+  void ReadReceptions(std::vector<StoredBeacon>& beacons);
   [[noreturn]] void Fail(const std::string& what) const;
 
   sqlite3* db_;
