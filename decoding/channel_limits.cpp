@@ -283,6 +283,12 @@ void AppendShownNumber(std::string& out, int channel, double value, char decimal
   }
 }
 
+std::string ShownText(int channel, double value, char decimalSeparator) {
+  std::string text;
+  AppendShownNumber(text, channel, value, decimalSeparator);
+  return text;
+}
+
 namespace {
 
 // Farther than this from a bound, a value and the number it shows as lie on

@@ -77,6 +77,7 @@ double CsvNumber(double value);
 double ShownNumber(int channel, double value);
 // That number's text: "8.40" for a two-decimal channel, "7.695" for another.
 void AppendShownNumber(std::string& out, int channel, double value, char decimalSeparator);
+std::string ShownText(int channel, double value, char decimalSeparator);
 
 struct LimitCheck {
   LimitLevel level = LimitLevel::InLimits;

@@ -7,11 +7,9 @@
 #include "ui/chart/chart_saving.h"
 #include "ui/chart/chart_titles.h"
 #include "ui/chart/trend_chart.h"
-#include "ui/settings/user_settings.h"
+#include "ui/settings/windowless_setup.h"
 #include "ui/window/form_look.h"
 #include "ui/window/qt_text.h"
-#include "ui/window/window_derived.h"
-#include "ui/window/window_limits.h"
 
 namespace vormak {
 namespace {
@@ -23,54 +21,33 @@ constexpr int kChartUsageError = 2;
 int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::string>& files,
                            const QString& programFolder, const QString& settingsFolder,
                            std::FILE* errors) {
-  const auto say = [errors](const std::string& text) {
-    std::fprintf(errors, "vormak-decoder: %s\n", text.c_str());
-  };
-  UserSettings settings(programFolder, settingsFolder, {});
-  settings.Read();
+  WindowlessSetup setup(programFolder, settingsFolder, errors);
   BeaconDecoder decoder;
-  if (const std::string& limit = settings.Get().maxRecords; !limit.empty()) {
-    if (const std::optional<int> records = ParseRecordLimit(limit)) {
-      decoder.SetMaxRecords(*records);
-    } else {
-      say(RecordLimitProblem("MAX_RECORDS", limit));
-    }
-  }
+  setup.LimitRecords(decoder);
   LoadListener quiet;
   const LoadResult load = ReadInputFiles(decoder, files, std::nullopt, quiet);
-  for (const LoadFailure& failure : load.failures) say(ReadFailureText(failure));
+  for (const LoadFailure& failure : load.failures) setup.Say(ReadFailureText(failure));
   if (load.droppedBeacons > 0) {
-    say(DroppedBeaconsText(load.droppedBeacons, decoder.MaxRecords(), kRaiseLimit));
+    setup.Say(DroppedBeaconsText(load.droppedBeacons, decoder.MaxRecords(), kRaiseLimit));
   }
 
   // The chart as the window would draw it, derived channels, limits and all.
-  WindowDerived derived(programFolder, settingsFolder);
-  for (const QString& problem : derived.Read()) say(ToBytes(problem));
-  const ChannelTable table(derived.Channels());
+  setup.ReadDerived();
+  const ChannelTable& table = setup.table;
   ChartRequest resolved = request;
   if (const std::string problem = ResolveChartChannels(resolved, table); !problem.empty()) {
-    say(problem);
-    std::fprintf(errors, "Try 'vormak-decoder --help'.\n");
+    setup.SayUsage(problem);
     return kChartUsageError;
   }
-  WindowLimits limits(programFolder, settingsFolder);
-  limits.SetChannelTable(table);
-  for (const QString& problem : limits.Read()) say(ToBytes(problem));
+  setup.ReadLimits();
+  const WindowLimits& limits = setup.limits;
 
   // The channels: as given, or a set's (one of the user's, or built in).
   std::vector<int> channels = resolved.channels;
   std::string setName;
   if (!request.set.empty()) {
-    const std::vector<ChartSet> sets = AllChartSets(settings.ChartSets(table));
-    const auto set = std::find_if(sets.begin(), sets.end(),
-                                  [&request](const ChartSet& s) { return s.name == request.set; });
-    if (set == sets.end()) {
-      std::string names;
-      for (const ChartSet& s : sets) names += (names.empty() ? "" : ", ") + s.name;
-      say("no chart set \"" + request.set + "\": the sets are " + names);
-      std::fprintf(errors, "Try 'vormak-decoder --help'.\n");
-      return kChartUsageError;
-    }
+    const std::optional<ChartSet> set = setup.Set(request.set);
+    if (!set) return kChartUsageError;
     channels = set->channels;
     setName = set->name;
   }
@@ -89,7 +66,7 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
     chart.Draw(BuildPassesData(decoder, channels.front(), static_cast<std::size_t>(*request.passes),
                                std::nullopt, {}, nullptr, table));
     if (chart.Shown().passes.empty()) {
-      say("no pass to compare: no record has a reception time");
+      setup.Say("no pass to compare: no record has a reception time");
       return 1;
     }
     titleText = PassesTitle(channels.front(), chart.Shown().passes.size(), table);
@@ -109,7 +86,7 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
   const QString path = FromPath(request.path);
   const QString valueTitle = unit.isEmpty() ? caption : caption + " (" + unit + ")";
   if (const std::optional<QString> failure = SaveChartPicture(chart, path, title, valueTitle)) {
-    say(WriteFailureText(request.path, ToPath(*failure)));
+    setup.Say(WriteFailureText(request.path, ToPath(*failure)));
     return 1;
   }
   return load.failures.empty() ? 0 : 1;

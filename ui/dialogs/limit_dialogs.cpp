@@ -10,18 +10,10 @@
 #include <QVBoxLayout>
 
 #include "decoding/number_format.h"
+#include "ui/dialogs/table_cells.h"
 #include "ui/window/qt_text.h"
 
 namespace vormak {
-namespace {
-
-QTableWidgetItem* Fixed(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-  return item;
-}
-
-}  // namespace
 
 QString ValueWithUnit(int channel, double value, char decimalSeparator, const ChannelTable& table) {
   const std::string_view unit = table.Unit(channel);
@@ -49,13 +41,14 @@ AlarmsDialog::AlarmsDialog(const std::vector<AlarmEvent>& events, const BeaconDe
   table_->verticalHeader()->hide();
   for (int row = 0; row < table_->rowCount(); ++row) {
     const AlarmEvent& e = events[static_cast<std::size_t>(row)];
-    table_->setItem(row, 0, Fixed(FromBytes(decoder.RxTime(e.record))));
-    table_->setItem(row, 1, Fixed(QString::number(e.record)));
-    table_->setItem(row, 2, Fixed(FromBytes(std::string(channels.Caption(e.channel)))));
-    table_->setItem(row, 3, Fixed(ValueWithUnit(e.channel, e.value, decimalSeparator, channels)));
+    table_->setItem(row, 0, FixedCell(FromBytes(decoder.RxTime(e.record))));
+    table_->setItem(row, 1, FixedCell(QString::number(e.record)));
+    table_->setItem(row, 2, FixedCell(FromBytes(std::string(channels.Caption(e.channel)))));
+    table_->setItem(row, 3,
+                    FixedCell(ValueWithUnit(e.channel, e.value, decimalSeparator, channels)));
     table_->setItem(row, 4,
-                    Fixed(QString(LevelName(e.level)) + (e.raised ? " raised" : " cleared")));
-    table_->setItem(row, 5, Fixed(SideName(e.side)));
+                    FixedCell(QString(LevelName(e.level)) + (e.raised ? " raised" : " cleared")));
+    table_->setItem(row, 5, FixedCell(SideName(e.side)));
     table_->item(row, 0)->setData(Qt::UserRole, e.record);
     table_->item(row, 2)->setData(Qt::UserRole, e.channel);
   }
@@ -91,7 +84,7 @@ LimitsDialog::LimitsDialog(const LimitSet& limits, Save save, QWidget* parent)
   table_->verticalHeader()->hide();
   for (int ch = 0; ch < kChannelCount; ++ch) {
     const ChannelInfo& info = Channel(ch);
-    table_->setItem(ch, 0, Fixed(QString("%1 %2").arg(ch).arg(FromBytes(info.caption))));
+    table_->setItem(ch, 0, FixedCell(QString("%1 %2").arg(ch).arg(FromBytes(info.caption))));
     const std::optional<ChannelLimits>& c = limits[ch];
     const auto text = [](const std::optional<LimitBand>& band, bool low) {
       return band ? FromBytes(low ? band->lowText : band->highText) : QString();
@@ -102,7 +95,7 @@ LimitsDialog::LimitsDialog(const LimitSet& limits, Save save, QWidget* parent)
     table_->setItem(ch, 4, new QTableWidgetItem(c ? text(c->critical, false) : QString()));
     table_->setItem(
         ch, 5, new QTableWidgetItem(c && c->after != 1 ? QString::number(c->after) : QString()));
-    table_->setItem(ch, 6, Fixed(FromBytes(info.unit)));
+    table_->setItem(ch, 6, FixedCell(FromBytes(info.unit)));
     shown_.push_back(c ? LimitLine(ch, *c) : std::string());
   }
   table_->resizeColumnsToContents();

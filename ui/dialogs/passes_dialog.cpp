@@ -7,31 +7,15 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "decoding/number_format.h"
+#include "decoding/channel_limits.h"
 #include "decoding/reception_time.h"
+#include "ui/dialogs/table_cells.h"
 #include "ui/window/qt_text.h"
 
 namespace vormak {
 namespace {
 
-QTableWidgetItem* Fixed(const QString& text) {
-  auto* item = new QTableWidgetItem(text);
-  item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-  return item;
-}
-
 QString Utc(std::int64_t seconds) { return FromBytes(FormatUnixSecondsUtc(seconds)); }
-
-// A value as the window shows the channel's values.
-QString Shown(const ChannelTable& table, int channel, double value, char decimalSeparator) {
-  std::string text;
-  if (table.IsExtra(channel)) {
-    AppendTwoDecimals(text, value, decimalSeparator);
-  } else {
-    AppendShownNumber(text, channel, value, decimalSeparator);
-  }
-  return FromBytes(text);
-}
 
 }  // namespace
 
@@ -84,18 +68,19 @@ void PassesDialog::Show(const PassList& list, const ChannelTable& table, int cha
     const PassFigures& p = passes_[static_cast<std::size_t>(row)];
     QStringList stations;
     for (const std::string& s : p.stations) stations << FromBytes(s);
-    table_->setItem(row, 0, Fixed(Utc(p.start)));
-    table_->setItem(row, 1, Fixed(Utc(p.end) + (p.inProgress ? " (in progress)" : "")));
-    table_->setItem(row, 2, Fixed(DurationText(p.end - p.start)));
-    table_->setItem(row, 3, Fixed(QString::number(p.beacons)));
-    table_->setItem(row, 4, Fixed(stations.join(", ")));
-    table_->setItem(row, 5, Fixed(QString::number(p.alarms)));
+    table_->setItem(row, 0, FixedCell(Utc(p.start)));
+    table_->setItem(row, 1, FixedCell(Utc(p.end) + (p.inProgress ? " (in progress)" : "")));
+    table_->setItem(row, 2, FixedCell(DurationText(p.end - p.start)));
+    table_->setItem(row, 3, FixedCell(QString::number(p.beacons)));
+    table_->setItem(row, 4, FixedCell(stations.join(", ")));
+    table_->setItem(row, 5, FixedCell(QString::number(p.alarms)));
     const ChannelRange& range = p.ranges.front();
     const double values[] = {range.least, range.mean, range.greatest};
     for (int k = 0; k < 3; ++k) {
       table_->setItem(
           row, 6 + k,
-          Fixed(range.count > 0 ? Shown(table, channel, values[k], decimalSeparator) : QString()));
+          FixedCell(range.count > 0 ? FromBytes(ShownText(channel, values[k], decimalSeparator))
+                                    : QString()));
     }
   }
   if (selectedRow >= 0 && selectedRow < table_->rowCount()) table_->selectRow(selectedRow);

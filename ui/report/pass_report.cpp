@@ -1,26 +1,25 @@
 #include "ui/report/pass_report.h"
 
+#include <qcustomplot.h>
+
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <algorithm>
 #include <numeric>
-#include <qcustomplot.h>
 
+#include "archive/archive.h"
 #include "decoding/number_format.h"
 #include "decoding/reception_time.h"
 #include "export/atomic_write.h"
 #include "input/open_files.h"
-#include "archive/archive.h"
 #include "platform/system_locale.h"
 #include "ui/chart/chart_data.h"
 #include "ui/chart/trend_chart.h"
-#include "ui/settings/user_settings.h"
+#include "ui/settings/windowless_setup.h"
 #include "ui/window/form_look.h"
 #include "ui/window/qt_text.h"
-#include "ui/window/window_derived.h"
-#include "ui/window/window_limits.h"
 
 namespace vormak {
 namespace {
@@ -30,16 +29,6 @@ constexpr int kChartHeight = 200;
 constexpr int kChartGap = 12;
 constexpr double kTextPoints = 6.5;
 constexpr std::size_t kMostAlarmLines = 18;
-
-QString ShownValue(const ChannelTable& table, int channel, double value, char separator) {
-  std::string text;
-  if (table.IsExtra(channel)) {
-    AppendTwoDecimals(text, value, separator);
-  } else {
-    AppendShownNumber(text, channel, value, separator);
-  }
-  return FromBytes(text);
-}
 
 // The records of a pass, in time order, and its place in the table's list.
 struct PassOnPage {
@@ -51,7 +40,11 @@ class PageWriter {
  public:
   PageWriter(QCPPainter& painter, const QRect& page, const PassReportSource& source,
              std::shared_ptr<const TimeOrder> order, const std::vector<AlarmEvent>& alarms)
-      : painter_(painter), page_(page), source_(source), order_(std::move(order)), alarms_(alarms) {}
+      : painter_(painter),
+        page_(page),
+        source_(source),
+        order_(std::move(order)),
+        alarms_(alarms) {}
 
   void Write(const PassOnPage& pass) {
     int y = page_.top();
@@ -89,8 +82,8 @@ class PageWriter {
       TrendChart chart;
       chart.setFont(WindowFont(7));
       chart.resize(width, kChartHeight);
-      chart.Draw(BuildChartData(source_.decoder, set.channels, false, ChartData::Axis::Time,
-                                order_, &source_.limits, nullptr, source_.table));
+      chart.Draw(BuildChartData(source_.decoder, set.channels, false, ChartData::Axis::Time, order_,
+                                &source_.limits, nullptr, source_.table));
       chart.ShowSpan(static_cast<double>(pass.figures->start),
                      static_cast<double>(pass.figures->end));
       painter_.save();
@@ -127,8 +120,8 @@ class PageWriter {
       painter_.setFont(bold);
       const QString heads[] = {"Channel", "Least", "Mean", "Greatest", "Unit", "Limits"};
       for (std::size_t c = 0; c < cells.size(); ++c) {
-        painter_.drawText(cells[c].translated(0, y), c >= 1 && c <= 3 ? Qt::AlignRight : Qt::AlignLeft,
-                          heads[c]);
+        painter_.drawText(cells[c].translated(0, y),
+                          c >= 1 && c <= 3 ? Qt::AlignRight : Qt::AlignLeft, heads[c]);
       }
     }
     painter_.setFont(plain);
@@ -139,12 +132,12 @@ class PageWriter {
       const ChannelRange& range = pass.figures->ranges[static_cast<std::size_t>(ch)];
       const int rowY = y + row * line;
       QStringList texts = {FromBytes(std::string(table.Caption(ch))), "", "", "",
-                           FromBytes(std::string(table.Unit(ch))), ""};
+                           FromBytes(std::string(table.Unit(ch))),    ""};
       if (range.count > 0) {
         const char sep = source_.decimalSeparator;
-        texts[1] = ShownValue(table, ch, range.least, sep);
-        texts[2] = ShownValue(table, ch, range.mean, sep);
-        texts[3] = ShownValue(table, ch, range.greatest, sep);
+        texts[1] = FromBytes(ShownText(ch, range.least, sep));
+        texts[2] = FromBytes(ShownText(ch, range.mean, sep));
+        texts[3] = FromBytes(ShownText(ch, range.greatest, sep));
         if (source_.limits[ch]) {
           texts[5] = QString::fromStdString(RangeMarks(*source_.limits[ch], ch, range));  // UTF-8
         }
@@ -182,12 +175,12 @@ class PageWriter {
       const AlarmEvent& e = *raised[i];
       const std::string time = source_.decoder.RxTime(e.record);
       const QString unit = FromBytes(std::string(source_.table.Unit(e.channel)));
-      const QString text =
-          FromBytes(time.substr(0, 19)) + "   " +
-          FromBytes(std::string(source_.table.Caption(e.channel))) + " " +
-          ShownValue(source_.table, e.channel, e.value, source_.decimalSeparator) +
-          (unit.isEmpty() ? QString() : " " + unit) + ", " + LevelName(e.level) + " " +
-          SideName(e.side) + " raised (record " + QString::number(e.record) + ")";
+      const QString text = FromBytes(time.substr(0, 19)) + "   " +
+                           FromBytes(std::string(source_.table.Caption(e.channel))) + " " +
+                           FromBytes(ShownText(e.channel, e.value, source_.decimalSeparator)) +
+                           (unit.isEmpty() ? QString() : " " + unit) + ", " + LevelName(e.level) +
+                           " " + SideName(e.side) + " raised (record " + QString::number(e.record) +
+                           ")";
       painter_.drawText(QRect(page_.left(), y, page_.width(), line), Qt::AlignLeft, text);
       y += line;
     }
@@ -244,8 +237,7 @@ PassReportResult WritePassReport(const std::string& path, const PassReportSource
   const PassList list =
       PassesOfTable(source.decoder, *order, source.table, channels, source.stations, &alarms);
   // Each pass's records, sorted for looking up.
-  const std::vector<PassSpan> spans =
-      SplitIntoPasses({order->times.data(), order->times.size()});
+  const std::vector<PassSpan> spans = SplitIntoPasses({order->times.data(), order->times.size()});
   std::vector<PassOnPage> pages;
   for (std::size_t p = 0; p < spans.size(); ++p) {
     PassOnPage page{&list.passes[p], {}};
@@ -268,12 +260,13 @@ PassReportResult WritePassReport(const std::string& path, const PassReportSource
     writer.setResolution(kResolution);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-    writer.setTitle(FromBytes(PassReportTitle(pages.front().figures->start,
-                                              pages.back().figures->end)));
+    writer.setTitle(
+        FromBytes(PassReportTitle(pages.front().figures->start, pages.back().figures->end)));
     writer.setCreator("vormak-decoder " VORMAK_VERSION);
     QCPPainter painter(&writer);
-    const QRect page = writer.pageLayout().paintRectPixels(kResolution).translated(
-        -writer.pageLayout().paintRectPixels(kResolution).topLeft());
+    const QRect page = writer.pageLayout()
+                           .paintRectPixels(kResolution)
+                           .translated(-writer.pageLayout().paintRectPixels(kResolution).topLeft());
     PageWriter pageWriter(painter, page, source, order, alarms);
     for (std::size_t i = 0; i < pages.size(); ++i) {
       if (i > 0) writer.newPage();
@@ -293,19 +286,10 @@ int WritePassReportWithoutWindow(const PassReportRequest& request,
                                  const std::optional<std::string>& archive,
                                  const QString& programFolder, const QString& settingsFolder,
                                  std::FILE* errors) {
-  const auto say = [errors](const std::string& text) {
-    std::fprintf(errors, "vormak-decoder: %s\n", text.c_str());
-  };
-  UserSettings settings(programFolder, settingsFolder, {});
-  settings.Read();
+  WindowlessSetup setup(programFolder, settingsFolder, errors);
+  const auto say = [&setup](const std::string& text) { setup.Say(text); };
   BeaconDecoder decoder;
-  if (const std::string& limit = settings.Get().maxRecords; !limit.empty()) {
-    if (const std::optional<int> records = ParseRecordLimit(limit)) {
-      decoder.SetMaxRecords(*records);
-    } else {
-      say(RecordLimitProblem("MAX_RECORDS", limit));
-    }
-  }
+  setup.LimitRecords(decoder);
   RecordStations stations;
   bool readAll = true;
   std::string source;
@@ -314,8 +298,7 @@ int WritePassReportWithoutWindow(const PassReportRequest& request,
     try {
       const RangeResult range = ArchiveRangeOf(request.from, request.to, std::nullopt);
       if (!range.error.empty()) {
-        say(range.error);
-        std::fprintf(errors, "Try 'vormak-decoder --help'.\n");
+        setup.SayUsage(range.error);
         return 2;
       }
       std::unique_ptr<Archive> opened = Archive::Open(*archive, ArchiveAccess::Read);
@@ -337,34 +320,18 @@ int WritePassReportWithoutWindow(const PassReportRequest& request,
   if (decoder.DroppedBeacons() > 0) {
     say(DroppedBeaconsText(decoder.DroppedBeacons(), decoder.MaxRecords(), kRaiseLimit));
   }
-  WindowDerived derived(programFolder, settingsFolder);
-  for (const QString& problem : derived.Read()) say(ToBytes(problem));
-  const ChannelTable table(derived.Channels());
-  WindowLimits limits(programFolder, settingsFolder);
-  limits.SetChannelTable(table);
-  limits.SetMission(settings.Mission());
-  for (const QString& problem : limits.Read()) say(ToBytes(problem));
-
+  setup.ReadDerived();
+  setup.limits.SetMission(setup.settings.Mission());
+  setup.ReadLimits();
   std::vector<ChartSet> sets;
-  const std::vector<ChartSet> all = AllChartSets(settings.ChartSets(table));
-  if (request.sets.empty()) {
-    sets = BuiltInChartSets();
-  } else {
-    for (const std::string& name : request.sets) {
-      const auto set = std::find_if(all.begin(), all.end(),
-                                    [&name](const ChartSet& s) { return s.name == name; });
-      if (set == all.end()) {
-        std::string names;
-        for (const ChartSet& s : all) names += (names.empty() ? "" : ", ") + s.name;
-        say("no chart set \"" + name + "\": the sets are " + names);
-        std::fprintf(errors, "Try 'vormak-decoder --help'.\n");
-        return 2;
-      }
-      sets.push_back(*set);
-    }
+  if (request.sets.empty()) sets = BuiltInChartSets();
+  for (const std::string& name : request.sets) {
+    const std::optional<ChartSet> set = setup.Set(name);
+    if (!set) return 2;
+    sets.push_back(*set);
   }
-  const PassReportSource from{decoder,        table, limits.Limits(), &stations, sets,
-                              SystemDecimalSeparator()};
+  const PassReportSource from{decoder,   setup.table, setup.limits.Limits(),
+                              &stations, sets,        SystemDecimalSeparator()};
   const PassReportResult written = WritePassReport(request.path, from, request.lastPass);
   if (written.failure) {
     say(WriteFailureText(request.path, *written.failure));
