@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,19 +12,13 @@
 #include <QUrl>
 
 #include "archive/live_archiving.h"
-#include "decoding/pass_list.h"
-#include "export/after_pass.h"
-#include "export/export_path.h"
 #include "platform/system_locale.h"
 #include "ui/chart/chart_data.h"
 #include "ui/chart/chart_frame.h"
 #include "ui/chart/chart_saving.h"
-#include "ui/chart/chart_titles.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/dialogs/info_dialog.h"
 #include "ui/dialogs/messages_dialog.h"
-#include "ui/dialogs/passes_dialog.h"
-#include "ui/report/pass_report.h"
 #include "ui/settings/user_settings.h"
 #include "ui/window/bottom_row.h"
 #include "ui/window/channel_grid.h"
@@ -47,6 +39,7 @@
 #include "ui/window/window_derived.h"
 #include "ui/window/window_limits.h"
 #include "ui/window/window_menus.h"
+#include "ui/window/window_passes.h"
 
 // The icons live in a static library, whose resources register only when asked.
 static void InitWindowResources() { Q_INIT_RESOURCE(resources); }
@@ -87,6 +80,7 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
   archive_ = std::make_unique<WindowArchive>(
       WindowArchive::Services{environment_.archiveChooser, environment_.fileChooser,
                               environment_.busyPointer, row_, settings_.get(), this, this});
+  passes_ = std::make_unique<WindowPasses>(decoder_, *limits_, *archive_);
 
   menus_ = new WindowMenus(menuBar(), *this);
   recent_ = new RecentMenu(
@@ -113,7 +107,7 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
        .running = [this](bool running) { menus_->Disconnect()->setEnabled(running); },
        .recordAdded =
            [this](int record) {
-             lastBeaconAt_ = QDateTime::currentSecsSinceEpoch();
+             passes_->BeaconCame();
              return limits_->LiveRecord(decoder_, record, view_.DecimalSeparator(),
                                         isActiveWindow(), environment_.notifier);
            },
@@ -260,6 +254,7 @@ void MainWindow::ApplySettings() {
   limits_->SetChannelTable(channels);
   chartFrame_->SetChannelTable(channels);
   live_->SetDerived(derived_->Channels());
+  passes_->SetChannelTable(channels);
   if (derivedBoxes_ == nullptr) PlaceDerivedBoxes(channels);
   if (const QStringList problems = limits_->Read(); !problems.isEmpty()) {
     for (const QString& problem : problems) row_->SayProblem(problem);
@@ -315,8 +310,7 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
   }
   archive_->ForgetRecords();
   ReplaceTable(std::move(table), input, progress.RecordsAfterFiles());
-  fileStations_ = std::move(stations);
-  fileStationsTable_ = decoder_.TableId();
+  passes_->FilesRead(std::move(stations));
   for (const std::string& path : SortedInputPaths(files)) list3_ << FromPath(path);
   // What went wrong stays readable in the status line; otherwise it shows
   // the last path.
@@ -513,83 +507,26 @@ void MainWindow::ShowAlarms() {
   });
 }
 
-RecordStations MainWindow::StationsOfTable() const {
-  if (fileStationsTable_ == decoder_.TableId() && !fileStations_.Empty()) return fileStations_;
-  return archive_->Stations();
-}
-
 void MainWindow::ShowPasses() {
-  if (passesDialog_ == nullptr) {
-    passesDialog_ = new PassesDialog(
-        [this](const PassFigures& pass) {
-          // The pass on the time axis, the selector on its first record.
-          if (!Chart()->TimeAxis() || Chart()->Shown().axis != ChartData::Axis::Time) {
-            ChooseAxis(ChartData::Axis::Time);
-          }
-          MoveSelector(pass.firstRecord);
-          Chart()->ShowSpan(static_cast<double>(pass.start), static_cast<double>(pass.end));
-        },
-        this);
-    passesDialog_->setAttribute(Qt::WA_DeleteOnClose);
-  }
-  RefreshPasses();
-  passesDialog_->show();
-  passesDialog_->raise();
-}
-
-void MainWindow::SavePassReport() {
-  const int record = view_.Selector().Position();
-  if (decoder_.RecordCount() == 0 || !decoder_.RxSeconds(record)) {
-    row_->SayProblem(
-        decoder_.RecordCount() == 0
-            ? QString("no records")
-            : QString("record %1 has no reception time and belongs to no pass").arg(record));
-    return;
-  }
-  const QString input =
-      currentInput_.isEmpty() ? QString() : QFileInfo(currentInput_).absoluteFilePath();
-  std::string name = "pass " + CompactUtc(*decoder_.RxSeconds(record));
-  std::replace(name.begin(), name.end(), '-', ' ');  // words of the file's name
-  const QString proposed =
-      FromPath(ChartPathFor(ToPath(input), ToPath(recent_->DialogFolder()), name, "pdf"));
-  const std::optional<QString> path =
-      environment_.fileChooser->ChooseSaveFile(this, "PDF Documents (*.pdf)|*.pdf", proposed);
-  if (!path) return;
-  if (QFileInfo::exists(*path) &&
-      !environment_.messageBoxes->Ask(
-          this, "Save Pass Report",
-          QFileInfo(*path).fileName() + " is there already. Replace it?")) {
-    return;
-  }
-  const RecordStations stations = StationsOfTable();
-  const PassReportSource source{decoder_,  chartFrame_->Table(), limits_->Limits(),
-                                &stations, BuiltInChartSets(),   view_.DecimalSeparator()};
-  const PassReportResult written = WritePassReport(ToPath(*path), source, false, record);
-  if (written.failure) {
-    row_->SayProblem(FromPath(WriteFailureText(ToPath(*path), *written.failure)));
-  } else {
-    row_->SetStatus(FromPath(WrittenText(ToPath(*path))));
-  }
+  passes_->Open(this, selectedChannel_, view_.DecimalSeparator(), live_->Connection() != nullptr,
+                [this](const PassFigures& pass) {
+                  // The pass on the time axis, the selector on its first record.
+                  if (Chart()->Shown().axis != ChartData::Axis::Time) {
+                    ChooseAxis(ChartData::Axis::Time);
+                  }
+                  MoveSelector(pass.firstRecord);
+                  Chart()->ShowSpan(static_cast<double>(pass.start), static_cast<double>(pass.end));
+                });
 }
 
 void MainWindow::RefreshPasses() {
-  if (passesDialog_ == nullptr) return;
-  const ChannelTable& table = chartFrame_->Table();
-  const auto order = TimeOrderOf(decoder_, {});
-  const std::vector<int> channels = {selectedChannel_};
-  const std::vector<AlarmEvent> alarms =
-      limits_->Any() ? limits_->Alarms(decoder_) : std::vector<AlarmEvent>();
-  const RecordStations stations = StationsOfTable();
-  PassList list = PassesOfTable(decoder_, *order, table, channels, &stations, &alarms);
-  // While a session runs, the pass of its newest beacon goes on until ten
-  // minutes pass without one.
-  if (live_->Connection() != nullptr && !list.passes.empty() && decoder_.RecordCount() > 0) {
-    const auto quiet = static_cast<double>(QDateTime::currentSecsSinceEpoch() - lastBeaconAt_);
-    const std::optional<std::int64_t> newest = decoder_.RxSeconds(decoder_.RecordCount());
-    PassFigures& last = list.passes.back();
-    last.inProgress = quiet <= kPassGapSeconds && newest && *newest >= last.start;
-  }
-  passesDialog_->Show(list, table, selectedChannel_, view_.DecimalSeparator());
+  passes_->Refresh(selectedChannel_, view_.DecimalSeparator(), live_->Connection() != nullptr);
+}
+
+void MainWindow::SavePassReport() {
+  passes_->SaveReport(this, *environment_.fileChooser, *environment_.messageBoxes, *row_,
+                      view_.Selector().Position(), currentInput_, recent_->DialogFolder(),
+                      view_.DecimalSeparator());
 }
 
 void MainWindow::ShowMessages() {

@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "decoding/beacon_decoder.h"
-#include "decoding/record_stations.h"
 #include "decoding/record_view.h"
 #include "input/open_files.h"
 #include "ui/chart/chart_channels.h"
@@ -33,7 +32,7 @@ class TrendChart;
 class UserSettings;
 class WindowLimits;
 class DerivedBoxes;
-class PassesDialog;
+class WindowPasses;
 class WindowDerived;
 
 // What the window needs from the platform; the services are not owned.
@@ -168,7 +167,6 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void FillChartSets();
   // The pass list again, for an open Passes dialog.
   void RefreshPasses();
-  RecordStations StationsOfTable() const;
   // The derived channels' boxes under the grid, the form lengthened for them.
   void PlaceDerivedBoxes(const ChannelTable& channels);
   // A channel's caption, and with its unit: "Battery Power (W)".
@@ -205,15 +203,10 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   std::unique_ptr<WindowArchive> archive_;
   std::unique_ptr<WindowLimits> limits_;
   std::unique_ptr<WindowDerived> derived_;
+  std::unique_ptr<WindowPasses> passes_;
   QPointer<QDialog> info_;
   MessageLog* messages_ = nullptr;
   QPointer<QDialog> messagesDialog_;
-  QPointer<PassesDialog> passesDialog_;
-  // Who heard the records of the files read last (SatNOGS exports), while
-  // the table is theirs.
-  RecordStations fileStations_;
-  std::uint64_t fileStationsTable_ = 0;
-  std::int64_t lastBeaconAt_ = 0;  // when a live session's last beacon came (UTC seconds)
 };
 
 }  // namespace vormak
