@@ -126,6 +126,32 @@ class LiveOutput : public LiveListener {
   bool warnedFull_ = false;
 };
 
+// Where rows go as they happen: standard output for "-", else a file;
+// none without a path.
+class RowsFile {
+ public:
+  // False, said on standard error, when the file cannot be made.
+  bool Open(const std::optional<std::string>& path) {
+    if (!path) return true;
+    if (*path == "-") {
+      rows_ = stdout;
+      return true;
+    }
+    file_.reset(std::fopen(path->c_str(), "wb"));
+    if (!file_) {
+      std::cerr << WriteFailureText(*path, std::strerror(errno)) << '\n';
+      return false;
+    }
+    rows_ = file_.get();
+    return true;
+  }
+  std::FILE* Get() const { return rows_; }
+
+ private:
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_{nullptr, &std::fclose};
+  std::FILE* rows_ = nullptr;
+};
+
 // How reading a connection ended: a stop signal, the server closing it, a
 // broken connection, or a recording or standard output that failed.
 enum class Ending { Stopped, Closed, Broken, Failed };
@@ -271,35 +297,17 @@ int RunLiveSession(const Options& options) {
         std::make_unique<LivePublishing>(*publisher, options.station.value_or(ThisStation()),
                                          server, options.mission, derived.get());
   }
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> alarmFile(nullptr, &std::fclose);
-  std::FILE* alarms = nullptr;
-  if (options.alarmsPath && *options.alarmsPath == "-") {
-    alarms = stdout;
-  } else if (options.alarmsPath) {
-    alarmFile.reset(std::fopen(options.alarmsPath->c_str(), "wb"));
-    if (!alarmFile) {
-      std::cerr << WriteFailureText(*options.alarmsPath, std::strerror(errno)) << '\n';
-      return kExitFailure;
-    }
-    alarms = alarmFile.get();
+  RowsFile alarmFile, passFile;
+  if (!alarmFile.Open(options.alarmsPath) || !passFile.Open(options.passesPath)) {
+    return kExitFailure;
   }
+  std::FILE* alarms = alarmFile.Get();
+  std::FILE* passRows = passFile.Get();
   const StopSignals stop;
   BeaconDecoder decoder;
   decoder.SetMaxRecords(options.maxRecords);
   RecordView view(SystemDecimalSeparator());
   view.ClearTexts();
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> passFile(nullptr, &std::fclose);
-  std::FILE* passRows = nullptr;
-  if (options.passesPath && *options.passesPath == "-") {
-    passRows = stdout;
-  } else if (options.passesPath) {
-    passFile.reset(std::fopen(options.passesPath->c_str(), "wb"));
-    if (!passFile) {
-      std::cerr << WriteFailureText(*options.passesPath, std::strerror(errno)) << '\n';
-      return kExitFailure;
-    }
-    passRows = passFile.get();
-  }
   std::optional<LivePassOutput> passes;
   if (passRows != nullptr || !options.afterPass.empty()) {
     passes.emplace(decoder, options, passRows, view.DecimalSeparator(), derived.get());

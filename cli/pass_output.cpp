@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
-#include <numeric>
 
 #include "decoding/reception_time.h"
 #include "export/after_pass.h"
@@ -73,8 +72,7 @@ void RunAndWait(const std::vector<std::string>& arguments, const std::string& pa
 }  // namespace
 
 LivePassOutput::LivePassOutput(const BeaconDecoder& decoder, const Options& options,
-                               std::FILE* rows, char decimalSeparator,
-                               const ExtraChannels* derived)
+                               std::FILE* rows, char decimalSeparator, const ExtraChannels* derived)
     : decoder_(decoder),
       rows_(rows),
       decimalSeparator_(decimalSeparator),
@@ -113,11 +111,12 @@ void LivePassOutput::Finish() {
 }
 
 void LivePassOutput::Ended(const LivePasses::Ended& pass) {
-  std::vector<int> channels(static_cast<std::size_t>(table_.Count()));
-  std::iota(channels.begin(), channels.end(), 0);
-  PassFigures figures = FiguresOf(
-      pass.records, pass.times, channels.size(),
-      [&](std::size_t c, int record) { return table_.Value(decoder_, record, channels[c]); });
+  // Every channel, in order.
+  PassFigures figures =
+      FiguresOf(pass.records, pass.times, static_cast<std::size_t>(table_.Count()),
+                [&](std::size_t channel, int record) {
+                  return table_.Value(decoder_, record, static_cast<int>(channel));
+                });
   figures.number = ++number_;
   // Alarms raised at the pass's records; the rest belong to the next.
   const int last = *std::max_element(pass.records.begin(), pass.records.end());
@@ -141,9 +140,8 @@ void LivePassOutput::Ended(const LivePasses::Ended& pass) {
 void LivePassOutput::RunCommand(std::int64_t start, std::int64_t end) {
   std::vector<std::string> arguments = AfterPassArguments(command_, start, end);
   std::string pass = PassName(start, end);
-  commands_.emplace_back([arguments = std::move(arguments), pass = std::move(pass)] {
-    RunAndWait(arguments, pass);
-  });
+  commands_.emplace_back(
+      [arguments = std::move(arguments), pass = std::move(pass)] { RunAndWait(arguments, pass); });
 }
 
 }  // namespace vormak::cli
