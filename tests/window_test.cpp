@@ -365,6 +365,10 @@ TEST_F(WindowTest, ShowsTheDerivedChannelsUnderTheGridAndDrawsThem) {
   EXPECT_GT(frame->y(), grid->geometry().bottom());
   EXPECT_GT(chart->y(), frame->geometry().bottom())
       << frame->y() << " " << frame->height() << " " << grid->geometry().bottom();
+  // The row under the chart moved down with it, also when the position box
+  // is fitted to its text again.
+  EXPECT_GT(Find<QLineEdit>("Text4")->y(), chart->geometry().bottom());
+  EXPECT_GT(Find<QLineEdit>("Text2")->y(), chart->geometry().bottom());
 
   const auto* power = Find<QLineEdit>("Text1_43");
   EXPECT_EQ(power->text(), QString("\u25B2 1") + separator + "91");

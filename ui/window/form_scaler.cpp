@@ -100,10 +100,13 @@ void FormScaler::SetDesignFont(QWidget* control, const QFont& font) {
 }
 
 void FormScaler::SetDesignGeometry(QWidget* control, const QRect& geometry) {
+  const bool below =
+      lengthenedBy_ != 0 && control->parentWidget() == form_ && geometry.y() >= lengthenedAt_;
+  const QRect placed = below ? geometry.translated(0, lengthenedBy_) : geometry;
   for (Control& c : controls_) {
-    if (c.widget == control) c.geometry = geometry;
+    if (c.widget == control) c.geometry = placed;
   }
-  control->setGeometry(ScaleRect(geometry, factor_));
+  control->setGeometry(ScaleRect(placed, factor_));
 }
 
 void FormScaler::Lengthen(int y, int dy) {
@@ -112,6 +115,8 @@ void FormScaler::Lengthen(int y, int dy) {
     c.geometry.translate(0, dy);
     c.widget->setGeometry(ScaleRect(c.geometry, factor_));
   }
+  lengthenedAt_ = lengthenedBy_ == 0 ? y : std::min(lengthenedAt_, y);
+  lengthenedBy_ += dy;
   design_.setHeight(design_.height() + dy);
   SetSmallestFactor(smallest_);
   factor_ = 0;  // every control placed again

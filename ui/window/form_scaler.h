@@ -45,7 +45,7 @@ class FormScaler : public QObject {
   void SetDesignFont(QWidget* control, const QFont& font);
   void SetDesignGeometry(QWidget* control, const QRect& geometry);
   // Controls from design `y` down moved by `dy`, and the form made that
-  // much taller.
+  // much taller; so are those given a design geometry there later.
   void Lengthen(int y, int dy);
   double Factor() const { return factor_; }
   // The form is never drawn smaller than this, nor its host made smaller.
@@ -72,6 +72,8 @@ class FormScaler : public QObject {
   double factor_ = 1;
   double smallest_ = 0.1;
   std::vector<Control> controls_;
+  int lengthenedAt_ = 0;  // the form's design from here down moved by lengthenedBy_
+  int lengthenedBy_ = 0;
   std::function<void()> onScaled_;
   MarkStyle* markStyle_;
 };
