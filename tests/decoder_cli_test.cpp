@@ -101,11 +101,17 @@ TEST_F(DecoderCli, DrawsDerivedChannelsByNumberOrKey) {
       << process_->Err();
 }
 
-// The text of a PDF, as a reader finds it.
+// The text of a PDF, as a reader finds it. How many spaces the layout puts
+// between words drawn apart depends on the fonts' metrics, so runs of spaces
+// are read as one.
 std::string PdfText(const std::string& pdf) {
   ChildProcess text({"/usr/bin/pdftotext", "-layout", "-enc", "UTF-8", pdf, "-"}, {});
   EXPECT_EQ(text.Wait(), 0) << text.Err();
-  return text.Out();
+  std::string squeezed;
+  for (const char c : text.Out()) {
+    if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') squeezed += c;
+  }
+  return squeezed;
 }
 
 TEST_F(DecoderCli, WritesAPassReportAPageAPassWithItsFiguresAndAlarms) {
@@ -177,15 +183,14 @@ TEST_F(DecoderCli, WritesAPassReportAPageAPassWithItsFiguresAndAlarms) {
   const std::string archive = (out_ / "mission.sqlite").string();
   ChildProcess add({VORMAK_CLI, "--archive", archive, "--station", "Home", log, Export()}, {});
   ASSERT_EQ(add.Wait(), 0) << add.Err();
-  ASSERT_EQ(Run({"--pass-report", pdf, "--last-pass", "--archive", archive}), 0)
-      << process_->Err();
+  ASSERT_EQ(Run({"--pass-report", pdf, "--last-pass", "--archive", archive}), 0) << process_->Err();
   const std::string fromArchive = PdfText(pdf);
   EXPECT_NE(fromArchive.find("VORMAK-1 pass 2025-03-15 08:41:00 to 08:43:28 UTC"),
             std::string::npos)
       << fromArchive;
   EXPECT_NE(fromArchive.find("6 beacons, heard by QX9ZZ-1"), std::string::npos) << fromArchive;
-  ASSERT_EQ(Run({"--pass-report", pdf, "--archive", archive, "--from", "2025-03-14 12",
-                 "--to", "2025-03-14"}),
+  ASSERT_EQ(Run({"--pass-report", pdf, "--archive", archive, "--from", "2025-03-14 12", "--to",
+                 "2025-03-14"}),
             0)
       << process_->Err();
   const std::string ranged = PdfText(pdf);
