@@ -174,9 +174,26 @@ void BeaconDecoder::DecodeBeacon() {
     ++dropped_;
     return;
   }
-  BeaconBytes bytes;
-  bytes.CopyFrom(FrameBuf);
-  Append(bytes, CurrentTimestamp);
+  const std::int64_t code = TimeCode(CurrentTimestamp);
+  Stored* slot = new (&NextSlot()) Stored;  // the frame's bytes go straight into the table
+  slot->bytes.CopyFrom(FrameBuf);
+  slot->time = code;
+}
+
+void BeaconDecoder::DecodeBeaconAt(std::uint64_t millis) {
+  if (TableFull()) {
+    ++dropped_;
+    return;
+  }
+  if (millis >= static_cast<std::uint64_t>(kLargestMillis)) {
+    BeaconBytes bytes;
+    bytes.CopyFrom(FrameBuf);
+    Append(bytes, FormatUnixSecondsUtc(static_cast<std::int64_t>(millis / 1000)));
+    return;
+  }
+  Stored* slot = new (&NextSlot()) Stored;
+  slot->bytes.CopyFrom(FrameBuf);
+  slot->time = static_cast<std::int64_t>(millis) * 2;
 }
 
 void BeaconDecoder::AppendBeacon(const BeaconBytes& bytes, std::optional<std::int64_t> millis) {

@@ -142,6 +142,10 @@ class BeaconDecoder {
   // its reception time. A full table keeps what it has and counts the beacon
   // as dropped.
   void DecodeBeacon();
+  // The same with a binary reception time (milliseconds since 1970),
+  // leaving CurrentTimestamp as it is: a reader that sets it once after a
+  // run of beacons makes one text instead of one a beacon.
+  void DecodeBeaconAt(std::uint64_t millis);
 
   // A beacon that comes with its bytes and reception time (milliseconds
   // since 1970 UTC; none: the empty text), as from the archive. A full table

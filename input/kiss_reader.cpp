@@ -104,6 +104,8 @@ void KissReader::Feed(std::span<const std::uint8_t> bytes) {
     carrying_ = true;
     KeepSeam(frameStart, end);
   }
+  // Whoever reads the decoder between pieces finds its current time as text.
+  WriteOwedTime();
   // The last frame must outlive the piece it lies in.
   const auto at = reinterpret_cast<std::uintptr_t>(last_.head.data());
   if (!last_.head.empty() && at >= reinterpret_cast<std::uintptr_t>(bytes.data()) &&
@@ -180,12 +182,22 @@ void KissReader::EndFrame(const RawFrame& frame) {
   lastLength_ = length;
   if (IsBeaconLength(length)) {
     const int before = decoder_.RecordCount();
-    if (!decoder_.TableFull()) {
-      WritePendingTime();
+    if (decoder_.TableFull()) {
+      decoder_.DecodeBeacon();  // counted as dropped
+    } else {
+      if (timePending_) {
+        binaryMillis_ = pendingMillis_;
+        textOwed_ = true;
+        timePending_ = false;
+      }
       decoder_.FrameLen = static_cast<std::int64_t>(length);
       decoder_.FrameBuf.StoreFrame(1, Unescape(frame));
+      if (textOwed_) {
+        decoder_.DecodeBeaconAt(binaryMillis_);
+      } else {
+        decoder_.DecodeBeacon();
+      }
     }
-    decoder_.DecodeBeacon();
     if (!sawTime_ && decoder_.RecordCount() > before) ++recordsBeforeTime_;
   } else if (length == kTimeFrameLength && frame.head[0] == kTimeCommand) {
     const std::span<const std::uint8_t> bytes = Unescape(frame);
@@ -201,6 +213,7 @@ void KissReader::EndFrame(const RawFrame& frame) {
     decoder_.CurrentTimestamp.assign(reinterpret_cast<const char*>(bytes.data()) + 1,
                                      bytes.size() - 1);
     timePending_ = false;
+    textOwed_ = false;
     sawTime_ = true;
     ++timeFrames_;
   }
@@ -214,6 +227,12 @@ void KissReader::AbandonFrame() {
   fescAtEnd_ = false;
   seamLength_ = 0;
   seenFend_ = false;
+}
+
+void KissReader::WriteOwedTime() {
+  if (!textOwed_) return;
+  decoder_.SetCurrentTimeMillis(binaryMillis_);
+  textOwed_ = false;
 }
 
 void KissReader::WritePendingTime() {
@@ -232,6 +251,7 @@ void KissReader::Finish() {
     pairs_ = 0;
   }
   year_ = false;
+  WriteOwedTime();
   WritePendingTime();
   if (lastLength_ > 0) {
     decoder_.FrameLen = static_cast<std::int64_t>(lastLength_);

@@ -100,8 +100,13 @@ class KissReader {
   // A binary reception time is written out only when a record or the end
   // needs it: logs of beacons alone carry one before every frame.
   void WritePendingTime();
+  void WriteOwedTime();
   bool timePending_ = false;
   std::uint64_t pendingMillis_ = 0;
+  // A binary time given to beacons while its text is not yet the decoder's:
+  // it is written once when the piece ends, not for every beacon.
+  bool textOwed_ = false;
+  std::uint64_t binaryMillis_ = 0;
 
   bool sawTime_ = false;
   int recordsBeforeTime_ = 0;

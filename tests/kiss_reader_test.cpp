@@ -266,6 +266,104 @@ TEST(KissReader, AgreesWithAPlainReadingInPiecesOfAnySize) {
   }
 }
 
+// The reader gives beacons their binary time as a number and writes its text
+// into the decoder once a piece; what is read must be what a text written
+// for every beacon gave.
+TEST(KissReader, BinaryTimesReadAsTheTextsWrittenForEveryBeacon) {
+  struct Case {
+    std::uint64_t millis;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "1970-01-01 00:00:00"},
+      {999, "1970-01-01 00:00:00"},
+      {946684799500, "1999-12-31 23:59:59"},
+      {951868799999, "2000-02-29 23:59:59"},
+      {1709164799999, "2024-02-28 23:59:59"},
+      {1709164800000, "2024-02-29 00:00:00"},
+      {4107542399999, "2100-02-28 23:59:59"},
+      {4107542400000, "2100-03-01 00:00:00"},
+      {13574606400001, "2400-02-29 12:00:00"},
+  };
+  for (const Case& c : cases) {
+    const Bytes log = KissLog({TimeText("before 2000"), BinaryTime(c.millis), Beacon('B'),
+                               Beacon('C'), TimeText("after 2000"), Beacon('D')});
+    for (const std::size_t piece : {1u, 5u, 300u, 4096u}) {
+      BeaconDecoder decoder;
+      FeedInPieces(decoder, log, piece);
+      ASSERT_EQ(decoder.RecordCount(), 3);
+      for (int r = 1; r <= 2; ++r) {
+        EXPECT_EQ(decoder.RxTime(r), c.text) << c.millis << " piece " << piece;
+        EXPECT_EQ(decoder.RxMillis(r), static_cast<std::int64_t>(c.millis)) << c.millis;
+      }
+      EXPECT_EQ(decoder.RxTime(3), "after 2000");
+    }
+  }
+
+  // Random times, one or two beacons each, against a decoder given the
+  // text before every beacon.
+  std::mt19937_64 random(24);
+  Bytes log;
+  BeaconDecoder eager;
+  for (int i = 0; i < 2000; ++i) {
+    const std::uint64_t millis =
+        i % 10 == 0 ? random() : random() % 253402300800000;  // any, or up to the year 9999
+    const int beacons = 1 + i % 2;
+    const Bytes frames = beacons == 1 ? KissLog({BinaryTime(millis), Beacon('A')})
+                                      : KissLog({BinaryTime(millis), Beacon('A'), Beacon('B')});
+    log.insert(log.end(), frames.begin(), frames.end());
+    for (int b = 0; b < beacons; ++b) {
+      eager.SetCurrentTimeMillis(millis);
+      test::DecodeFrame(eager, Beacon(b == 0 ? 'A' : 'B'));
+    }
+  }
+  for (const std::size_t piece : {std::size_t{7}, std::size_t{1000}, log.size()}) {
+    BeaconDecoder lazy;
+    FeedInPieces(lazy, log, piece);
+    ASSERT_EQ(lazy.RecordCount(), eager.RecordCount());
+    for (int r = 1; r <= lazy.RecordCount(); ++r) {
+      ASSERT_EQ(lazy.RxTime(r), eager.RxTime(r)) << "record " << r << " piece " << piece;
+      ASSERT_EQ(lazy.RxMillis(r), eager.RxMillis(r)) << "record " << r;
+    }
+    EXPECT_EQ(lazy.CurrentTimestamp, eager.CurrentTimestamp);
+    EXPECT_EQ(lazy.CurrentMillis(), eager.CurrentMillis());
+  }
+}
+
+TEST(KissReader, BetweenPiecesTheCurrentTimeIsTextAndATimeSetMeanwhileIsTaken) {
+  constexpr std::uint64_t t1 = 1709164800123, t2 = 1709164801456;
+  BeaconDecoder decoder;
+  KissReader reader(decoder);
+  const Bytes first = KissLog({BinaryTime(t1), Beacon('A')});
+  reader.Feed(first);
+  EXPECT_EQ(decoder.CurrentTimestamp, "2024-02-29 00:00:00");
+  EXPECT_EQ(decoder.CurrentMillis(), static_cast<std::int64_t>(t1));
+  // As a live session gives a beacon without a time frame its clock.
+  decoder.SetCurrentTimeMillis(t2);
+  reader.Feed(KissLog({Beacon('B')}));
+  decoder.CurrentTimestamp = "by hand";
+  reader.Feed(KissLog({Beacon('C')}));
+  reader.Finish();
+  ASSERT_EQ(decoder.RecordCount(), 3);
+  EXPECT_EQ(decoder.RxMillis(1), static_cast<std::int64_t>(t1));
+  EXPECT_EQ(decoder.RxMillis(2), static_cast<std::int64_t>(t2));
+  EXPECT_EQ(decoder.RxTime(3), "by hand");
+}
+
+TEST(ReadKissFile, ReadsTheSampleLogsAsAPlainReadingDoes) {
+  for (const char* sample :
+       {"tests/data/peer-binary-times.kss", "tests/data/grsat-kiss-server-stream.kss",
+        "tests/data/direwolf-kiss-tcp-stream.kss", "samples/pass-kiss.kss"}) {
+    const std::string path = test::DataPath(sample).string();
+    const std::string text = test::ReadFile(path);
+    const test::PlainReading expected = test::ReadPlainly(Bytes(text.begin(), text.end()), "");
+    ASSERT_FALSE(expected.rxTimes.empty()) << sample;
+    BeaconDecoder decoder;
+    ASSERT_FALSE(ReadKissFile(path, decoder));
+    EXPECT_TRUE(test::Matches(decoder, expected)) << sample;
+  }
+}
+
 TEST(ReadKissFileSplitAt, ReadingInTwoPartsGivesTheSameAsOnePass) {
   test::TempDir dir;
   std::mt19937 random(11);
