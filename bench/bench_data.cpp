@@ -194,6 +194,9 @@ std::vector<std::uint8_t> BeaconAt(int i, std::uint64_t millis) {
     beacon[pos - 1] =
         static_cast<std::uint8_t>((pos * 31 + static_cast<std::size_t>(i) * 7) & 0xFF);
   }
+  // The mission's identifier: its beacons are the ones checked, stored and published.
+  const std::string_view id = "VORMAK-1";
+  std::copy(id.begin(), id.end(), beacon.begin() + 21);
   std::vector<std::uint8_t> out;
   AppendKissFrame(out, TimeFrame(millis));
   AppendKissFrame(out, beacon);
