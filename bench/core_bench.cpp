@@ -179,15 +179,32 @@ void BM_AlarmsOfTable1M(benchmark::State& state) {
   std::size_t end = 0;
   for (int line = 0; line < state.range(0); ++line) end = all.find('\n', end) + 1;
   const LimitSet limits = ParseLimits(all.substr(0, end), "limits.ini");
+  const bool columnsKept = state.range(1) != 0;
   std::size_t alarms = 0;
+  std::size_t columnBytes = 0;
   for (auto _ : state) {
+    if (!columnsKept) {
+      state.PauseTiming();
+      decoder.Columns().Drop();  // end to end: the columns made again
+      state.ResumeTiming();
+    }
     alarms = AlarmsOfTable(decoder, limits).size();
     benchmark::DoNotOptimize(alarms);
+    columnBytes = decoder.Columns().BytesPerRecord();
   }
   state.counters["records"] = decoder.RecordCount();
   state.counters["alarms"] = static_cast<double>(alarms);
+  // Memory a record takes: its bytes in the table, and the columns in use.
+  state.counters["table_B/rec"] = 128;
+  state.counters["columns_B/rec"] = static_cast<double>(columnBytes);
 }
-BENCHMARK(BM_AlarmsOfTable1M)->Arg(1)->Arg(8)->Arg(kChannelCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlarmsOfTable1M)
+    ->ArgNames({"channels", "columns_kept"})
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({kChannelCount, 0})
+    ->Args({kChannelCount, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // What limits add to showing one record: its 43 values checked, as the
 // window does for the record the selector stands on.

@@ -1,10 +1,15 @@
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "decoding/channel_catalogue.h"
 #include "decoding/channel_limits.h"
+#include "decoding/large_page_allocator.h"
 #include "decoding/limit_rules.h"
+#include "decoding/value_columns.h"
 
 namespace vormak {
 
@@ -12,24 +17,10 @@ AlarmTracker::AlarmTracker(const LimitSet& limits)
     : limits_(limits),
       state_(static_cast<std::size_t>(limits.ChannelCount())),
       surelyIn_(static_cast<std::size_t>(limits.ChannelCount())) {
-  constexpr double kOpen = std::numeric_limits<double>::infinity();
   for (int ch = 0; ch < limits.ChannelCount(); ++ch) {
     if (!limits[ch]) continue;
     (ch < kChannelCount ? watched_ : watchedExtra_).push_back(ch);
-    // Inside both bands by more than the rounding margin: in limits
-    // without a closer look, as Below and Above decide first.
-    double low = -kOpen;
-    double high = kOpen;
-    for (const auto* band : {&limits[ch]->warning, &limits[ch]->critical}) {
-      if (!*band) continue;
-      if ((*band)->low) {
-        low = std::max(low, *(*band)->low + limit_rules::Margin(ch, *(*band)->low));
-      }
-      if ((*band)->high) {
-        high = std::min(high, *(*band)->high - limit_rules::Margin(ch, *(*band)->high));
-      }
-    }
-    surelyIn_[static_cast<std::size_t>(ch)] = {low, high};
+    surelyIn_[static_cast<std::size_t>(ch)] = SurelyInLimits(*limits[ch], ch);
   }
 }
 
@@ -95,59 +86,170 @@ void AlarmTracker::FeedExtra(int record, std::span<const double> extraValues,
 
 namespace {
 
-// The alarms of a table whose extra channels are watched: a batch of
-// records' extra values at a time, each record's 43 channels before them.
-std::vector<AlarmEvent> AlarmsWithExtra(const BeaconDecoder& decoder, const LimitSet& limits,
-                                        const ExtraChannels& extra) {
-  constexpr int kBatch = 1 << 16;
-  const auto extras = static_cast<std::size_t>(extra.Count());
-  std::vector<AlarmEvent> events;
-  AlarmTracker tracker(limits);
-  std::vector<double> values;
-  std::vector<double> record(extras);
-  for (int first = 1; first <= decoder.RecordCount(); first += kBatch) {
-    const int count = std::min(kBatch, decoder.RecordCount() - first + 1);
-    values.resize(extras * static_cast<std::size_t>(count));
-    extra.Evaluate(decoder, first, count, values);
-    for (int k = 0; k < count; ++k) {
-      const int r = first + k;
-      if (!limits.mission.Ours(decoder.Bytes(r))) continue;
-      tracker.Feed(r, decoder.Bytes(r), events);
-      for (std::size_t i = 0; i < extras; ++i) {
-        record[i] = values[i * static_cast<std::size_t>(count) + static_cast<std::size_t>(k)];
-      }
-      tracker.FeedExtra(r, record, events);
+// Large stretches of fresh memory on huge pages where the system offers
+// them: on some machines a page fault every 4 KiB costs more than the work
+// done in the memory.
+void HugePageHint(void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto from = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) / kHuge * kHuge;
+  const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) / kHuge * kHuge;
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+// Records of a table followed a channel at a time: each channel's state
+// alone, its events in record order.
+struct ChannelRun {
+  int channel;
+  const ChannelLimits* limits;
+  std::pair<double, double> surelyIn;
+  AlarmState state;
+  std::vector<AlarmEvent> events;  // on huge pages once large: see HugePageHint
+
+  void Take(int record, double value) {
+    if (value >= surelyIn.first && value <= surelyIn.second &&
+        state.alarm == LimitLevel::InLimits && state.outRun == 0) {
+      return;
     }
+    AlarmTracker::Step(state, *limits, record, channel, value, events);
+  }
+
+  // The whole column; `ours`, where given, says which records count.
+  void Follow(const ValueColumns::Column& column, int records, const std::vector<char>* ours) {
+    const double low = surelyIn.first, high = surelyIn.second;
+    bool calm = state.alarm == LimitLevel::InLimits && state.outRun == 0;
+    column.ForEach(1, records, [&](int r, double v) {
+      if (calm && v >= low && v <= high) return;
+      if (ours != nullptr && (*ours)[static_cast<std::size_t>(r)] == 0) return;
+      if (events.size() == events.capacity()) Grow();
+      AlarmTracker::Step(state, *limits, r, channel, v, events);
+      calm = state.alarm == LimitLevel::InLimits && state.outRun == 0;
+    });
+  }
+
+  void Grow() {
+    std::vector<AlarmEvent> larger;
+    larger.reserve(std::max<std::size_t>(1024, events.capacity() * 2));
+    HugePageHint(larger.data(), larger.capacity() * sizeof(AlarmEvent));
+    larger.insert(larger.end(), events.begin(), events.end());
+    events = std::move(larger);
+  }
+};
+
+// Every run's events in table order, a record's channels in their order:
+// counted out by record, the runs taken in channel order.
+std::vector<AlarmEvent> InTableOrder(std::vector<ChannelRun>& runs, int records) {
+  std::size_t total = 0;
+  for (const ChannelRun& run : runs) total += run.events.size();
+  std::vector<AlarmEvent> events;
+  if (total == 0) return events;
+  events.reserve(total);
+  HugePageHint(events.data(), total * sizeof(AlarmEvent));
+  std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>> start(
+      static_cast<std::size_t>(records) + 2, 0);
+  for (const ChannelRun& run : runs) {
+    for (const AlarmEvent& e : run.events) ++start[static_cast<std::size_t>(e.record) + 1];
+  }
+  for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+  events.resize(total);
+  for (ChannelRun& run : runs) {
+    for (const AlarmEvent& e : run.events) events[start[static_cast<std::size_t>(e.record)]++] = e;
+    run.events = {};
   }
   return events;
 }
 
 }  // namespace
 
+std::pair<double, double> SurelyInLimits(const ChannelLimits& limits, int channel) {
+  constexpr double kOpen = std::numeric_limits<double>::infinity();
+  // Inside both bands by more than the rounding margin: in limits without a
+  // closer look, as Below and Above decide first.
+  double low = -kOpen;
+  double high = kOpen;
+  for (const auto* band : {&limits.warning, &limits.critical}) {
+    if (!*band) continue;
+    if ((*band)->low)
+      low = std::max(low, *(*band)->low + limit_rules::Margin(channel, *(*band)->low));
+    if ((*band)->high) {
+      high = std::min(high, *(*band)->high - limit_rules::Margin(channel, *(*band)->high));
+    }
+  }
+  return {low, high};
+}
+
 std::vector<AlarmEvent> AlarmsOfTable(const BeaconDecoder& decoder, const LimitSet& limits,
                                       const ExtraChannels* extra) {
-  if (extra != nullptr && extra->Count() > 0 && limits.AnyExtra()) {
-    return AlarmsWithExtra(decoder, limits, *extra);
-  }
-  // A record at a time: the table is read once, in order. With many
-  // channels watched, a record's values are decoded together, which costs
-  // less than each on its own.
-  constexpr int kDecodeTogether = 8;
-  std::vector<AlarmEvent> events;
-  AlarmTracker tracker(limits);
-  int watched = 0;
-  for (int ch = 0; ch < kChannelCount; ++ch) watched += limits[ch] ? 1 : 0;
-  if (watched >= kDecodeTogether) {
-    std::array<double, kChannelCount> values{};
-    for (int r = 1; r <= decoder.RecordCount(); ++r) {
-      if (!limits.mission.Ours(decoder.Bytes(r))) continue;
-      decoder.DecodeValues(r, values);
-      tracker.FeedValues(r, values, events);
+  const int records = decoder.RecordCount();
+  const bool extras = extra != nullptr && extra->Count() > 0 && limits.AnyExtra();
+  std::vector<ChannelRun> runs;
+  std::vector<int> watched;
+  for (int ch = 0; ch < limits.ChannelCount(); ++ch) {
+    if (!limits[ch] || (ch >= kChannelCount && (!extras || ch - kChannelCount >= extra->Count()))) {
+      continue;
     }
-  } else {
-    for (int r = 1; r <= decoder.RecordCount(); ++r) tracker.Feed(r, decoder.Bytes(r), events);
+    runs.push_back({ch, &*limits[ch], SurelyInLimits(*limits[ch], ch), {}, {}});
+    if (ch < kChannelCount) watched.push_back(ch);
   }
-  return events;
+  if (runs.empty() || records == 0) return {};
+
+  // Another mission's beacons are passed over as if they had not come.
+  std::vector<char> ours;
+  bool all = true;
+  if (!limits.mission.TakesEvery()) {
+    ours.resize(static_cast<std::size_t>(records) + 1);
+    for (int r = 1; r <= records; ++r) {
+      ours[static_cast<std::size_t>(r)] = limits.mission.Ours(decoder.Bytes(r)) ? 1 : 0;
+      all = all && ours[static_cast<std::size_t>(r)] != 0;
+    }
+  }
+
+  // The 43 from their columns, the channels shared out between two threads.
+  ValueColumns& columns = decoder.Columns();
+  columns.Prepare(decoder, watched);
+  const auto follow = [&](std::size_t from, std::size_t step) {
+    for (std::size_t i = from; i < watched.size(); i += step) {
+      runs[i].Follow(columns.Of(decoder, runs[i].channel), records, all ? nullptr : &ours);
+    }
+  };
+  if (watched.size() > 1 && static_cast<std::size_t>(records) * watched.size() >= (1u << 20) &&
+      std::thread::hardware_concurrency() >= 2) {
+    std::jthread other(follow, 1, 2);
+    follow(0, 2);
+  } else {
+    follow(0, 1);
+  }
+
+  // The extra channels a batch of records at a time; a record without a
+  // value passes the channel over.
+  if (extras && runs.size() > watched.size()) {
+    constexpr int kBatch = 1 << 16;
+    const auto count = static_cast<std::size_t>(extra->Count());
+    std::vector<double> values;
+    for (int first = 1; first <= records; first += kBatch) {
+      const int n = std::min(kBatch, records - first + 1);
+      values.resize(count * static_cast<std::size_t>(n));
+      extra->Evaluate(decoder, first, n, values);
+      const auto take = [&](int r) {
+        const auto k = static_cast<std::size_t>(r - first);
+        for (std::size_t i = watched.size(); i < runs.size(); ++i) {
+          ChannelRun& run = runs[i];
+          const double v = values[static_cast<std::size_t>(run.channel - kChannelCount) *
+                                      static_cast<std::size_t>(n) +
+                                  k];
+          if (!std::isnan(v)) run.Take(r, v);
+        }
+      };
+      for (int r = first; r < first + n; ++r) {
+        if (all || ours[static_cast<std::size_t>(r)] != 0) take(r);
+      }
+    }
+  }
+  return InTableOrder(runs, records);
 }
 
 void AppendAlarmsHeader(std::string& out) {

@@ -143,7 +143,7 @@ ChannelFunction ChannelDecoder(int channel) {
   return kChannelFunctions[static_cast<std::size_t>(std::clamp(channel, 0, kChannelCount - 1))];
 }
 
-BeaconDecoder::BeaconDecoder() = default;
+BeaconDecoder::BeaconDecoder() : columns_(std::make_unique<ValueColumns>()) {}
 BeaconDecoder::BeaconDecoder(BeaconDecoder&&) noexcept = default;
 BeaconDecoder& BeaconDecoder::operator=(BeaconDecoder&&) noexcept = default;
 BeaconDecoder::~BeaconDecoder() = default;
@@ -341,8 +341,14 @@ BeaconDecoder BeaconDecoder::WithEmptyTable() const {
   return fresh;
 }
 
+ValueColumns& BeaconDecoder::Columns() const {
+  if (!columns_) columns_ = std::make_unique<ValueColumns>();  // only a decoder moved from
+  return *columns_;
+}
+
 void BeaconDecoder::EmptyTable() {
   tableId_ = NewTableId();
+  if (columns_) columns_->Drop();
   count_ = 0;
   dropped_ = 0;
   texts_.clear();

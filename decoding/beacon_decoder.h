@@ -15,6 +15,7 @@
 
 #include "decoding/channel_catalogue.h"
 #include "decoding/frame_buffer.h"
+#include "decoding/value_columns.h"
 
 namespace vormak {
 
@@ -185,6 +186,10 @@ class BeaconDecoder {
   // count stay.
   std::uint64_t TableId() const { return tableId_; }
 
+  // The table's channels a column each, made on first use and dropped
+  // with the table: shared by whatever reads channels over many records.
+  ValueColumns& Columns() const;
+
   // Beacons that found the table full since it was last emptied.
   std::uint64_t DroppedBeacons() const { return dropped_; }
   void CountDropped(std::uint64_t beacons) { dropped_ += beacons; }
@@ -227,6 +232,7 @@ class BeaconDecoder {
   std::string lastTime_;
   std::int64_t lastCode_ = 0;
   bool haveLastTime_ = false;
+  mutable std::unique_ptr<ValueColumns> columns_;
 };
 
 // The record shown while the table is empty: zeros and empty texts.

@@ -159,8 +159,12 @@ class AlarmTracker {
   bool Quiet(int channel, double value) const;
 };
 
+// The values of a channel that are in its limits for sure, with room for
+// rounding: nothing to look at more closely.
+std::pair<double, double> SurelyInLimits(const ChannelLimits& limits, int channel);
+
 // Every alarm raised and cleared over a whole table's mission beacons, the
-// extra channels' among them.
+// extra channels' among them, in table order.
 std::vector<AlarmEvent> AlarmsOfTable(const BeaconDecoder& decoder, const LimitSet& limits,
                                       const ExtraChannels* extra = nullptr);
 
