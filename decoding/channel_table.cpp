@@ -43,9 +43,10 @@ void ChannelTable::Values(const BeaconDecoder& decoder, int channel, int first,
                           std::span<double> values) const {
   const int count = static_cast<int>(values.size());
   if (!IsExtra(channel)) {
-    const ChannelFunction value = ChannelDecoder(channel);
-    for (int k = 0; k < count; ++k)
-      values[static_cast<std::size_t>(k)] = value(decoder.Bytes(first + k));
+    if (count == 0) return;
+    decoder.Columns().Of(decoder, channel).ForEach(first, first + count - 1, [&](int r, double v) {
+      values[static_cast<std::size_t>(r - first)] = v;
+    });
     return;
   }
   // The extra channels come together; a batch at a time keeps the rest small.

@@ -280,10 +280,10 @@ void DerivedChannels::EvaluateRange(const BeaconDecoder& decoder, int first, int
     for (auto& [name, values] : state.inputValues) {
       const Input& input = state.inputs.at(name);
       if (input.kind == Input::Kind::Channel) {
-        const ChannelFunction value = ChannelDecoder(input.channel);
-        for (int k = 0; k < batch; ++k) {
-          values[static_cast<std::size_t>(k)] = value(decoder.Bytes(from + k));
-        }
+        decoder.Columns()
+            .Of(decoder, input.channel)
+            .ForEach(from, from + batch - 1,
+                     [&](int r, double v) { values[static_cast<std::size_t>(r - from)] = v; });
       } else {
         for (int k = 0; k < batch; ++k) {
           const int r = from + k;
