@@ -119,7 +119,7 @@ struct ChannelRun {
   }
 
   // The whole column; `ours`, where given, says which records count.
-  void Follow(const ValueColumns::Column& column, int records, const std::vector<char>* ours) {
+  void Follow(const ValueColumns::Column& column, int records, const std::span<const char>* ours) {
     const double low = surelyIn.first, high = surelyIn.second;
     bool calm = state.alarm == LimitLevel::InLimits && state.outRun == 0;
     column.ForEach(1, records, [&](int r, double v) {
@@ -198,22 +198,20 @@ std::vector<AlarmEvent> AlarmsOfTable(const BeaconDecoder& decoder, const LimitS
   if (runs.empty() || records == 0) return {};
 
   // Another mission's beacons are passed over as if they had not come.
-  std::vector<char> ours;
-  bool all = true;
+  ValueColumns& columns = decoder.Columns();
+  ValueColumns::Mask ours;
   if (!limits.mission.TakesEvery()) {
-    ours.resize(static_cast<std::size_t>(records) + 1);
-    for (int r = 1; r <= records; ++r) {
-      ours[static_cast<std::size_t>(r)] = limits.mission.Ours(decoder.Bytes(r)) ? 1 : 0;
-      all = all && ours[static_cast<std::size_t>(r)] != 0;
-    }
+    ours =
+        columns.MaskOf(decoder, "mission " + limits.mission.Id(),
+                       [&limits](const BeaconBytes& bytes) { return limits.mission.Ours(bytes); });
   }
+  const bool all = ours.all;
 
   // The 43 from their columns, the channels shared out between two threads.
-  ValueColumns& columns = decoder.Columns();
   columns.Prepare(decoder, watched);
   const auto follow = [&](std::size_t from, std::size_t step) {
     for (std::size_t i = from; i < watched.size(); i += step) {
-      runs[i].Follow(columns.Of(decoder, runs[i].channel), records, all ? nullptr : &ours);
+      runs[i].Follow(columns.Of(decoder, runs[i].channel), records, all ? nullptr : &ours.passes);
     }
   };
   if (watched.size() > 1 && static_cast<std::size_t>(records) * watched.size() >= (1u << 20) &&
@@ -245,7 +243,7 @@ std::vector<AlarmEvent> AlarmsOfTable(const BeaconDecoder& decoder, const LimitS
         }
       };
       for (int r = first; r < first + n; ++r) {
-        if (all || ours[static_cast<std::size_t>(r)] != 0) take(r);
+        if (all || ours.passes[static_cast<std::size_t>(r)] != 0) take(r);
       }
     }
   }

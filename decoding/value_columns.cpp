@@ -35,9 +35,8 @@ void* Reserve(std::size_t bytes) {
   const std::size_t size = Rounded(bytes);
   const bool huge = bytes >= kHugePage;
   const std::size_t mapped = size + (huge ? kHugePage : 0);
-  void* data =
-      ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-             -1, 0);
+  void* data = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (data == MAP_FAILED) throw std::bad_alloc();
   if (!huge) return data;
   // Huge pages need an aligned start: the slack before and after goes back.
@@ -57,37 +56,32 @@ void Release(void* data, std::size_t bytes) {
   if (data != nullptr) ::munmap(data, Rounded(bytes));
 }
 
-template <class T, FieldReader reader>
-void Gather(const BeaconDecoder& decoder, int position, void* column, int first, int last) {
+// One channel's field out of a run of records, its place and width known
+// when compiled.
+template <std::size_t I>
+void Gather(const BeaconBytes* const* records, int count, void* column) {
+  constexpr ChannelInfo kInfo = kChannels[I];
+  using T = RawType<kInfo.reader>;
   T* out = static_cast<T*>(column);
-  for (int r = first; r <= last; ++r) {
-    const BeaconBytes& bytes = decoder.Bytes(r);
-    T raw;
-    if constexpr (reader == FieldReader::Byte) raw = bytes[position];
-    if constexpr (reader == FieldReader::U16) raw = static_cast<T>(ReadU16(bytes, position));
-    if constexpr (reader == FieldReader::InvU16) raw = static_cast<T>(ReadInvU16(bytes, position));
-    if constexpr (reader == FieldReader::S16) raw = static_cast<T>(ReadS16(bytes, position));
-    if constexpr (reader == FieldReader::U32) raw = static_cast<T>(ReadU32(bytes, position));
-    out[r - 1] = raw;
+  for (int k = 0; k < count; ++k) {
+    const BeaconBytes& bytes = *records[k];
+    constexpr int pos = kInfo.position;
+    if constexpr (kInfo.reader == FieldReader::Byte) out[k] = bytes[pos];
+    if constexpr (kInfo.reader == FieldReader::U16) out[k] = static_cast<T>(ReadU16(bytes, pos));
+    if constexpr (kInfo.reader == FieldReader::InvU16) {
+      out[k] = static_cast<T>(ReadInvU16(bytes, pos));
+    }
+    if constexpr (kInfo.reader == FieldReader::S16) out[k] = static_cast<T>(ReadS16(bytes, pos));
+    if constexpr (kInfo.reader == FieldReader::U32) out[k] = static_cast<T>(ReadU32(bytes, pos));
   }
 }
 
-void GatherChannel(const BeaconDecoder& decoder, int channel, void* column, int first, int last) {
-  const ChannelInfo& info = Channel(channel);
-  switch (info.reader) {
-    case FieldReader::Byte:
-      return Gather<std::uint8_t, FieldReader::Byte>(decoder, info.position, column, first, last);
-    case FieldReader::U16:
-      return Gather<std::uint16_t, FieldReader::U16>(decoder, info.position, column, first, last);
-    case FieldReader::InvU16:
-      return Gather<std::uint16_t, FieldReader::InvU16>(decoder, info.position, column, first,
-                                                        last);
-    case FieldReader::S16:
-      return Gather<std::int16_t, FieldReader::S16>(decoder, info.position, column, first, last);
-    case FieldReader::U32:
-      return Gather<std::uint32_t, FieldReader::U32>(decoder, info.position, column, first, last);
-  }
+using GatherFunction = void (*)(const BeaconBytes* const*, int, void*);
+template <std::size_t... I>
+constexpr std::array<GatherFunction, sizeof...(I)> GatherFunctions(std::index_sequence<I...>) {
+  return {&Gather<I>...};
 }
+constexpr auto kGather = GatherFunctions(std::make_index_sequence<kChannelCount>());
 
 }  // namespace
 
@@ -116,6 +110,32 @@ void ValueColumns::DropLocked() {
   for (const auto& [data, bytes] : arenas_) Release(data, bytes);
   arenas_.clear();
   stores_ = {};
+  masks_.clear();
+}
+
+ValueColumns::Mask ValueColumns::MaskOf(const BeaconDecoder& decoder, const std::string& key,
+                                        const std::function<bool(const BeaconBytes&)>& test) {
+  const std::lock_guard lock(mutex_);
+  if (tableId_ != decoder.TableId()) {
+    DropLocked();
+    tableId_ = decoder.TableId();
+  }
+  auto kept = std::find_if(masks_.begin(), masks_.end(),
+                           [&key](const std::unique_ptr<KeptMask>& m) { return m->key == key; });
+  if (kept == masks_.end()) {
+    masks_.push_back(std::make_unique<KeptMask>());
+    masks_.back()->key = key;
+    kept = masks_.end() - 1;
+  }
+  KeptMask& mask = **kept;
+  const int count = decoder.RecordCount();
+  mask.passes.reserve(static_cast<std::size_t>(std::max(count, decoder.MaxRecords())) + 1);
+  for (auto r = static_cast<int>(mask.passes.size()); r <= count; ++r) {
+    const bool passes = test(decoder.Bytes(r));
+    mask.passes.push_back(passes ? 1 : 0);
+    mask.failing += passes ? 0 : 1;
+  }
+  return {{mask.passes.data(), static_cast<std::size_t>(count) + 1}, mask.failing == 0};
 }
 
 std::size_t ValueColumns::BytesPerRecord() const {
@@ -130,10 +150,15 @@ std::size_t ValueColumns::BytesPerRecord() const {
 
 void ValueColumns::Fill(const BeaconDecoder& decoder, std::span<const int> channels, int first,
                         int last) {
+  std::array<const BeaconBytes*, kChunk> records{};
   for (int from = first; from <= last; from += kChunk) {
-    const int to = std::min(last, from + kChunk - 1);
+    const int count = std::min(last - from + 1, kChunk);
+    for (int k = 0; k < count; ++k) records[static_cast<std::size_t>(k)] = &decoder.Bytes(from + k);
     for (const int ch : channels) {
-      GatherChannel(decoder, ch, stores_[static_cast<std::size_t>(ch)].data, from, to);
+      const std::size_t width = FieldWidth(Channel(ch).reader);
+      auto* column = static_cast<unsigned char*>(stores_[static_cast<std::size_t>(ch)].data);
+      kGather[static_cast<std::size_t>(ch)](records.data(), count,
+                                            column + static_cast<std::size_t>(from - 1) * width);
     }
   }
 }

@@ -3,8 +3,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -14,6 +17,7 @@
 namespace vormak {
 
 class BeaconDecoder;
+class BeaconBytes;
 
 // How a field of each kind is kept in a column.
 template <FieldReader reader>
@@ -94,6 +98,16 @@ class ValueColumns {
   // One channel's column, made or extended first where needed.
   Column Of(const BeaconDecoder& decoder, int channel);
 
+  // Which records pass `test`, by record number (index 0 unused), and
+  // whether all do: worked out once for `key` while the table holds, then
+  // only for the records appended since.
+  struct Mask {
+    std::span<const char> passes;
+    bool all = true;
+  };
+  Mask MaskOf(const BeaconDecoder& decoder, const std::string& key,
+              const std::function<bool(const BeaconBytes&)>& test);
+
   // The bytes a record takes in the columns made so far.
   std::size_t BytesPerRecord() const;
   // Frees every column; the next use makes them again.
@@ -112,6 +126,12 @@ class ValueColumns {
   std::uint64_t tableId_ = 0;
   std::array<Store, kChannelCount> stores_{};
   std::vector<std::pair<void*, std::size_t>> arenas_;  // where the columns lie
+  struct KeptMask {
+    std::string key;
+    std::vector<char> passes{0};
+    int failing = 0;
+  };
+  std::vector<std::unique_ptr<KeptMask>> masks_;
 };
 
 // The width of a channel's field in the beacon, in bytes.

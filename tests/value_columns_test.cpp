@@ -65,10 +65,24 @@ TEST(ValueColumns, AColumnOfAnEmptiedTableIsNeverUsedAgain) {
   const int channel[] = {8};
   decoder.Columns().Prepare(decoder, channel);
   ASSERT_EQ(decoder.Columns().BytesPerRecord(), 2u);
+  const auto odd = [](const BeaconBytes& bytes) { return bytes[40] % 2 == 1; };
+  const auto expectMask = [&](const std::string& what) {
+    const ValueColumns::Mask mask = decoder.Columns().MaskOf(decoder, "odd", odd);
+    ASSERT_EQ(mask.passes.size(), static_cast<std::size_t>(decoder.RecordCount()) + 1) << what;
+    bool all = true;
+    for (int r = 1; r <= decoder.RecordCount(); ++r) {
+      ASSERT_EQ(mask.passes[static_cast<std::size_t>(r)] != 0, odd(decoder.Bytes(r))) << what;
+      all = all && odd(decoder.Bytes(r));
+    }
+    EXPECT_EQ(mask.all, all) << what;
+  };
+  expectMask("first load");
   // A new load into the same decoder: as many records, other values.
   decoder.EmptyTable();
+  expectMask("after a new load");
   EXPECT_EQ(decoder.Columns().BytesPerRecord(), 0u) << "dropped with the table";
   AppendRandomBeacons(decoder, 300, random);
+  expectMask("as many records again");
   ExpectColumnsAsDecoded(decoder, "after a new load");
   // A table that takes another's place: its own columns, not the other's.
   BeaconDecoder other;
