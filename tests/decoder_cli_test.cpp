@@ -126,8 +126,12 @@ TEST_F(DecoderCli, WritesAPassReportAPageAPassWithItsFiguresAndAlarms) {
   const std::filesystem::path settings = home_ / ".config" / "vormak-decoder";
   std::filesystem::create_directories(settings);
   test::WriteFile(settings / "limits.ini", std::string("8 = warning 7.5..8.4, critical ..8.6\n"));
+  // Files are read in the order of their paths: the export beside the log,
+  // after it, wherever the checkout lies.
+  const std::string export_ = (out_ / "z-satnogs.csv").string();
+  std::filesystem::copy_file(Export(), export_);
   const std::string pdf = (out_ / "report.pdf").string();
-  ASSERT_EQ(Run({"--pass-report", pdf, log, Export()}), 0) << process_->Err();
+  ASSERT_EQ(Run({"--pass-report", pdf, log, export_}), 0) << process_->Err();
   EXPECT_EQ(process_->Err(), "");
   const std::string text = PdfText(pdf);
   const auto count = [&text](const std::string& what) {
