@@ -1,5 +1,3 @@
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -86,21 +84,6 @@ void AlarmTracker::FeedExtra(int record, std::span<const double> extraValues,
 
 namespace {
 
-// Large stretches of fresh memory on huge pages where the system offers
-// them: on some machines a page fault every 4 KiB costs more than the work
-// done in the memory.
-void HugePageHint(void* data, std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  const auto from = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) / kHuge * kHuge;
-  const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) / kHuge * kHuge;
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-  (void)data;
-  (void)bytes;
-#endif
-}
-
 // Records of a table followed a channel at a time: each channel's state
 // alone, its events in record order.
 struct ChannelRun {
@@ -108,7 +91,7 @@ struct ChannelRun {
   const ChannelLimits* limits;
   std::pair<double, double> surelyIn;
   AlarmState state;
-  std::vector<AlarmEvent> events;  // on huge pages once large: see HugePageHint
+  std::vector<AlarmEvent> events;
 
   void Take(int record, double value) {
     if (value >= surelyIn.first && value <= surelyIn.second &&
@@ -120,23 +103,9 @@ struct ChannelRun {
 
   // The whole column; `ours`, where given, says which records count.
   void Follow(const ValueColumns::Column& column, int records, const std::span<const char>* ours) {
-    const double low = surelyIn.first, high = surelyIn.second;
-    bool calm = state.alarm == LimitLevel::InLimits && state.outRun == 0;
     column.ForEach(1, records, [&](int r, double v) {
-      if (calm && v >= low && v <= high) return;
-      if (ours != nullptr && (*ours)[static_cast<std::size_t>(r)] == 0) return;
-      if (events.size() == events.capacity()) Grow();
-      AlarmTracker::Step(state, *limits, r, channel, v, events);
-      calm = state.alarm == LimitLevel::InLimits && state.outRun == 0;
+      if (ours == nullptr || (*ours)[static_cast<std::size_t>(r)] != 0) Take(r, v);
     });
-  }
-
-  void Grow() {
-    std::vector<AlarmEvent> larger;
-    larger.reserve(std::max<std::size_t>(1024, events.capacity() * 2));
-    HugePageHint(larger.data(), larger.capacity() * sizeof(AlarmEvent));
-    larger.insert(larger.end(), events.begin(), events.end());
-    events = std::move(larger);
   }
 };
 

@@ -174,10 +174,7 @@ void BeaconDecoder::DecodeBeacon() {
     ++dropped_;
     return;
   }
-  const std::int64_t code = TimeCode(CurrentTimestamp);
-  Stored* slot = new (&NextSlot()) Stored;  // the frame's bytes go straight into the table
-  slot->bytes.CopyFrom(FrameBuf);
-  slot->time = code;
+  AppendFrame(TimeCode(CurrentTimestamp));
 }
 
 void BeaconDecoder::DecodeBeaconAt(std::uint64_t millis) {
@@ -185,15 +182,15 @@ void BeaconDecoder::DecodeBeaconAt(std::uint64_t millis) {
     ++dropped_;
     return;
   }
-  if (millis >= static_cast<std::uint64_t>(kLargestMillis)) {
-    BeaconBytes bytes;
-    bytes.CopyFrom(FrameBuf);
-    Append(bytes, FormatUnixSecondsUtc(static_cast<std::int64_t>(millis / 1000)));
-    return;
-  }
-  Stored* slot = new (&NextSlot()) Stored;
+  AppendFrame(millis < static_cast<std::uint64_t>(kLargestMillis)
+                  ? static_cast<std::int64_t>(millis) * 2
+                  : TimeCode(FormatUnixSecondsUtc(static_cast<std::int64_t>(millis / 1000))));
+}
+
+void BeaconDecoder::AppendFrame(std::int64_t timeCode) {
+  Stored* slot = new (&NextSlot()) Stored;  // the frame's bytes go straight into the table
   slot->bytes.CopyFrom(FrameBuf);
-  slot->time = static_cast<std::int64_t>(millis) * 2;
+  slot->time = timeCode;
 }
 
 void BeaconDecoder::AppendBeacon(const BeaconBytes& bytes, std::optional<std::int64_t> millis) {

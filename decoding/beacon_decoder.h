@@ -214,6 +214,8 @@ class BeaconDecoder {
   static Block NewBlock(std::size_t records);
   Stored& NextSlot();
   void Append(const BeaconBytes& bytes, std::string_view rxTime);
+  // The beacon in FrameBuf, with a reception time as the table keeps it.
+  void AppendFrame(std::int64_t timeCode);
   std::int64_t TimeCode(std::string_view rxTime);
   const Stored& At(std::size_t index) const;
 

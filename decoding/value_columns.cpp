@@ -1,8 +1,5 @@
 #include "decoding/value_columns.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -11,6 +8,7 @@
 
 #include "decoding/beacon_decoder.h"
 #include "decoding/conversions.h"
+#include "decoding/large_page_allocator.h"
 
 namespace vormak {
 namespace {
@@ -20,41 +18,6 @@ namespace {
 constexpr int kChunk = 2048;
 // Below this many records a second thread costs more than it saves.
 constexpr int kRecordsForTwoThreads = 1 << 17;
-
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-std::size_t Rounded(std::size_t bytes) {
-  return (std::max<std::size_t>(bytes, 1) + kHugePage - 1) / kHugePage * kHugePage;
-}
-
-// Left untouched until written, so columns made for a limit of millions of
-// records cost memory only for the records they hold; large ones on huge
-// pages, as a page fault every 4 KiB costs more than the gathering itself
-// on some machines.
-void* Reserve(std::size_t bytes) {
-  const std::size_t size = Rounded(bytes);
-  const bool huge = bytes >= kHugePage;
-  const std::size_t mapped = size + (huge ? kHugePage : 0);
-  void* data = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (data == MAP_FAILED) throw std::bad_alloc();
-  if (!huge) return data;
-  // Huge pages need an aligned start: the slack before and after goes back.
-  const auto at = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t aligned = (at + kHugePage - 1) / kHugePage * kHugePage;
-  if (aligned > at) ::munmap(data, aligned - at);
-  if (aligned + size < at + mapped) {
-    ::munmap(reinterpret_cast<void*>(aligned + size), at + mapped - aligned - size);
-  }
-#ifdef MADV_HUGEPAGE
-  ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);  // a hint
-#endif
-  return reinterpret_cast<void*>(aligned);
-}
-
-void Release(void* data, std::size_t bytes) {
-  if (data != nullptr) ::munmap(data, Rounded(bytes));
-}
 
 // One channel's field out of a run of records, its place and width known
 // when compiled.
@@ -107,19 +70,23 @@ void ValueColumns::Drop() {
 }
 
 void ValueColumns::DropLocked() {
-  for (const auto& [data, bytes] : arenas_) Release(data, bytes);
+  for (const auto& [data, bytes] : arenas_)
+    LargePageAllocator<unsigned char>().deallocate(data, bytes);
   arenas_.clear();
   stores_ = {};
   masks_.clear();
 }
 
+void ValueColumns::KeepFor(const BeaconDecoder& decoder) {
+  if (tableId_ == decoder.TableId()) return;
+  DropLocked();
+  tableId_ = decoder.TableId();
+}
+
 ValueColumns::Mask ValueColumns::MaskOf(const BeaconDecoder& decoder, const std::string& key,
                                         const std::function<bool(const BeaconBytes&)>& test) {
   const std::lock_guard lock(mutex_);
-  if (tableId_ != decoder.TableId()) {
-    DropLocked();
-    tableId_ = decoder.TableId();
-  }
+  KeepFor(decoder);
   auto kept = std::find_if(masks_.begin(), masks_.end(),
                            [&key](const std::unique_ptr<KeptMask>& m) { return m->key == key; });
   if (kept == masks_.end()) {
@@ -165,10 +132,7 @@ void ValueColumns::Fill(const BeaconDecoder& decoder, std::span<const int> chann
 
 void ValueColumns::Prepare(const BeaconDecoder& decoder, std::span<const int> channels) {
   const std::lock_guard lock(mutex_);
-  if (tableId_ != decoder.TableId()) {
-    DropLocked();
-    tableId_ = decoder.TableId();
-  }
+  KeepFor(decoder);
   const int count = decoder.RecordCount();
   std::vector<int> missing;
   int first = count + 1;
@@ -193,7 +157,9 @@ void ValueColumns::Prepare(const BeaconDecoder& decoder, std::span<const int> ch
     }
   }
   if (arena > 0) {
-    auto* room = static_cast<unsigned char*>(Reserve(arena));
+    // Touched only as filled: room for a limit of millions of records costs
+    // memory only for the records there are.
+    unsigned char* room = LargePageAllocator<unsigned char>().allocate(arena);
     arenas_.emplace_back(room, arena);
     for (const int ch : missing) {
       Store& s = stores_[static_cast<std::size_t>(ch)];
@@ -225,8 +191,6 @@ ValueColumns::Column ValueColumns::Of(const BeaconDecoder& decoder, int channel)
   Column column;
   column.data_ = s.data;
   column.channel_ = channels[0];
-  column.reader_ = Channel(channels[0]).reader;
-  column.scale_ = Channel(channels[0]).scale;
   column.count_ = s.filled;
   return column;
 }

@@ -43,19 +43,9 @@ class ValueColumns {
    public:
     int Count() const { return count_; }
     double Value(int record) const {
-      const auto i = static_cast<std::size_t>(record - 1);
-      switch (reader_) {
-        case FieldReader::Byte:
-          return scale_(static_cast<const std::uint8_t*>(data_)[i]);
-        case FieldReader::S16:
-          return scale_(static_cast<const std::int16_t*>(data_)[i]);
-        case FieldReader::U32:
-          return scale_(static_cast<const std::uint32_t*>(data_)[i]);
-        case FieldReader::U16:
-        case FieldReader::InvU16:
-          break;
-      }
-      return scale_(static_cast<const std::uint16_t*>(data_)[i]);
+      double value = 0;
+      ForEach(record, record, [&value](int, double v) { value = v; });
+      return value;
     }
     // f(record, value) for records first to last: the channel's width and
     // scaling chosen once for the run and compiled into it.
@@ -81,8 +71,6 @@ class ValueColumns {
     }
     int channel_ = 0;
     const void* data_ = nullptr;
-    FieldReader reader_ = FieldReader::Byte;
-    double (*scale_)(double) = nullptr;
     int count_ = 0;
   };
 
@@ -115,17 +103,19 @@ class ValueColumns {
 
  private:
   struct Store {
-    void* data = nullptr;
+    unsigned char* data = nullptr;
     std::size_t capacity = 0;  // records
     int filled = 0;
   };
   void DropLocked();
+  // Drops what was made for another table.
+  void KeepFor(const BeaconDecoder& decoder);
   void Fill(const BeaconDecoder& decoder, std::span<const int> channels, int first, int last);
 
   std::mutex mutex_;
   std::uint64_t tableId_ = 0;
   std::array<Store, kChannelCount> stores_{};
-  std::vector<std::pair<void*, std::size_t>> arenas_;  // where the columns lie
+  std::vector<std::pair<unsigned char*, std::size_t>> arenas_;  // where the columns lie
   struct KeptMask {
     std::string key;
     std::vector<char> passes{0};
