@@ -182,6 +182,8 @@ void BM_AlarmsOfTable1M(benchmark::State& state) {
   const bool columnsKept = state.range(1) != 0;
   std::size_t alarms = 0;
   std::size_t columnBytes = 0;
+  // Columns kept: made before, as by an earlier reader of the table.
+  if (columnsKept) benchmark::DoNotOptimize(AlarmsOfTable(decoder, limits).size());
   for (auto _ : state) {
     if (!columnsKept) {
       state.PauseTiming();

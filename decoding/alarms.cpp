@@ -29,10 +29,12 @@ bool AlarmTracker::Quiet(int channel, double value) const {
          s.alarm == LimitLevel::InLimits && s.outRun == 0;
 }
 
-void AlarmTracker::Step(AlarmState& s, const ChannelLimits& limits, int record, int channel,
-                        double value, std::vector<AlarmEvent>& out) {
-  const LimitPlacing check = limit_rules::Place(limits, channel, value);
-  if (check.level == LimitLevel::InLimits) {
+namespace {
+
+// A channel's state after a value placed against its limits.
+void Advance(AlarmState& s, int after, int record, int channel, double value, LimitPlacing placing,
+             std::vector<AlarmEvent>& out) {
+  if (placing.level == LimitLevel::InLimits) {
     if (s.alarm != LimitLevel::InLimits) {
       out.push_back({record, channel, value, s.alarm, s.side, false});
       s = AlarmState{};
@@ -42,15 +44,22 @@ void AlarmTracker::Step(AlarmState& s, const ChannelLimits& limits, int record, 
     return;
   }
   ++s.outRun;
-  s.criticalRun = check.level == LimitLevel::Critical ? s.criticalRun + 1 : 0;
-  const LimitLevel reached = s.criticalRun >= limits.after ? LimitLevel::Critical
-                             : s.outRun >= limits.after    ? LimitLevel::Warning
-                                                           : LimitLevel::InLimits;
+  s.criticalRun = placing.level == LimitLevel::Critical ? s.criticalRun + 1 : 0;
+  const LimitLevel reached = s.criticalRun >= after ? LimitLevel::Critical
+                             : s.outRun >= after    ? LimitLevel::Warning
+                                                    : LimitLevel::InLimits;
   if (reached > s.alarm) {
     s.alarm = reached;
-    s.side = check.side;
-    out.push_back({record, channel, value, reached, check.side, true});
+    s.side = placing.side;
+    out.push_back({record, channel, value, reached, placing.side, true});
   }
+}
+
+}  // namespace
+
+void AlarmTracker::Step(AlarmState& s, const ChannelLimits& limits, int record, int channel,
+                        double value, std::vector<AlarmEvent>& out) {
+  Advance(s, limits.after, record, channel, value, limit_rules::Place(limits, channel, value), out);
 }
 
 void AlarmTracker::Feed(int record, const BeaconBytes& bytes, std::vector<AlarmEvent>& out) {
@@ -93,24 +102,31 @@ struct ChannelRun {
   AlarmState state;
   std::vector<AlarmEvent> events;
 
-  void Take(int record, double value) {
-    if (value >= surelyIn.first && value <= surelyIn.second &&
-        state.alarm == LimitLevel::InLimits && state.outRun == 0) {
-      return;
-    }
-    AlarmTracker::Step(state, *limits, record, channel, value, events);
+  bool Quiet() const { return state.alarm == LimitLevel::InLimits && state.outRun == 0; }
+
+  // Whether the next values must be looked at whatever they are. A value
+  // surely in limits needs no closer look.
+  bool Take(int record, double value) {
+    const bool surely = value >= surelyIn.first && value <= surelyIn.second;
+    if (surely && Quiet()) return false;
+    Advance(state, limits->after, record, channel, value,
+            surely ? LimitPlacing{} : limit_rules::Place(*limits, channel, value), events);
+    return !Quiet();
   }
 
-  // The whole column; `ours`, where given, says which records count.
+  // The whole column; `ours`, where given, says which records count. Runs
+  // of values surely in limits are passed over while the channel is quiet.
   void Follow(const ValueColumns::Column& column, int records, const std::span<const char>* ours) {
-    column.ForEach(1, records, [&](int r, double v) {
-      if (ours == nullptr || (*ours)[static_cast<std::size_t>(r)] != 0) Take(r, v);
+    column.ForEachOutside(1, records, surelyIn.first, surelyIn.second, [&](int r, double v) {
+      if (ours != nullptr && (*ours)[static_cast<std::size_t>(r)] == 0) return !Quiet();
+      return Take(r, v);
     });
   }
 };
 
 // Every run's events in table order, a record's channels in their order:
-// counted out by record, the runs taken in channel order.
+// counted out by record a window of records at a time, the runs taken in
+// channel order, so the counts stay small and the result is written once.
 std::vector<AlarmEvent> InTableOrder(std::vector<ChannelRun>& runs, int records) {
   std::size_t total = 0;
   for (const ChannelRun& run : runs) total += run.events.size();
@@ -118,17 +134,35 @@ std::vector<AlarmEvent> InTableOrder(std::vector<ChannelRun>& runs, int records)
   if (total == 0) return events;
   events.reserve(total);
   HugePageHint(events.data(), total * sizeof(AlarmEvent));
-  std::vector<std::uint32_t, LargePageAllocator<std::uint32_t>> start(
-      static_cast<std::size_t>(records) + 2, 0);
-  for (const ChannelRun& run : runs) {
-    for (const AlarmEvent& e : run.events) ++start[static_cast<std::size_t>(e.record) + 1];
+  constexpr int kWindow = 1 << 14;
+  std::vector<std::uint32_t> start(kWindow + 1);
+  std::vector<std::size_t> next(runs.size(), 0);
+  std::vector<AlarmEvent> window;
+  for (int from = 1; from <= records; from += kWindow) {
+    const int to = std::min(records, from + kWindow - 1);
+    std::fill(start.begin(), start.end(), 0);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const std::vector<AlarmEvent>& e = runs[i].events;
+      for (std::size_t k = next[i]; k < e.size() && e[k].record <= to; ++k) {
+        ++start[static_cast<std::size_t>(e[k].record - from) + 1];
+        ++count;
+      }
+    }
+    if (count == 0) continue;
+    for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
+    window.resize(count);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const std::vector<AlarmEvent>& e = runs[i].events;
+      std::size_t k = next[i];
+      for (; k < e.size() && e[k].record <= to; ++k) {
+        window[start[static_cast<std::size_t>(e[k].record - from)]++] = e[k];
+      }
+      next[i] = k;
+    }
+    events.insert(events.end(), window.begin(), window.end());
   }
-  for (std::size_t r = 1; r < start.size(); ++r) start[r] += start[r - 1];
-  events.resize(total);
-  for (ChannelRun& run : runs) {
-    for (const AlarmEvent& e : run.events) events[start[static_cast<std::size_t>(e.record)]++] = e;
-    run.events = {};
-  }
+  for (ChannelRun& run : runs) run.events = {};
   return events;
 }
 
@@ -166,18 +200,20 @@ std::vector<AlarmEvent> AlarmsOfTable(const BeaconDecoder& decoder, const LimitS
   }
   if (runs.empty() || records == 0) return {};
 
-  // Another mission's beacons are passed over as if they had not come.
+  // Another mission's beacons are passed over as if they had not come; the
+  // 43 from their columns, made with that mask in one pass over the records.
   ValueColumns& columns = decoder.Columns();
   ValueColumns::Mask ours;
-  if (!limits.mission.TakesEvery()) {
+  if (limits.mission.TakesEvery()) {
+    columns.Prepare(decoder, watched);
+  } else {
     ours =
-        columns.MaskOf(decoder, "mission " + limits.mission.Id(),
-                       [&limits](const BeaconBytes& bytes) { return limits.mission.Ours(bytes); });
+        columns.Prepare(decoder, watched, "mission " + limits.mission.Id(),
+                        [&limits](const BeaconBytes& bytes) { return limits.mission.Ours(bytes); });
   }
   const bool all = ours.all;
 
-  // The 43 from their columns, the channels shared out between two threads.
-  columns.Prepare(decoder, watched);
+  // The channels shared out between two threads.
   const auto follow = [&](std::size_t from, std::size_t step) {
     for (std::size_t i = from; i < watched.size(); i += step) {
       runs[i].Follow(columns.Of(decoder, runs[i].channel), records, all ? nullptr : &ours.passes);

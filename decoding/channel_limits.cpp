@@ -270,6 +270,8 @@ bool TwoDecimals(int channel) {
 
 double ShownNumber(int channel, double value) {
   if (TwoDecimals(channel)) return CsvNumber(value);
+  // A whole number is written as it is: most channels' values are.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) return value;
   const std::string text = FormatNumber(value, '.');
   double parsed = value;
   std::from_chars(text.data(), text.data() + text.size(), parsed);

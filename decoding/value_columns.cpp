@@ -85,6 +85,12 @@ void ValueColumns::KeepFor(const BeaconDecoder& decoder) {
 
 ValueColumns::Mask ValueColumns::MaskOf(const BeaconDecoder& decoder, const std::string& key,
                                         const std::function<bool(const BeaconBytes&)>& test) {
+  return Prepare(decoder, {}, key, test);
+}
+
+ValueColumns::Mask ValueColumns::Prepare(const BeaconDecoder& decoder,
+                                         std::span<const int> channels, const std::string& key,
+                                         const std::function<bool(const BeaconBytes&)>& test) {
   const std::lock_guard lock(mutex_);
   KeepFor(decoder);
   auto kept = std::find_if(masks_.begin(), masks_.end(),
@@ -95,14 +101,9 @@ ValueColumns::Mask ValueColumns::MaskOf(const BeaconDecoder& decoder, const std:
     kept = masks_.end() - 1;
   }
   KeptMask& mask = **kept;
-  const int count = decoder.RecordCount();
-  mask.passes.reserve(static_cast<std::size_t>(std::max(count, decoder.MaxRecords())) + 1);
-  for (auto r = static_cast<int>(mask.passes.size()); r <= count; ++r) {
-    const bool passes = test(decoder.Bytes(r));
-    mask.passes.push_back(passes ? 1 : 0);
-    mask.failing += passes ? 0 : 1;
-  }
-  return {{mask.passes.data(), static_cast<std::size_t>(count) + 1}, mask.failing == 0};
+  PrepareLocked(decoder, channels, &mask, &test);
+  const auto count = static_cast<std::size_t>(decoder.RecordCount());
+  return {{mask.passes.data(), count + 1}, mask.failing == 0};
 }
 
 std::size_t ValueColumns::BytesPerRecord() const {
@@ -115,9 +116,10 @@ std::size_t ValueColumns::BytesPerRecord() const {
   return bytes;
 }
 
-void ValueColumns::Fill(const BeaconDecoder& decoder, std::span<const int> channels, int first,
-                        int last) {
+int ValueColumns::Fill(const BeaconDecoder& decoder, std::span<const int> channels, int first,
+                       int last, const MaskWork& mask) {
   std::array<const BeaconBytes*, kChunk> records{};
+  int failing = 0;
   for (int from = first; from <= last; from += kChunk) {
     const int count = std::min(last - from + 1, kChunk);
     for (int k = 0; k < count; ++k) records[static_cast<std::size_t>(k)] = &decoder.Bytes(from + k);
@@ -127,12 +129,25 @@ void ValueColumns::Fill(const BeaconDecoder& decoder, std::span<const int> chann
       kGather[static_cast<std::size_t>(ch)](records.data(), count,
                                             column + static_cast<std::size_t>(from - 1) * width);
     }
+    if (mask.test == nullptr) continue;
+    for (int k = std::max(0, mask.first - from); k < count; ++k) {
+      const bool passes = (*mask.test)(*records[static_cast<std::size_t>(k)]);
+      mask.passes[static_cast<std::size_t>(from + k)] = passes ? 1 : 0;
+      failing += passes ? 0 : 1;
+    }
   }
+  return failing;
 }
 
 void ValueColumns::Prepare(const BeaconDecoder& decoder, std::span<const int> channels) {
   const std::lock_guard lock(mutex_);
   KeepFor(decoder);
+  PrepareLocked(decoder, channels, nullptr, nullptr);
+}
+
+void ValueColumns::PrepareLocked(const BeaconDecoder& decoder, std::span<const int> channels,
+                                 KeptMask* mask,
+                                 const std::function<bool(const BeaconBytes&)>* test) {
   const int count = decoder.RecordCount();
   std::vector<int> missing;
   int first = count + 1;
@@ -144,7 +159,19 @@ void ValueColumns::Prepare(const BeaconDecoder& decoder, std::span<const int> ch
     missing.push_back(ch);
     first = std::min(first, stores_[static_cast<std::size_t>(ch)].filled + 1);
   }
-  if (missing.empty()) return;
+  // The mask's records in the same pass: the records are read once.
+  MaskWork work;
+  if (mask != nullptr) {
+    mask->passes.reserve(static_cast<std::size_t>(std::max(count, decoder.MaxRecords())) + 1);
+    work.first = static_cast<int>(mask->passes.size());
+    if (work.first <= count) {
+      mask->passes.resize(static_cast<std::size_t>(count) + 1);
+      work.passes = mask->passes.data();
+      work.test = test;
+      first = std::min(first, work.first);
+    }
+  }
+  if (first > count) return;
   // The columns without room for the table, in one stretch of memory with
   // room for the table's limit, so appended records seldom move them; an
   // outgrown column's old room goes back with the rest.
@@ -173,14 +200,20 @@ void ValueColumns::Prepare(const BeaconDecoder& decoder, std::span<const int> ch
   }
   // Columns filled further than `first` are written again with the same values.
   const int records = count - first + 1;
+  int failing = 0;
   if (records >= kRecordsForTwoThreads && std::thread::hardware_concurrency() >= 2) {
     const int middle = first + records / 2;
-    std::jthread other([&] { Fill(decoder, missing, middle, count); });
-    Fill(decoder, missing, first, middle - 1);
+    int failingAfter = 0;
+    {
+      std::jthread other([&] { failingAfter = Fill(decoder, missing, middle, count, work); });
+      failing = Fill(decoder, missing, first, middle - 1, work);
+    }
+    failing += failingAfter;
   } else {
-    Fill(decoder, missing, first, count);
+    failing = Fill(decoder, missing, first, count, work);
   }
   for (const int ch : missing) stores_[static_cast<std::size_t>(ch)].filled = count;
+  if (mask != nullptr) mask->failing += failing;
 }
 
 ValueColumns::Column ValueColumns::Of(const BeaconDecoder& decoder, int channel) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -56,6 +59,19 @@ class ValueColumns {
       if (first <= last) kRuns[static_cast<std::size_t>(channel_)](data_, first, last, f);
     }
 
+    // f(record, value) -> bool for records first to last, except that
+    // while f's last answer was false, records whose value lies within
+    // [low, high] are passed over unseen. The bounds are
+    // turned into bounds of the raw field once, which every channel's
+    // scaling allows: none falls as its raw field rises.
+    template <class F>
+    void ForEachOutside(int first, int last, double low, double high, F&& f) const {
+      using Fn = std::remove_reference_t<F>;
+      static constexpr auto kRuns = OutsideRuns<Fn>(std::make_index_sequence<kChannelCount>());
+      if (first <= last)
+        kRuns[static_cast<std::size_t>(channel_)](data_, first, last, low, high, f);
+    }
+
    private:
     friend class ValueColumns;
     template <std::size_t I, class F>
@@ -68,6 +84,91 @@ class ValueColumns {
     template <class F, std::size_t... I>
     static constexpr auto Runs(std::index_sequence<I...>) {
       return std::array<void (*)(const void*, int, int, F&), sizeof...(I)>{&Run<I, F>...};
+    }
+
+    template <std::size_t I, class F>
+    static void RunOutside(const void* data, int first, int last, double low, double high, F& f) {
+      constexpr ChannelInfo kInfo = kChannels[I];
+      using T = RawType<kInfo.reader>;
+      const T* raw = static_cast<const T*>(data);
+      const auto value = [raw](int r) { return kInfo.scale(static_cast<double>(raw[r - 1])); };
+      const auto within = RawWithin<T>(kInfo.scale, low, high);
+      if (!within) {
+        for (int r = first; r <= last; ++r) f(r, value(r));
+        return;
+      }
+      // A chunk's records outside the bounds listed without a branch, then
+      // each listed record given to f with those after it while f asks.
+      constexpr int kChunk = 2048;
+      std::array<int, kChunk> outside;
+      for (int r = first; r <= last;) {
+        const int end = std::min(last, r + kChunk - 1);
+        const int n = ListOutside(raw, r, end, within->first, within->second, outside.data());
+        int next = r;
+        for (int k = 0; k < n; ++k) {
+          const int q = outside[static_cast<std::size_t>(k)];
+          if (q < next) continue;
+          bool watching = f(q, value(q));
+          next = q + 1;
+          while (watching && next <= last) {
+            watching = f(next, value(next));
+            ++next;
+          }
+        }
+        r = std::max(next, end + 1);
+      }
+    }
+    template <class F, std::size_t... I>
+    static constexpr auto OutsideRuns(std::index_sequence<I...>) {
+      return std::array<void (*)(const void*, int, int, double, double, F&), sizeof...(I)>{
+          &RunOutside<I, F>...};
+    }
+
+    // The raw fields whose scaled value lies within [low, high], if any: a
+    // search over the field's range, the scaling never falling.
+    template <class T>
+    static std::optional<std::pair<T, T>> RawWithin(double (*scale)(double), double low,
+                                                    double high) {
+      using Limits = std::numeric_limits<T>;
+      const auto at = [scale](std::int64_t raw) { return scale(static_cast<double>(raw)); };
+      // The first raw at or above low, then the last at or below high.
+      std::int64_t a = Limits::min();
+      std::int64_t b = Limits::max();
+      if (!(at(b) >= low)) return std::nullopt;
+      while (a < b) {
+        const std::int64_t m = a + (b - a) / 2;
+        if (at(m) >= low) {
+          b = m;
+        } else {
+          a = m + 1;
+        }
+      }
+      const std::int64_t lowRaw = a;
+      b = Limits::max();
+      if (!(at(a) <= high)) return std::nullopt;
+      while (a < b) {
+        const std::int64_t m = a + (b - a + 1) / 2;
+        if (at(m) <= high) {
+          a = m;
+        } else {
+          b = m - 1;
+        }
+      }
+      return std::pair{static_cast<T>(lowRaw), static_cast<T>(a)};
+    }
+
+    // The records from r to last whose field lies outside [lo, hi], into
+    // `out`; how many.
+    template <class T>
+    static int ListOutside(const T* raw, int r, int last, T lo, T hi, int* out) {
+      using W = std::conditional_t<std::is_same_v<T, std::uint32_t>, std::uint32_t, std::int32_t>;
+      const auto span = static_cast<std::uint32_t>(static_cast<W>(hi) - static_cast<W>(lo));
+      int n = 0;
+      for (; r <= last; ++r) {
+        out[n] = r;
+        n += static_cast<std::uint32_t>(static_cast<W>(raw[r - 1]) - static_cast<W>(lo)) > span;
+      }
+      return n;
     }
     int channel_ = 0;
     const void* data_ = nullptr;
@@ -88,13 +189,17 @@ class ValueColumns {
 
   // Which records pass `test`, by record number (index 0 unused), and
   // whether all do: worked out once for `key` while the table holds, then
-  // only for the records appended since.
+  // only for the records appended since. `test` may be called from two
+  // threads at once.
   struct Mask {
     std::span<const char> passes;
     bool all = true;
   };
   Mask MaskOf(const BeaconDecoder& decoder, const std::string& key,
               const std::function<bool(const BeaconBytes&)>& test);
+  // Both at once: the records are read once for the columns and the mask.
+  Mask Prepare(const BeaconDecoder& decoder, std::span<const int> channels, const std::string& key,
+               const std::function<bool(const BeaconBytes&)>& test);
 
   // The bytes a record takes in the columns made so far.
   std::size_t BytesPerRecord() const;
@@ -110,17 +215,28 @@ class ValueColumns {
   void DropLocked();
   // Drops what was made for another table.
   void KeepFor(const BeaconDecoder& decoder);
-  void Fill(const BeaconDecoder& decoder, std::span<const int> channels, int first, int last);
-
-  std::mutex mutex_;
-  std::uint64_t tableId_ = 0;
-  std::array<Store, kChannelCount> stores_{};
-  std::vector<std::pair<unsigned char*, std::size_t>> arenas_;  // where the columns lie
   struct KeptMask {
     std::string key;
     std::vector<char> passes{0};
     int failing = 0;
   };
+  // A mask's records to work out while the columns are filled.
+  struct MaskWork {
+    const std::function<bool(const BeaconBytes&)>* test = nullptr;
+    char* passes = nullptr;
+    int first = 0;
+  };
+  void PrepareLocked(const BeaconDecoder& decoder, std::span<const int> channels, KeptMask* mask,
+                     const std::function<bool(const BeaconBytes&)>* test);
+  // Fills the columns for records first to last and the mask's records
+  // among them; how many of those fail the mask's test.
+  int Fill(const BeaconDecoder& decoder, std::span<const int> channels, int first, int last,
+           const MaskWork& mask);
+
+  std::mutex mutex_;
+  std::uint64_t tableId_ = 0;
+  std::array<Store, kChannelCount> stores_{};
+  std::vector<std::pair<unsigned char*, std::size_t>> arenas_;  // where the columns lie
   std::vector<std::unique_ptr<KeptMask>> masks_;
 };
 
