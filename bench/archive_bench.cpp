@@ -222,6 +222,7 @@ void Run(const std::string& engine, const std::string& name,
   std::unique_ptr<Archive> archive = Archive::Open(name, ArchiveAccess::Create);
   std::size_t receptions = 0;
   std::uint64_t oneEach = 0;
+  double measured = 0;
   const auto started = Clock::now();
   for (std::size_t s = 0; s < stations.size(); ++s) {
     const auto& heard = stations[s];
@@ -233,11 +234,14 @@ void Run(const std::string& engine, const std::string& name,
     }
     receptions += heard.size();
     if (s == 0 && engine == "sqlite") {
+      // The size measured on the way is not part of adding.
+      const auto measuring = Clock::now();
       dynamic_cast<SqliteStore&>(archive->Store()).Checkpoint();
       oneEach = FileBytes(name);  // every beacon, heard once
+      measured += Seconds(measuring);
     }
   }
-  const double adding = Seconds(started);
+  const double adding = Seconds(started) - measured;
   std::printf(
       "%-9s adding: %zu beacons, %zu receptions in %.2f s: %.0f beacons/s, %.0f receptions/s\n",
       engine.c_str(), static_cast<std::size_t>(kBeacons), receptions, adding, kBeacons / adding,
