@@ -61,9 +61,9 @@ class ValueColumns {
 
     // f(record, value) -> bool for records first to last, except that
     // while f's last answer was false, records whose value lies within
-    // [low, high] are passed over unseen. The bounds are
-    // turned into bounds of the raw field once, which every channel's
-    // scaling allows: none falls as its raw field rises.
+    // [low, high] are passed over unseen. The bounds are turned into bounds
+    // of the raw field once, which every channel's scaling allows: none
+    // falls as its raw field rises.
     template <class F>
     void ForEachOutside(int first, int last, double low, double high, F&& f) const {
       using Fn = std::remove_reference_t<F>;
