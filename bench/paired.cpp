@@ -5,43 +5,15 @@
 // Usage: paired RUNS BASE [ARG...] -- COMMAND [ARG...]
 // Prints: wall_s cpu_s wall_ratio cpu_ratio base_wall_s base_cpu_s
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "bench/timed_run.h"
+
 namespace {
-
-struct Times {
-  double wall = 0;
-  double cpu = 0;
-};
-
-bool Run(char** argv, Times& out) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execvp(argv[0], argv);
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  out.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  out.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  return WIFEXITED(status) && WEXITSTATUS(status) != 127;
-}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -64,8 +36,9 @@ int main(int argc, char** argv) {
   argv[split] = nullptr;
   std::vector<double> wall, cpu, wallRatio, cpuRatio, baseWall, baseCpu;
   for (int i = 0; i < runs; ++i) {
-    Times base, command;
-    if (!Run(argv + 2, base) || !Run(argv + split + 1, command)) {
+    const vormak::bench::TimedRun base = vormak::bench::RunTimed(argv + 2, true);
+    const vormak::bench::TimedRun command = vormak::bench::RunTimed(argv + split + 1, true);
+    if (!base.ok || !command.ok) {
       std::fprintf(stderr, "paired: a command failed\n");
       return 1;
     }

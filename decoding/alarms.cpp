@@ -11,24 +11,6 @@
 
 namespace vormak {
 
-AlarmTracker::AlarmTracker(const LimitSet& limits)
-    : limits_(limits),
-      state_(static_cast<std::size_t>(limits.ChannelCount())),
-      surelyIn_(static_cast<std::size_t>(limits.ChannelCount())) {
-  for (int ch = 0; ch < limits.ChannelCount(); ++ch) {
-    if (!limits[ch]) continue;
-    (ch < kChannelCount ? watched_ : watchedExtra_).push_back(ch);
-    surelyIn_[static_cast<std::size_t>(ch)] = SurelyInLimits(*limits[ch], ch);
-  }
-}
-
-bool AlarmTracker::Quiet(int channel, double value) const {
-  const auto i = static_cast<std::size_t>(channel);
-  const AlarmState& s = state_[i];
-  return value >= surelyIn_[i].first && value <= surelyIn_[i].second &&
-         s.alarm == LimitLevel::InLimits && s.outRun == 0;
-}
-
 namespace {
 
 // A channel's state after a value placed against its limits.
@@ -55,7 +37,36 @@ void Advance(AlarmState& s, int after, int record, int channel, double value, Li
   }
 }
 
+bool Quiet(const AlarmState& s) { return s.alarm == LimitLevel::InLimits && s.outRun == 0; }
+
+// One more value of a channel, placed against its limits only where it may
+// be out; whether the next values must be looked at whatever they are.
+bool TakeValue(AlarmState& s, const ChannelLimits& limits, std::pair<double, double> surelyIn,
+               int record, int channel, double value, std::vector<AlarmEvent>& out) {
+  const bool surely = value >= surelyIn.first && value <= surelyIn.second;
+  if (surely && Quiet(s)) return false;
+  Advance(s, limits.after, record, channel, value,
+          surely ? LimitPlacing{} : limit_rules::Place(limits, channel, value), out);
+  return !Quiet(s);
+}
+
 }  // namespace
+
+AlarmTracker::AlarmTracker(const LimitSet& limits)
+    : limits_(limits),
+      state_(static_cast<std::size_t>(limits.ChannelCount())),
+      surelyIn_(static_cast<std::size_t>(limits.ChannelCount())) {
+  for (int ch = 0; ch < limits.ChannelCount(); ++ch) {
+    if (!limits[ch]) continue;
+    (ch < kChannelCount ? watched_ : watchedExtra_).push_back(ch);
+    surelyIn_[static_cast<std::size_t>(ch)] = SurelyInLimits(*limits[ch], ch);
+  }
+}
+
+void AlarmTracker::Take(int record, int channel, double value, std::vector<AlarmEvent>& out) {
+  const auto i = static_cast<std::size_t>(channel);
+  TakeValue(state_[i], *limits_[channel], surelyIn_[i], record, channel, value, out);
+}
 
 void AlarmTracker::Step(AlarmState& s, const ChannelLimits& limits, int record, int channel,
                         double value, std::vector<AlarmEvent>& out) {
@@ -64,20 +75,12 @@ void AlarmTracker::Step(AlarmState& s, const ChannelLimits& limits, int record, 
 
 void AlarmTracker::Feed(int record, const BeaconBytes& bytes, std::vector<AlarmEvent>& out) {
   if (!limits_.mission.Ours(bytes)) return;
-  for (const int ch : watched_) {
-    const double value = ChannelValue(bytes, ch);
-    if (Quiet(ch, value)) continue;
-    Step(state_[static_cast<std::size_t>(ch)], *limits_[ch], record, ch, value, out);
-  }
+  for (const int ch : watched_) Take(record, ch, ChannelValue(bytes, ch), out);
 }
 
 void AlarmTracker::FeedValues(int record, const std::array<double, kChannelCount>& values,
                               std::vector<AlarmEvent>& out) {
-  for (const int ch : watched_) {
-    const auto i = static_cast<std::size_t>(ch);
-    if (Quiet(ch, values[i])) continue;
-    Step(state_[i], *limits_[ch], record, ch, values[i], out);
-  }
+  for (const int ch : watched_) Take(record, ch, values[static_cast<std::size_t>(ch)], out);
 }
 
 void AlarmTracker::FeedExtra(int record, std::span<const double> extraValues,
@@ -85,9 +88,7 @@ void AlarmTracker::FeedExtra(int record, std::span<const double> extraValues,
   for (const int ch : watchedExtra_) {
     const auto i = static_cast<std::size_t>(ch - kChannelCount);
     if (i >= extraValues.size() || std::isnan(extraValues[i])) continue;
-    const double value = extraValues[i];
-    if (Quiet(ch, value)) continue;
-    Step(state_[static_cast<std::size_t>(ch)], *limits_[ch], record, ch, value, out);
+    Take(record, ch, extraValues[i], out);
   }
 }
 
@@ -102,23 +103,15 @@ struct ChannelRun {
   AlarmState state;
   std::vector<AlarmEvent> events;
 
-  bool Quiet() const { return state.alarm == LimitLevel::InLimits && state.outRun == 0; }
-
-  // Whether the next values must be looked at whatever they are. A value
-  // surely in limits needs no closer look.
   bool Take(int record, double value) {
-    const bool surely = value >= surelyIn.first && value <= surelyIn.second;
-    if (surely && Quiet()) return false;
-    Advance(state, limits->after, record, channel, value,
-            surely ? LimitPlacing{} : limit_rules::Place(*limits, channel, value), events);
-    return !Quiet();
+    return TakeValue(state, *limits, surelyIn, record, channel, value, events);
   }
 
   // The whole column; `ours`, where given, says which records count. Runs
   // of values surely in limits are passed over while the channel is quiet.
   void Follow(const ValueColumns::Column& column, int records, const std::span<const char>* ours) {
     column.ForEachOutside(1, records, surelyIn.first, surelyIn.second, [&](int r, double v) {
-      if (ours != nullptr && (*ours)[static_cast<std::size_t>(r)] == 0) return !Quiet();
+      if (ours != nullptr && (*ours)[static_cast<std::size_t>(r)] == 0) return !Quiet(state);
       return Take(r, v);
     });
   }

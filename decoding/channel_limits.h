@@ -155,8 +155,8 @@ class AlarmTracker {
   std::vector<int> watchedExtra_;  // from 43
   std::vector<AlarmState> state_;
   std::vector<std::pair<double, double>> surelyIn_;
-  // In limits for sure, with nothing running: nothing to follow.
-  bool Quiet(int channel, double value) const;
+  // One channel's value of the record.
+  void Take(int record, int channel, double value, std::vector<AlarmEvent>& out);
 };
 
 // The values of a channel that are in its limits for sure, with room for

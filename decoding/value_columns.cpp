@@ -83,11 +83,6 @@ void ValueColumns::KeepFor(const BeaconDecoder& decoder) {
   tableId_ = decoder.TableId();
 }
 
-ValueColumns::Mask ValueColumns::MaskOf(const BeaconDecoder& decoder, const std::string& key,
-                                        const std::function<bool(const BeaconBytes&)>& test) {
-  return Prepare(decoder, {}, key, test);
-}
-
 ValueColumns::Mask ValueColumns::Prepare(const BeaconDecoder& decoder,
                                          std::span<const int> channels, const std::string& key,
                                          const std::function<bool(const BeaconBytes&)>& test) {

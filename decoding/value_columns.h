@@ -189,15 +189,13 @@ class ValueColumns {
 
   // Which records pass `test`, by record number (index 0 unused), and
   // whether all do: worked out once for `key` while the table holds, then
-  // only for the records appended since. `test` may be called from two
-  // threads at once.
+  // only for the records appended since, in the same pass over the records
+  // as the columns of `channels` (none, or some to make as well). `test`
+  // may be called from two threads at once.
   struct Mask {
     std::span<const char> passes;
     bool all = true;
   };
-  Mask MaskOf(const BeaconDecoder& decoder, const std::string& key,
-              const std::function<bool(const BeaconBytes&)>& test);
-  // Both at once: the records are read once for the columns and the mask.
   Mask Prepare(const BeaconDecoder& decoder, std::span<const int> channels, const std::string& key,
                const std::function<bool(const BeaconBytes&)>& test);
 

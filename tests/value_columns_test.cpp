@@ -71,7 +71,7 @@ TEST(ValueColumns, AColumnOfAnEmptiedTableIsNeverUsedAgain) {
   ASSERT_EQ(decoder.Columns().BytesPerRecord(), 2u);
   const auto odd = [](const BeaconBytes& bytes) { return bytes[40] % 2 == 1; };
   const auto expectMask = [&](const std::string& what) {
-    const ValueColumns::Mask mask = decoder.Columns().MaskOf(decoder, "odd", odd);
+    const ValueColumns::Mask mask = decoder.Columns().Prepare(decoder, {}, "odd", odd);
     ASSERT_EQ(mask.passes.size(), static_cast<std::size_t>(decoder.RecordCount()) + 1) << what;
     bool all = true;
     for (int r = 1; r <= decoder.RecordCount(); ++r) {
@@ -117,7 +117,7 @@ TEST(ValueColumns, MakeAMaskInTheSamePassAsTheColumns) {
   };
   const int first[] = {8};
   decoder.Columns().Prepare(decoder, first);
-  expectMask(decoder.Columns().MaskOf(decoder, "odd", odd), "a small table");
+  expectMask(decoder.Columns().Prepare(decoder, {}, "odd", odd), "a small table");
   // Enough records for two threads; the mask and the columns each taken
   // up from where they stood.
   AppendRandomBeacons(decoder, 150'000, random);
