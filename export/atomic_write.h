@@ -11,7 +11,9 @@ namespace vormak {
 
 // Writes `content` to a new file beside `path` and renames it over `path`,
 // so a failed write never leaves a truncated file or destroys an earlier
-// one. A file that is replaced keeps its permissions.
+// one. A file that is replaced keeps its permissions; a symbolic link is
+// followed and its target replaced. A character device, a FIFO or a socket
+// is written into as it is; a folder is refused.
 WriteFailure WriteFileAtomically(const std::string& path, std::string_view content);
 
 // The same, with the content handed over a piece at a time: `produce` calls

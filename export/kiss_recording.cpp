@@ -6,13 +6,30 @@
 
 #include <cerrno>
 
+#include "export/output_target.h"
 #include "input/file_source.h"
 #include "input/kiss_reader.h"
 
 namespace vormak {
 
 std::unique_ptr<RecordingFile> RecordingFile::Open(const std::string& path, std::string& failure) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  const OutputTarget target = ResolveOutput(path);
+  if (target.kind == OutputTarget::Kind::Refused) {
+    failure = target.reason;
+    return nullptr;
+  }
+  if (target.kind == OutputTarget::Kind::Stream) {
+    const int fd = OpenOutputStream(target, failure);
+    if (fd < 0) return nullptr;
+    // A stream has nothing to continue: it starts with a FEND, as a log does.
+    std::unique_ptr<RecordingFile> stream(new RecordingFile(fd, path, 0, true));
+    if (WriteFailure written = stream->Append(std::span(&kFend, 1))) {
+      failure = *written;
+      return nullptr;
+    }
+    return stream;
+  }
+  const int fd = ::open(target.path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) {
     failure = ErrnoText(errno);
     return nullptr;
@@ -29,7 +46,7 @@ std::unique_ptr<RecordingFile> RecordingFile::Open(const std::string& path, std:
     return nullptr;
   }
   std::unique_ptr<RecordingFile> file(
-      new RecordingFile(fd, path, static_cast<std::uint64_t>(info.st_size)));
+      new RecordingFile(fd, path, static_cast<std::uint64_t>(info.st_size), false));
   std::uint8_t last = kFend;
   if (info.st_size > 0 && ::pread(fd, &last, 1, info.st_size - 1) != 1) {
     failure = ErrnoText(errno);
@@ -60,11 +77,15 @@ WriteFailure RecordingFile::Append(std::span<const std::uint8_t> bytes) {
 }
 
 WriteFailure RecordingFile::Sync() {
+  if (stream_) return std::nullopt;
   if (::fsync(fd_) != 0) return ErrnoText(errno);
   return std::nullopt;
 }
 
 WriteFailure RecordingFile::Truncate(std::uint64_t size) {
+  // What went into a stream is gone; the reader takes a frame that never
+  // ended as what it is, no beacon.
+  if (stream_) return std::nullopt;
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return ErrnoText(errno);
   size_ = size;
   return std::nullopt;

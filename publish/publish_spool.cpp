@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "export/output_target.h"
+
 namespace vormak {
 namespace {
 
@@ -36,7 +38,15 @@ PublishSpool::~PublishSpool() { ::close(fd_); }
 
 std::unique_ptr<PublishSpool> PublishSpool::Open(const std::string& path, std::uint64_t maxBytes,
                                                  std::string& failure) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const OutputTarget target = ResolveOutput(path);
+  if (target.kind != OutputTarget::Kind::File) {
+    // A spool is read back: a stream would swallow its points.
+    failure = target.kind == OutputTarget::Kind::Refused
+                  ? target.reason
+                  : "a spool is read back, so it must be a file, not a device, a FIFO or a socket";
+    return nullptr;
+  }
+  const int fd = ::open(target.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     failure = Errno();
     return nullptr;

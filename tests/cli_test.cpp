@@ -1,9 +1,11 @@
 // End-to-end tests of vormak-cli: the program is run as a user runs it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 #include "input/kiss_reader.h"
 #include "input/open_files.h"
@@ -55,6 +57,29 @@ TEST(Cli, WritesTheReportOfTheShownRecord) {
   EXPECT_EQ(RunCli({"--record", "4", "--tlm", "-", Sample("pass-kiss.kss")}).out,
             Expected("pass-kiss-record4.tlm"));
   EXPECT_EQ(RunCli({"--tlm=-", Sample("pass-satnogs.csv")}).out, Expected("pass-satnogs.tlm"));
+}
+
+// Outputs pointed at a link or a FIFO: the link's target gets the table and
+// the link stays; the FIFO's reader gets it and the FIFO stays.
+TEST(Cli, WritesThroughALinkAndIntoAFifoLeavingThemAsTheyWere) {
+  const test::TempDir dir;
+  test::WriteFile(dir / "real.csv", std::string("old"));
+  fs::create_symlink("real.csv", dir / "link.csv");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::string read;
+  std::thread reader([&] { read = ReadFile(dir / "fifo"); });
+  const CliRun run = RunCli({"--csv", (dir / "link.csv").string(), "--tlm", (dir / "fifo").string(),
+                             Sample("pass-kiss.kss")});
+  reader.join();
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(dir / "real.csv"), Expected("pass-kiss.csv"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
+  EXPECT_EQ(read, Expected("pass-kiss.tlm"));
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+  const CliRun folder = RunCli({"--csv", dir.path().string(), Sample("pass-kiss.kss")});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err,
+            dir.path().string() + " could not be written: it is a folder; name a file to write\n");
 }
 
 // A log written for the limits: battery voltages (channel 8) a minute apart.

@@ -1,8 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 
 #include "export/atomic_write.h"
 #include "export/csv_export.h"
@@ -166,6 +174,182 @@ TEST(WriteFileAtomically, ReportsAFailureAndLeavesNothingBehind) {
   EXPECT_TRUE(text.starts_with("/data/pass1.csv could not be written: "));
   EXPECT_EQ(text.find(" has been written"), std::string::npos);
   EXPECT_EQ(WrittenText("/data/pass1.csv"), "/data/pass1.csv has been written");
+}
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+mode_t Mode(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+  return info.st_mode;
+}
+
+// Where a path for output can lead, and what a write must leave there: a
+// file's target replaced with its permissions, the links kept as links.
+TEST(WriteFileAtomically, FollowsLinksToTheFileTheyNameKeepingLinkAndPermissions) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> prepare;
+    const char* written;  // the path written, in the folder
+    const char* target;   // the file that must hold the content
+    std::vector<std::string> entries;
+    mode_t targetMode;  // 0: left to the umask
+  };
+  const auto file = [](const char* name, mode_t mode) {
+    return [=](const fs::path& dir) {
+      test::WriteFile(dir / name, std::string("old"));
+      ASSERT_EQ(::chmod((dir / name).c_str(), mode), 0);
+    };
+  };
+  const Case cases[] = {
+      {"new file", [](const fs::path&) {}, "out.csv", "out.csv", {"out.csv"}, 0},
+      {"replaced file", file("out.csv", 0640), "out.csv", "out.csv", {"out.csv"}, 0640},
+      {"link to a file",
+       [&](const fs::path& dir) {
+         file("real.csv", 0604)(dir);
+         fs::create_symlink("real.csv", dir / "link.csv");
+       },
+       "link.csv",
+       "real.csv",
+       {"link.csv", "real.csv"},
+       0604},
+      {"link to a link in another folder",
+       [&](const fs::path& dir) {
+         fs::create_directory(dir / "sub");
+         file("sub/real.csv", 0600)(dir);
+         fs::create_symlink(dir / "sub/real.csv", dir / "sub/inner");
+         fs::create_symlink("sub/inner", dir / "link.csv");
+       },
+       "link.csv",
+       "sub/real.csv",
+       {"link.csv", "sub"},
+       0600},
+      {"link to no file yet",
+       [](const fs::path& dir) { fs::create_symlink("later.csv", dir / "link.csv"); },
+       "link.csv",
+       "later.csv",
+       {"later.csv", "link.csv"},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::TempDir dir;
+    c.prepare(dir.path());
+    ASSERT_FALSE(WriteFileAtomically((dir / c.written).string(), "new\r\n"));
+    EXPECT_EQ(test::ReadFile(dir / c.target), "new\r\n");
+    EXPECT_TRUE(S_ISREG(Mode(dir / c.target)));
+    if (std::string(c.written) != c.target) {
+      EXPECT_TRUE(S_ISLNK(Mode(dir / c.written)));
+    }
+    if (c.targetMode != 0) {
+      EXPECT_EQ(Mode(dir / c.target) & 07777, c.targetMode);
+    }
+    EXPECT_EQ(Names(dir.path()), c.entries) << "no temporary file left";
+    if (fs::exists(dir / "sub")) {
+      EXPECT_EQ(Names(dir / "sub"), (std::vector<std::string>{"inner", "real.csv"}));
+    }
+  }
+}
+
+// A FIFO, a socket and a character device take the content as it comes:
+// they stay what they were and nothing is made beside them.
+TEST(WriteFileAtomically, StreamsIntoAFifoASocketAndADevice) {
+  const std::string content(200000, 'x');  // more than a pipe holds at once
+  struct Case {
+    const char* name;
+    // Makes the thing at the path and returns what its reader got.
+    std::function<std::future<std::string>(const fs::path&, const fs::path&)> make;
+    bool (*is)(mode_t);
+    bool readBack;
+  };
+  const auto readAll = [](int fd) {
+    std::string got;
+    char buffer[65536];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+      got.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return got;
+  };
+  const Case cases[] = {
+      {"fifo",
+       [&](const fs::path& path, const fs::path& elsewhere) {
+         EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+         // A second name for it, so a write that replaced it cannot leave
+         // the reader waiting for ever.
+         const fs::path spare = elsewhere / "fifo";
+         fs::create_hard_link(path, spare);
+         std::thread([spare] {
+           std::this_thread::sleep_for(std::chrono::seconds(20));
+           ::close(::open(spare.c_str(), O_WRONLY | O_NONBLOCK));
+         }).detach();
+         return std::async(std::launch::async,
+                           [=] { return readAll(::open(path.c_str(), O_RDONLY)); });
+       },
+       [](mode_t m) { return S_ISFIFO(m); }, true},
+      {"socket",
+       [&](const fs::path& path, const fs::path&) {
+         const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+         EXPECT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         EXPECT_EQ(::listen(server, 1), 0);
+         return std::async(std::launch::async, [=] {
+           const int client = ::accept(server, nullptr, nullptr);
+           ::close(server);
+           return readAll(client);
+         });
+       },
+       [](mode_t m) { return S_ISSOCK(m); }, true},
+      {"character device",
+       [&](const fs::path& path, const fs::path&) {
+         // The null device, made here: only root may.
+         EXPECT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+         return std::async(std::launch::deferred, [] { return std::string(); });
+       },
+       [](mode_t m) { return S_ISCHR(m); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.readBack && ::geteuid() != 0) {
+      std::cout << "not root: no device made for the " << c.name << " case\n";
+      continue;
+    }
+    const test::TempDir dir;
+    const test::TempDir spares;
+    const fs::path path = dir / "out.csv";
+    std::future<std::string> reader = c.make(path, spares.path());
+    const WriteFailure failure = WriteFileAtomically(path.string(), [&](const PieceWriter& write) {
+      write(std::string_view(content).substr(0, 100000));
+      write(std::string_view(content).substr(100000));
+    });
+    EXPECT_FALSE(failure) << *failure;
+    if (c.readBack) {
+      EXPECT_EQ(reader.get(), content);
+    }
+    EXPECT_TRUE(c.is(Mode(path)));
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"out.csv"}) << "no temporary file";
+  }
+}
+
+TEST(WriteFileAtomically, RefusesAFolderSayingSo) {
+  const test::TempDir dir;
+  fs::create_directory(dir / "out");
+  fs::create_symlink("out", dir / "link");
+  for (const char* name : {"out", "link"}) {
+    const WriteFailure failure = WriteFileAtomically((dir / name).string(), "x");
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure, "it is a folder; name a file to write");
+  }
+  EXPECT_TRUE(fs::is_empty(dir / "out"));
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"link", "out"}));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "input/live_session.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <future>
 
 #include "decoding/reception_time.h"
 #include "export/csv_export.h"
@@ -251,9 +253,38 @@ TEST(RecordingFile, AppendsToWhatTheFileHeldAndEndsItWithAFend) {
   }
   std::string failure;
   EXPECT_FALSE(RecordingFile::Open(dir.path().string(), failure));
-  EXPECT_EQ(failure, "Is a directory");
+  EXPECT_EQ(failure, "it is a folder; name a file to write");
   EXPECT_FALSE(RecordingFile::Open((dir / "missing/rec.kss").string(), failure));
   EXPECT_EQ(failure, "No such file or directory");
+}
+
+// A recording through a link grows the link's target; one into a FIFO
+// goes to its reader as it comes, never synced or cut.
+TEST(RecordingFile, FollowsALinkAndStreamsIntoAFifo) {
+  const test::TempDir dir;
+  test::WriteFile(dir / "real.kss", std::string("\xC0x\xC0"));
+  std::filesystem::create_symlink("real.kss", dir / "link.kss");
+  std::string failure;
+  {
+    auto file = RecordingFile::Open((dir / "link.kss").string(), failure);
+    ASSERT_TRUE(file) << failure;
+    ASSERT_FALSE(file->Append(Bytes{F, 'y', F}));
+  }
+  EXPECT_EQ(test::ReadFile(dir / "real.kss"), "\xC0x\xC0\xC0y\xC0");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.kss"));
+
+  const auto fifo = dir / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::future<std::string> reader =
+      std::async(std::launch::async, [&] { return test::ReadFile(fifo); });
+  {
+    auto file = RecordingFile::Open(fifo.string(), failure);
+    ASSERT_TRUE(file) << failure;
+    ASSERT_FALSE(file->Append(Bytes{F, 'y', F}));
+    EXPECT_FALSE(file->Sync());
+    EXPECT_FALSE(file->Truncate(0));
+  }
+  EXPECT_EQ(reader.get(), "\xC0\xC0y\xC0");
 }
 
 TEST(ServerAddress, TakesHostAndPortAsUsersWriteThem) {

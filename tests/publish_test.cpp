@@ -2,6 +2,7 @@
 // answer means, and the spool that outlives the program.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -185,6 +186,17 @@ TEST(PublishSpool, SendsInOrderAndResumesWhereTheServerStoppedTakingAfterARestar
 
   test::WriteFile(dir / "other", std::string("# not ours\n"));
   EXPECT_FALSE(PublishSpool::Open((dir / "other").string(), 1 << 20, failure));
+
+  // Read back, a spool is a file: a FIFO would swallow its points.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(PublishSpool::Open((dir / "fifo").string(), 1 << 20, failure));
+  EXPECT_EQ(failure,
+            "a spool is read back, so it must be a file, not a device, a FIFO or a socket");
+  // Through a link, the target is the spool.
+  fs::create_symlink("new.spool", dir / "link.spool");
+  ASSERT_TRUE(PublishSpool::Open((dir / "link.spool").string(), 1 << 20, failure)) << failure;
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "new.spool")));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.spool"));
 }
 
 TEST(PublishSpool, PastItsBoundDropsTheOldestPointsAndSaysHowMany) {
