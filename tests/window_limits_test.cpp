@@ -158,6 +158,52 @@ TEST_F(WindowLimitsTest, TheChartShowsTheBoundsAndEachValueAtItsLevel) {
   EXPECT_EQ(bounds, (QVector<double>{3, 5}));
 }
 
+// More records than pixels: a column's least and greatest value are drawn,
+// each at its own level, never at the level of another value it shares the
+// column with. 8.08 V is in limits beside a 6.7 V excursion.
+TEST_F(WindowLimitsTest, AReducedChartDrawsEachPointAtItsOwnValuesLevel) {
+  WriteLimits("8 = warning 7.2..8.4, critical 6.8..8.6\n");
+  MainWindow& w = Window();
+  std::vector<test::PlantedBeacon> beacons;
+  for (int i = 0; i < 4000; ++i) {
+    const int mv = i == 2000 ? 6700 : i == 1000 ? 7100 : i % 2 == 0 ? 8080 : 7900;
+    beacons.push_back({1741947561000 + static_cast<std::uint64_t>(i) * 1000, mv, 0});
+  }
+  OpenKiss({WriteLog("sag.kss", test::PlantedBeaconLog(beacons))});
+  w.SelectChannel(8);
+  const TrendChart& chart = *w.Chart();
+  const auto levelOf = [](double volts) {
+    return volts < 6.8 || volts > 8.6 ? 2 : volts < 7.2 || volts > 8.4 ? 1 : 0;
+  };
+  for (const bool timeAxis : {false, true}) {
+    if (timeAxis) Action("MnuTimeAxis")->trigger();
+    for (const bool line : {true, false}) {
+      SCOPED_TRACE(std::string(timeAxis ? "time" : "records") + (line ? ", line" : ", bars"));
+      if (line) QTest::mouseClick(Find<QCheckBox>("Check1"), Qt::LeftButton);
+      ASSERT_EQ(chart.Shown().style, line ? ChartData::Style::Line : ChartData::Style::Bars);
+      ASSERT_GT(chart.Shown().rowCount, chart.axisRect()->width()) << "reduced";
+      std::vector<double> marked[3];
+      for (int level = 0; level < 3; ++level) {
+        const auto check = [&](auto* series) {
+          for (auto point = series->data()->constBegin(); point != series->data()->constEnd();
+               ++point) {
+            if (point->mainValue() == 0) continue;  // the foot of a bar
+            EXPECT_EQ(levelOf(point->mainValue()), level) << point->mainValue();
+            marked[level].push_back(point->mainValue());
+          }
+        };
+        check(chart.BarsOfLevel(level));
+        if (level > 0) check(chart.MarksOfLevel(level));
+      }
+      if (line) {
+        EXPECT_EQ(marked[2], std::vector<double>{6.7}) << "the excursion is marked, alone";
+        EXPECT_EQ(marked[1], std::vector<double>{7.1});
+      }
+      if (line) QTest::mouseClick(Find<QCheckBox>("Check1"), Qt::LeftButton);
+    }
+  }
+}
+
 TEST_F(WindowLimitsTest, TheAlarmsListGoesToTheChosenRecord) {
   MainWindow& w = Loaded();
   Action("MnuAlarms")->trigger();

@@ -93,19 +93,24 @@ void TrendChart::SetBarWidth(QCPBars::WidthType type, double width) {
   }
 }
 
-std::uint8_t TrendChart::WorstLevel(const LargeVector<std::uint8_t>& levels, std::size_t first,
-                                    std::size_t last) const {
+std::uint8_t TrendChart::LevelOfValue(const LargeVector<std::uint8_t>& levels,
+                                      const LargeVector<double>& values, std::size_t first,
+                                      std::size_t last, double value) const {
+  // The level of the records that hold it: another's beacon with the same
+  // value has none, and the column's other values are not this point's.
   if (levels.empty()) return 0;
-  std::uint8_t worst = 0;
-  for (std::size_t i = first; i <= last && worst < 2; ++i) worst = std::max(worst, levels[i]);
-  return worst;
+  std::uint8_t level = 0;
+  for (std::size_t i = first; i <= last && level < 2; ++i) {
+    if (values[i] == value) level = std::max(level, levels[i]);
+  }
+  return level;
 }
 
 TrendChart::BarWidth TrendChart::RecordPoints(Points& points, const LargeVector<double>& values,
                                               const LargeVector<std::uint8_t>& levels, bool bars,
                                               const ValueBlocks& blocks) const {
   // A row each while there is room, else per pixel column the least and
-  // greatest value, at the worst level of its rows.
+  // greatest value, each at its own level.
   const int n = shown_.rowCount;
   // Rows whose bar reaches into the range, if only in part.
   const int first = std::max(1, static_cast<int>(std::floor(xAxis->range().lower + 0.5)));
@@ -123,15 +128,17 @@ TrendChart::BarWidth TrendChart::RecordPoints(Points& points, const LargeVector<
   for (const ChartColumn& c : columns) {
     const double middle = (c.firstRow + c.lastRow) / 2.0;
     widest = std::max(widest, static_cast<double>(c.lastRow - c.firstRow + 1));
-    const std::uint8_t level = WorstLevel(levels, static_cast<std::size_t>(c.firstRow - 1),
-                                          static_cast<std::size_t>(c.lastRow - 1));
+    const auto from = static_cast<std::size_t>(c.firstRow - 1);
+    const auto to = static_cast<std::size_t>(c.lastRow - 1);
+    const std::uint8_t minLevel = LevelOfValue(levels, values, from, to, c.min);
+    const std::uint8_t maxLevel = LevelOfValue(levels, values, from, to, c.max);
     if (bars) {
       // The bars of a column from 0 cover 0 to its greatest and to its least value.
-      points.Add(middle, std::max(0.0, c.max), level);
-      points.AddLow(middle, std::min(0.0, c.min), level);
+      points.Add(middle, std::max(0.0, c.max), maxLevel);
+      points.AddLow(middle, std::min(0.0, c.min), minLevel);
     } else {
-      points.Add(c.firstRow, c.minFirst ? c.min : c.max, level);
-      points.Add(c.lastRow, c.minFirst ? c.max : c.min, level);
+      points.Add(c.firstRow, c.minFirst ? c.min : c.max, c.minFirst ? minLevel : maxLevel);
+      points.Add(c.lastRow, c.minFirst ? c.max : c.min, c.minFirst ? maxLevel : minLevel);
     }
   }
   return {QCPBars::wtPlotCoords, widest};
@@ -173,15 +180,16 @@ TrendChart::BarWidth TrendChart::TimePoints(Points& points, const LargeVector<do
                           range.lower, range.upper, pixels, &blocks);
   const double width = range.size() / pixels;
   for (const TimeColumn& c : columns) {
-    const std::uint8_t level = WorstLevel(levels, c.first, c.last);
+    const std::uint8_t minLevel = LevelOfValue(levels, shownValues, c.first, c.last, c.min);
+    const std::uint8_t maxLevel = LevelOfValue(levels, shownValues, c.first, c.last, c.max);
     if (bars) {
       const double middle = range.lower + (c.column + 0.5) * width;
-      points.Add(middle, std::max(0.0, c.max), level);
-      points.AddLow(middle, std::min(0.0, c.min), level);
+      points.Add(middle, std::max(0.0, c.max), maxLevel);
+      points.AddLow(middle, std::min(0.0, c.min), minLevel);
     } else {
       breakAfterGap(times[c.first]);
-      points.Add(times[c.first], c.minFirst ? c.min : c.max, level);
-      points.Add(times[c.last], c.minFirst ? c.max : c.min, level);
+      points.Add(times[c.first], c.minFirst ? c.min : c.max, c.minFirst ? minLevel : maxLevel);
+      points.Add(times[c.last], c.minFirst ? c.max : c.min, c.minFirst ? maxLevel : minLevel);
       previous = times[c.last];
     }
   }

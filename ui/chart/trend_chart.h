@@ -157,8 +157,10 @@ class TrendChart : public QCustomPlot {
                       const LargeVector<std::uint8_t>& levels, bool bars,
                       const ValueBlocks& blocks) const;
   void SetBarWidth(QCPBars::WidthType type, double width);
-  std::uint8_t WorstLevel(const LargeVector<std::uint8_t>& levels, std::size_t first,
-                          std::size_t last) const;
+  // The level of `value` among rows first .. last (0-based).
+  std::uint8_t LevelOfValue(const LargeVector<std::uint8_t>& levels,
+                            const LargeVector<double>& values, std::size_t first, std::size_t last,
+                            double value) const;
   void ShowBounds();
   void ShowSeriesAndAxes();
   // Against and Passes, drawn with plottables of their own.
