@@ -33,7 +33,7 @@ RenderedValue RenderValue(int channel, double value, char decimalSeparator) {
   return out;
 }
 
-std::string ChannelKey(std::string_view caption, char separator) {
+std::string CaptionWords(std::string_view caption, char separator) {
   std::string key;
   bool apart = false;  // a separator is due before the next word
   const auto word = [&](std::string_view text) {
@@ -55,6 +55,12 @@ std::string ChannelKey(std::string_view caption, char separator) {
       apart = true;
     }
   }
+  return key;
+}
+
+std::string ChannelKey(std::string_view caption) {
+  std::string key = CaptionWords(caption, '_');
+  if (!key.empty() && key.front() >= '0' && key.front() <= '9') key.insert(0, "ch_");
   return key;
 }
 

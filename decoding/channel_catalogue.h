@@ -218,10 +218,15 @@ struct RenderedValue {
 
 RenderedValue RenderValue(int channel, double value, char decimalSeparator);
 
-// A caption as a name for files and keys: lower case, "+" written "plus"
+// A caption's words as a name for files: lower case, "+" written "plus"
 // and "-" "minus" as words of their own, "#" dropped, the words joined by
 // `separator` ("Solar Temp Z-" -> "solar-temp-z-minus", "EPS Temp #1" ->
 // "eps_temp_1").
-std::string ChannelKey(std::string_view caption, char separator);
+std::string CaptionWords(std::string_view caption, char separator);
+
+// A channel's key: its caption's words joined by "_", and "ch_" before them
+// where they begin with a digit, so that an expression can name it
+// ("5V1 Curr" -> "ch_5v1_curr"). Empty for a caption without words.
+std::string ChannelKey(std::string_view caption);
 
 }  // namespace vormak

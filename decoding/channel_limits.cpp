@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "decoding/channel_catalogue.h"
+#include "decoding/channel_table.h"
 #include "decoding/limit_rules.h"
 #include "decoding/number_format.h"
 
@@ -55,19 +56,7 @@ std::optional<LimitBand> Band(std::string_view text, std::string& why) {
 
 // The channel a line names by number or key; -1 for none.
 int ChannelNamed(std::string_view text, const ExtraChannels* extra) {
-  const int extras = extra != nullptr ? extra->Count() : 0;
-  int channel = -1;
-  const auto [ptr, error] = std::from_chars(text.data(), text.data() + text.size(), channel);
-  if (error == std::errc() && ptr == text.data() + text.size()) {
-    return channel >= 0 && channel < kChannelCount + extras ? channel : -1;
-  }
-  for (int ch = 0; ch < kChannelCount; ++ch) {
-    if (ChannelKey(Channel(ch).caption, '_') == text) return ch;
-  }
-  for (int i = 0; i < extras; ++i) {
-    if (extra->Key(i) == text) return kChannelCount + i;
-  }
-  return -1;
+  return ChannelTable(extra).Named(text).value_or(-1);
 }
 
 // One line's limits; why not, if it cannot be read.

@@ -19,7 +19,7 @@ std::string_view ChannelTable::Unit(int channel) const {
 }
 
 std::string ChannelTable::Key(int channel) const {
-  if (!IsExtra(channel)) return ChannelKey(Channel(channel).caption, '_');
+  if (!IsExtra(channel)) return ChannelKey(Channel(channel).caption);
   return extra_->Key(channel - kChannelCount);
 }
 
@@ -35,6 +35,11 @@ std::optional<int> ChannelTable::Named(std::string_view text) const {
   }
   for (int ch = 0; ch < Count(); ++ch) {
     if (Key(ch) == text) return ch;
+  }
+  // Files written before keys began with a letter name a channel by its
+  // caption's words alone ("5v1_curr").
+  for (int ch = 0; ch < Count(); ++ch) {
+    if (!Key(ch).empty() && CaptionWords(Caption(ch), '_') == text) return ch;
   }
   return std::nullopt;
 }

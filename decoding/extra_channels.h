@@ -21,6 +21,9 @@ class ExtraChannels {
   virtual const std::string& Caption(int i) const = 0;  // i from 0
   virtual const std::string& Unit(int i) const = 0;
   virtual const std::string& Key(int i) const = 0;
+  // Why a channel has no values (a line that cannot be used); empty when it
+  // has.
+  virtual const std::string& Problem(int i) const = 0;
   // The values of records first .. first + count - 1 (from 1), channel after
   // channel: out[i * count + k] is channel i of record first + k. A value
   // that is no finite number is none: NaN.

@@ -18,6 +18,8 @@ namespace {
 // for each, so not too few.
 constexpr int kBatch = 1 << 16;
 
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
 std::string_view Trim(std::string_view text) {
   const auto first = text.find_first_not_of(" \t\r\n");
   if (first == std::string_view::npos) return {};
@@ -39,7 +41,7 @@ std::map<std::string, Input> InputsByName() {
   std::map<std::string, Input> names;
   for (int ch = 0; ch < kChannelCount; ++ch) {
     const Input input{Input::Kind::Channel, ch};
-    names.emplace(ChannelKey(Channel(ch).caption, '_'), input);
+    names.emplace(ChannelKey(Channel(ch).caption), input);
     names.emplace("ch" + std::to_string(ch), input);
   }
   names.emplace("obc_time", Input{Input::Kind::Clock, 0, BeaconClock::Obc});
@@ -61,17 +63,19 @@ DerivedLines ParseDerivedLines(std::string_view text, const std::string& source)
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     line = Trim(line.substr(0, line.find('#')));
     if (line.empty()) continue;
+    DerivedLine derived;
+    derived.source = source;
+    derived.line = number;
     const auto problem = [&](const std::string& what) {
-      out.problems.push_back(source + " line " + std::to_string(number) + ": " + what);
+      derived.problem = source + " line " + std::to_string(number) + ": " + what;
+      out.problems.push_back(derived.problem);
+      out.lines.push_back(derived);
     };
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
       problem("no \"=\": CAPTION (UNIT) = EXPRESSION");
       continue;
     }
-    DerivedLine derived;
-    derived.source = source;
-    derived.line = number;
     std::string_view left = Trim(line.substr(0, equals));
     if (!left.empty() && left.back() == ')') {
       const std::size_t open = left.rfind('(');
@@ -82,7 +86,8 @@ DerivedLines ParseDerivedLines(std::string_view text, const std::string& source)
     }
     derived.caption = std::string(left);
     derived.expression = std::string(Trim(line.substr(equals + 1)));
-    if (derived.caption.empty() || ChannelKey(derived.caption, '_').empty()) {
+    if (derived.caption.empty() || ChannelKey(derived.caption).empty()) {
+      derived.caption.clear();
       problem("no caption before \"=\"");
       continue;
     }
@@ -99,7 +104,7 @@ std::vector<DerivedLine> MergeDerivedLines(std::vector<DerivedLine> base,
                                            const std::vector<DerivedLine>& user) {
   for (const DerivedLine& line : user) {
     const auto same = std::find_if(base.begin(), base.end(), [&line](const DerivedLine& b) {
-      return b.caption == line.caption;
+      return !line.caption.empty() && b.caption == line.caption;
     });
     if (same != base.end()) {
       *same = line;
@@ -119,6 +124,7 @@ std::vector<std::string> DerivedInputNames() {
 struct DerivedChannels::State {
   struct Channel {
     std::string caption, unit, key, expression;
+    std::string problem;  // why it has no values
     mu::Parser parser;
   };
   // Parsers hold pointers to the input arrays: neither moves once made.
@@ -140,18 +146,37 @@ std::unique_ptr<DerivedChannels> DerivedChannels::Compile(const std::vector<Deri
   std::vector<std::string> catalogue;
   for (int ch = 0; ch < kChannelCount; ++ch) catalogue.emplace_back(Channel(ch).caption);
   for (const DerivedLine& line : lines) {
-    const auto problem = [&](const std::string& what) {
-      problems.push_back(line.source + " line " + std::to_string(line.line) + ": " + what);
+    auto channel = std::make_unique<State::Channel>();
+    channel->caption = line.caption.empty()
+                           ? BaseName(line.source) + " line " + std::to_string(line.line)
+                           : line.caption;
+    channel->unit = line.unit;
+    channel->expression = line.expression;
+    // Unusable, it keeps its place without values or a key.
+    const auto unusable = [&](const std::string& why) {
+      channel->problem = why;
+      state.channels.push_back(std::move(channel));
+      state.results.emplace_back(kBatch);
     };
-    const std::string key = ChannelKey(line.caption, '_');
+    const auto problem = [&](const std::string& what) {
+      const std::string text = line.source + " line " + std::to_string(line.line) + ": " + what;
+      problems.push_back(text);
+      unusable(text);
+    };
+    if (!line.problem.empty()) {
+      unusable(line.problem);
+      continue;
+    }
+    const std::string key = ChannelKey(line.caption);
     if (std::find(catalogue.begin(), catalogue.end(), line.caption) != catalogue.end()) {
       problem("\"" + line.caption + "\" is one of the 43 channels");
       continue;
     }
-    const bool usedBefore = std::any_of(state.channels.begin(), state.channels.end(),
-                                        [&](const std::unique_ptr<State::Channel>& c) {
-                                          return c->caption == line.caption || c->key == key;
-                                        });
+    const bool usedBefore =
+        std::any_of(state.channels.begin(), state.channels.end(),
+                    [&](const std::unique_ptr<State::Channel>& c) {
+                      return c->problem.empty() && (c->caption == line.caption || c->key == key);
+                    });
     if (usedBefore) {
       problem("\"" + line.caption + "\" is used before");
       continue;
@@ -160,11 +185,6 @@ std::unique_ptr<DerivedChannels> DerivedChannels::Compile(const std::vector<Deri
       problem("the key \"" + key + "\" of \"" + line.caption + "\" names a channel or clock");
       continue;
     }
-    auto channel = std::make_unique<State::Channel>();
-    channel->caption = line.caption;
-    channel->unit = line.unit;
-    channel->key = key;
-    channel->expression = line.expression;
     mu::Parser& parser = channel->parser;
     try {
       parser.DefineFun("floor", Floor);
@@ -196,10 +216,11 @@ std::unique_ptr<DerivedChannels> DerivedChannels::Compile(const std::vector<Deri
       problem(error.GetMsg());
       continue;
     }
+    channel->key = key;
     state.channels.push_back(std::move(channel));
     state.results.emplace_back(kBatch);
-    state.used.push_back(line);
   }
+  state.used = lines;
   return derived;
 }
 
@@ -215,6 +236,9 @@ const std::string& DerivedChannels::Key(int i) const {
 }
 const std::string& DerivedChannels::Expression(int i) const {
   return state_->channels.at(static_cast<std::size_t>(i))->expression;
+}
+const std::string& DerivedChannels::Problem(int i) const {
+  return state_->channels.at(static_cast<std::size_t>(i))->problem;
 }
 
 namespace {
@@ -244,6 +268,10 @@ void DerivedChannels::EvaluateBeacon(const BeaconBytes& bytes, std::optional<std
     values[0] = InputValue(state.inputs.at(name), bytes, rxMillis);
   }
   for (std::size_t i = 0; i < state.channels.size(); ++i) {
+    if (!state.channels[i]->problem.empty()) {
+      out[i] = std::numeric_limits<double>::quiet_NaN();
+      continue;
+    }
     // One record: no threads to start.
     double v = state.channels[i]->parser.Eval();
     if (!std::isfinite(v)) v = std::numeric_limits<double>::quiet_NaN();
@@ -295,6 +323,11 @@ void DerivedChannels::EvaluateRange(const BeaconDecoder& decoder, int first, int
     for (std::size_t i = 0; i < state.channels.size(); ++i) {
       std::vector<double>& results = state.results[i];
       mu::Parser& parser = state.channels[i]->parser;
+      if (!state.channels[i]->problem.empty()) {
+        std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(i * stride + offset) + done, batch,
+                    none);
+        continue;
+      }
       if (batch == 1) {
         results[0] = parser.Eval();
       } else {

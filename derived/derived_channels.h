@@ -12,13 +12,15 @@
 
 namespace vormak {
 
-// One line of a derived-channels file, as written.
+// One line of a derived-channels file, as written. A line that cannot be
+// read still takes its place, so the lines after it keep their numbers.
 struct DerivedLine {
   std::string source;  // the file's name, for problems
   int line = 0;
   std::string caption;
   std::string unit;
   std::string expression;
+  std::string problem;  // why it cannot be read, as said: "derived.ini line 4: ..."
 };
 
 struct DerivedLines {
@@ -26,8 +28,8 @@ struct DerivedLines {
   std::vector<std::string> problems;  // "derived.ini line 4: ..."
 };
 
-// The lines of a file's text; a line without "=" or without a caption is a
-// problem, "#" starts a comment anywhere.
+// The lines of a file's text; a line without "=", a caption or an
+// expression is a problem, kept unreadable. "#" starts a comment anywhere.
 DerivedLines ParseDerivedLines(std::string_view text, const std::string& source);
 
 // `base` with `user` over it: the user's line for a caption replaces the
@@ -39,8 +41,10 @@ std::vector<DerivedLine> MergeDerivedLines(std::vector<DerivedLine> base,
 // the 43 channels' keys, ch0 … ch42 and the clocks.
 std::vector<std::string> DerivedInputNames();
 
-// The channels of the lines that can be used, numbered from 43 in their
-// order; the others named in `problems` with their line number.
+// A channel for every line, numbered from 43 in their order, so that a
+// channel's number never depends on whether a line before it could be used.
+// A line that cannot be used is a channel without values or key, named in
+// `problems` with its line number.
 class DerivedChannels : public ExtraChannels {
  public:
   static std::unique_ptr<DerivedChannels> Compile(const std::vector<DerivedLine>& lines,
@@ -52,6 +56,7 @@ class DerivedChannels : public ExtraChannels {
   const std::string& Unit(int i) const override;
   const std::string& Key(int i) const override;
   const std::string& Expression(int i) const;
+  const std::string& Problem(int i) const override;
   void Evaluate(const BeaconDecoder& decoder, int first, int count,
                 std::span<double> out) const override;
   void EvaluateBeacon(const BeaconBytes& bytes, std::optional<std::int64_t> rxMillis,

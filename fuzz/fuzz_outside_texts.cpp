@@ -63,14 +63,15 @@ void Point(std::string_view text) {
   }
 }
 
-// Every line used or named; every value a finite number or none.
+// Every line a channel, each that cannot be used named once; every value
+// a finite number or none.
 void Derived(std::string_view text) {
   DerivedLines lines = ParseDerivedLines(text, "derived.ini");
-  const std::size_t written = lines.lines.size() + lines.problems.size();
   const auto derived = DerivedChannels::Compile(lines.lines, lines.problems);
-  if (static_cast<std::size_t>(derived->Count()) + lines.problems.size() != written) {
-    __builtin_trap();
-  }
+  if (static_cast<std::size_t>(derived->Count()) != lines.lines.size()) __builtin_trap();
+  std::size_t unusable = 0;
+  for (int i = 0; i < derived->Count(); ++i) unusable += derived->Problem(i).empty() ? 0 : 1;
+  if (unusable != lines.problems.size()) __builtin_trap();
   BeaconDecoder decoder;
   const std::size_t take = std::min<std::size_t>(text.size(), BeaconBytes::kSize);
   decoder.AppendBeacon(

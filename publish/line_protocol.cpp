@@ -38,7 +38,7 @@ const std::string& FieldKey(int channel) {
   static const std::array<std::string, kChannelCount> keys = [] {
     std::array<std::string, kChannelCount> k;
     for (int ch = 0; ch < kChannelCount; ++ch) {
-      k[static_cast<std::size_t>(ch)] = ChannelKey(Channel(ch).caption, '_');
+      k[static_cast<std::size_t>(ch)] = ChannelKey(Channel(ch).caption);
     }
     return k;
   }();

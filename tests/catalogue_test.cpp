@@ -42,13 +42,17 @@ TEST(ChannelKey, NamesEveryChannelOnceForFilesAndKeys) {
   };
   const Case cases[] = {{8, "battery_volt"},       {16, "eps_temp_1"},
                         {35, "solar_temp_x_plus"}, {36, "solar_temp_x_minus"},
-                        {33, "adcs_date_time"},    {10, "5v1_curr"},
+                        {33, "adcs_date_time"},    {10, "ch_5v1_curr"},
                         {7, "last_rx_cmd"}};
-  for (const Case& c : cases) EXPECT_EQ(ChannelKey(Channel(c.channel).caption, '_'), c.key);
-  EXPECT_EQ(ChannelKey(Channel(40).caption, '-'), "solar-temp-z-minus");
-  EXPECT_EQ(ChannelKey(" +a--B# ", '-'), "plus-a-minus-minus-b");
+  for (const Case& c : cases) EXPECT_EQ(ChannelKey(Channel(c.channel).caption), c.key);
+  EXPECT_EQ(CaptionWords(Channel(40).caption, '-'), "solar-temp-z-minus");
+  EXPECT_EQ(CaptionWords(" +a--B# ", '-'), "plus-a-minus-minus-b");
+  EXPECT_EQ(CaptionWords(Channel(10).caption, '-'), "5v1-curr")
+      << "a file's name needs no letter first";
+  EXPECT_EQ(ChannelKey("3V3 Power"), "ch_3v3_power");
+  EXPECT_EQ(ChannelKey("# ()"), "");
   std::set<std::string> keys;
-  for (int ch = 0; ch < kChannelCount; ++ch) keys.insert(ChannelKey(Channel(ch).caption, '_'));
+  for (int ch = 0; ch < kChannelCount; ++ch) keys.insert(ChannelKey(Channel(ch).caption));
   EXPECT_EQ(keys.size(), static_cast<std::size_t>(kChannelCount)) << "no two channels share a key";
 }
 

@@ -176,7 +176,11 @@ TEST(Cli, PutsDerivedChannelsAfterTheFortyThreeAndNamesTheLinesItCannotUse) {
   const CliRun partly = RunCli({"--derived", bad, log});
   EXPECT_EQ(partly.status, 0);
   EXPECT_EQ(partly.err, bad + " line 2: unknown name \"nothing\"\n");
-  EXPECT_NE(partly.out.find(";Half;\r\n"), std::string::npos) << "the rest is used";
+  // The rest is used; the line that cannot be keeps its column, empty.
+  EXPECT_NE(partly.out.find(";Half;Wrong;\r\n"), std::string::npos) << partly.out.substr(0, 900);
+  const std::string firstRow = partly.out.substr(partly.out.find("\r\n") + 2);
+  EXPECT_TRUE(firstRow.substr(0, firstRow.find("\r\n")).ends_with(";3.91;;"))
+      << firstRow.substr(0, firstRow.find("\r\n"));
   const CliRun missing = RunCli({"--derived", (dir / "none.ini").string(), log});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("none.ini could not be read"), std::string::npos);

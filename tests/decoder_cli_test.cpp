@@ -95,8 +95,11 @@ TEST_F(DecoderCli, DrawsDerivedChannelsByNumberOrKey) {
           << expected << " for " << testing::PrintToString(c.args);
     }
   }
-  EXPECT_EQ(Run({"--save-chart", svg, "--channel", "46", Sample()}), 2);
-  EXPECT_NE(process_->Err().find("--channel takes a channel from 0 to 45 or its key, not \"46\""),
+  // The broken line is channel 46 still, drawn without values.
+  EXPECT_EQ(Run({"--save-chart", svg, "--channel", "46", Sample()}), 0) << process_->Err();
+  EXPECT_NE(test::ReadFile(svg).find(">VORMAK-1 \u2014 Broken<"), std::string::npos);
+  EXPECT_EQ(Run({"--save-chart", svg, "--channel", "47", Sample()}), 2);
+  EXPECT_NE(process_->Err().find("--channel takes a channel from 0 to 46 or its key, not \"47\""),
             std::string::npos)
       << process_->Err();
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "decoding/channel_limits.h"
+#include "decoding/channel_table.h"
 #include "decoding/reception_time.h"
 #include "decoding/record_view.h"
 #include "derived/derived_channels.h"
@@ -122,8 +123,42 @@ TEST(DerivedChannels, NameTheLinesThatCannotBeUsedAndUseTheRest) {
       "Ch5 = 1\n"
       "Later = good * 2 # the first Good\n",
       &problems);
-  ASSERT_EQ(derived->Count(), 2);
-  EXPECT_EQ(derived->Caption(1), "Later");
+  // Every line keeps its number: the unusable ones are channels without
+  // values or key, so Later stays 52 whatever is wrong above it.
+  ASSERT_EQ(derived->Count(), 10);
+  const std::vector<std::string> captions = {"Good",
+                                             "derived.ini line 2",
+                                             "derived.ini line 3",
+                                             "Unknown",
+                                             "Open",
+                                             "Battery Volt",
+                                             "Good",
+                                             "good",
+                                             "Ch5",
+                                             "Later"};
+  const BeaconDecoder decoder = PlantedTable(2);
+  std::vector<double> values(10 * 2);
+  derived->Evaluate(decoder, 1, 2, values);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(derived->Caption(i), captions[static_cast<std::size_t>(i)]);
+    const bool usable = i == 0 || i == 9;
+    EXPECT_EQ(derived->Key(i).empty(), !usable);
+    EXPECT_EQ(derived->Problem(i).empty(), usable);
+    if (!usable) {
+      EXPECT_EQ(derived->Problem(i), problems[static_cast<std::size_t>(i - 1)]);
+    }
+    for (int r = 0; r < 2; ++r) {
+      const double v = values[static_cast<std::size_t>(i * 2 + r)];
+      if (usable) {
+        EXPECT_DOUBLE_EQ(v, (i == 9 ? 2 : 1) * decoder.Value(r + 1, 8));
+      } else {
+        EXPECT_TRUE(std::isnan(v));
+      }
+    }
+  }
+  EXPECT_EQ(derived->Key(9), "later");
+  EXPECT_EQ(ChannelTable(derived.get()).Named("good"), kChannelCount) << "the usable Good";
   EXPECT_EQ(problems, (std::vector<std::string>{
                           "derived.ini line 2: no \"=\": CAPTION (UNIT) = EXPRESSION",
                           "derived.ini line 3: no caption before \"=\"",
@@ -134,6 +169,30 @@ TEST(DerivedChannels, NameTheLinesThatCannotBeUsedAndUseTheRest) {
                           "derived.ini line 8: \"good\" is used before",
                           "derived.ini line 9: the key \"ch5\" of \"Ch5\" names a channel or clock",
                       }));
+}
+
+// Every one of the 43 keys, "ch_5v1_curr" among them, is a name an
+// expression takes, and reads its channel's value.
+TEST(DerivedChannels, TakeEveryChannelsKeyAsAName) {
+  std::string text;
+  const ChannelTable table;
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    text += "Copy " + std::to_string(ch) + " = " + table.Key(ch) + "\n";
+  }
+  std::vector<std::string> problems;
+  const auto derived = Compiled(text, &problems);
+  EXPECT_EQ(problems, std::vector<std::string>{});
+  ASSERT_EQ(derived->Count(), kChannelCount);
+  BeaconDecoder decoder;
+  test::DecodeFrame(decoder, test::Noise(138, 7));
+  std::vector<double> values(kChannelCount);
+  derived->Evaluate(decoder, 1, 1, values);
+  for (int ch = 0; ch < kChannelCount; ++ch) {
+    EXPECT_EQ(values[static_cast<std::size_t>(ch)], decoder.Value(1, ch)) << table.Key(ch);
+  }
+  // A file written with the key as it was still names the channel.
+  EXPECT_EQ(table.Named("5v1_curr"), 10);
+  EXPECT_EQ(table.Named("ch_5v1_curr"), 10);
 }
 
 TEST(DerivedChannels, TheUsersLineForACaptionReplacesTheOther) {
@@ -289,6 +348,14 @@ TEST(DerivedLimits, NameDerivedChannelsByKeyOrNumberAndRaiseTheirAlarms) {
   EXPECT_EQ(out[1].channel, 43);
   EXPECT_EQ(LimitCheckText(out[1].check), "above warning high 2.30");
   EXPECT_EQ(out[2].channel, 44);
+
+  // A line that cannot be used before them moves no channel: 44 is the
+  // clock offset still, and its alarm is raised as before.
+  const auto broken = Compiled("Broken = nothing\n" + std::string(kSample));
+  ASSERT_EQ(broken->Count(), 4);
+  const LimitSet shifted = ParseLimits("45 = critical ..0\n", "limits.ini", broken.get());
+  const std::vector<AlarmEvent> offset = {{1, 45, at(44, 1), L::Critical, S::High, true}};
+  EXPECT_EQ(AlarmsOfTable(decoder, shifted, broken.get()), offset);
 
   // Without the derived channels their lines are ones that cannot be read.
   EXPECT_EQ(

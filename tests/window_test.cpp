@@ -317,9 +317,11 @@ TEST_F(WindowTest, GrabShowsTheHighlightedBox) {
 
 // --- The "TLM File" menu ---------------------------------------------------
 
+// A line that cannot be used keeps its number, its column and its box,
+// empty, so the lines after it keep theirs.
 TEST_F(WindowTest, ExportsTheDerivedChannelsOfTheUsersFileAfterTheFortyThree) {
   test::WriteFile(settingsFolder_.path() / "derived.ini",
-                  test::ReadFile(test::DataPath("samples/derived.ini")) + "Wrong = nothing\n");
+                  "Wrong = nothing\n" + test::ReadFile(test::DataPath("samples/derived.ini")));
   const std::filesystem::path kiss = data_ / "pass-kiss.kss";
   std::filesystem::copy_file(test::DataPath("samples/pass-kiss.kss"), kiss);
   OpenKiss({Q(kiss)});
@@ -335,13 +337,19 @@ TEST_F(WindowTest, ExportsTheDerivedChannelsOfTheUsersFileAfterTheFortyThree) {
     plainRows.push_back(plain.substr(at, end - at));
   }
   ASSERT_EQ(rows.size(), plainRows.size());
-  EXPECT_EQ(rows[0], plainRows[0] + "Battery Power;OBC Clock Offset;Time Since Reset;");
+  EXPECT_EQ(rows[0], plainRows[0] + "Wrong;Battery Power;OBC Clock Offset;Time Since Reset;");
   const char separator = Window().View().DecimalSeparator();
   EXPECT_EQ(rows[1],
-            plainRows[1] + "1" + separator + "91;-58" + separator + "00;10" + separator + "27;");
+            plainRows[1] + ";1" + separator + "91;-58" + separator + "00;10" + separator + "27;");
+  EXPECT_EQ(Find<QLineEdit>("Text1_43")->text(), "");
+  EXPECT_EQ(Find<QLineEdit>("Text1_44")->text(), QString("1") + separator + "91");
+  const QString why =
+      Q(settingsFolder_.path() / "derived.ini") + " line 1: unknown name \"nothing\"";
+  EXPECT_EQ(Find<QRadioButton>("Option1_43")->toolTip(), why);
+  EXPECT_EQ(Find<QRadioButton>("Option1_43")->accessibleDescription(), why);
   Action("WriteTLMFile")->trigger();
   const std::string tlm = test::ReadFile(data_ / "pass-kiss.tlm");
-  EXPECT_NE(tlm.find("\r\n\r\nDerived:\r\nBattery Power                   1" +
+  EXPECT_NE(tlm.find("\r\n\r\nDerived:\r\nWrong\r\nBattery Power                   1" +
                      std::string(1, separator) + "91      W\r\n"),
             std::string::npos)
       << tlm;

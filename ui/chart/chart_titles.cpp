@@ -38,7 +38,7 @@ std::string SavedLine(std::int64_t nowSeconds) {
 
 std::string ChartPathFor(std::string_view input, std::string_view folder, std::string_view caption,
                          std::string_view extension) {
-  const std::string channel = ChannelKey(caption, '-');
+  const std::string channel = CaptionWords(caption, '-');
   if (input.empty()) {
     std::string path(folder);
     if (!path.empty() && path.back() != '/') path += '/';

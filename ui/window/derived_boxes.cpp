@@ -46,6 +46,10 @@ DerivedBoxes::DerivedBoxes(QWidget* form, QButtonGroup* options, const ChannelTa
     option->setFont(plain);
     vormak::Paint(option, kFormBackground, kBlack);
     options->addButton(option, channel);
+    // A line that cannot be used keeps its place, saying why it is empty.
+    const QString problem = FromPath(table.Extra()->Problem(i));
+    option->setToolTip(problem);
+    option->setAccessibleDescription(problem);
 
     auto* value = new QLineEdit(frame_);
     value->setObjectName("Text1" + suffix);
