@@ -53,8 +53,8 @@ int ReadFiles(const Options& options) {
   if (load.droppedBeacons > 0) {
     std::cerr << DroppedBeaconsText(load.droppedBeacons, decoder.MaxRecords(), kRaiseLimit) << '\n';
   }
-  if (const std::uint64_t foreign = ForeignRecords(decoder, options.mission); foreign > 0) {
-    std::cerr << OtherIdentifierText(foreign, options.mission) << '\n';
+  for (const std::string& text : OtherIdentifierTexts(decoder, load, options.mission)) {
+    std::cerr << text << '\n';
   }
 
   if (options.record) {

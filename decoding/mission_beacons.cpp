@@ -52,28 +52,37 @@ bool ForeignBeacons::Add(const BeaconBytes& bytes) {
   return true;
 }
 
-std::string ForeignBeacons::Text(std::string_view notDone) const {
-  if (count_ == 0) return {};
+std::string ForeignBeacons::Names() const {
   std::string names;
   for (const std::string& id : ids_) names += (names.empty() ? "" : ", ") + id;
   if (more_) names += ", …";
+  return names;
+}
+
+std::string ForeignBeacons::Text(std::string_view notDone) const {
+  if (count_ == 0) return {};
   return std::to_string(count_) + (count_ == 1 ? " beacon" : " beacons") +
-         " with another identifier (" + names + ") " + (count_ == 1 ? "was" : "were") + " not " +
+         " with another identifier (" + Names() + ") " + (count_ == 1 ? "was" : "were") + " not " +
          std::string(notDone);
 }
 
-std::uint64_t ForeignRecords(const BeaconDecoder& decoder, const MissionBeacons& mission) {
-  if (mission.TakesEvery()) return 0;
-  std::uint64_t count = 0;
-  for (int r = 1; r <= decoder.RecordCount(); ++r)
-    count += mission.Ours(decoder.Bytes(r)) ? 0u : 1u;
-  return count;
+ForeignBeacons ForeignRecords(const BeaconDecoder& decoder, int first, int last,
+                              const MissionBeacons& mission) {
+  ForeignBeacons foreign;
+  if (mission.TakesEvery()) return foreign;
+  for (int r = std::max(first, 1); r <= std::min(last, decoder.RecordCount()); ++r) {
+    if (!mission.Ours(decoder.Bytes(r))) foreign.Add(decoder.Bytes(r));
+  }
+  return foreign;
 }
 
-std::string OtherIdentifierText(std::uint64_t beacons, const MissionBeacons& mission) {
+std::string OtherIdentifierText(const std::string& path, const ForeignBeacons& foreign,
+                                const MissionBeacons& mission) {
+  const std::uint64_t beacons = foreign.Count();
   if (beacons == 0) return {};
-  return std::to_string(beacons) + (beacons == 1 ? " beacon carries" : " beacons carry") +
-         " another identifier than " + mission.Id();
+  return path + ": " + std::to_string(beacons) +
+         (beacons == 1 ? " beacon carries" : " beacons carry") + " another identifier than " +
+         mission.Id() + " (" + foreign.Names() + ")";
 }
 
 }  // namespace vormak

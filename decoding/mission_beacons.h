@@ -42,6 +42,8 @@ class ForeignBeacons {
   std::uint64_t Count() const { return count_; }
   // "2 beacons with another identifier (OTHERSAT) were not added"; empty for none.
   std::string Text(std::string_view notDone) const;
+  // "OTHERSAT, VMK": the identifiers named, "…" after them when there are more.
+  std::string Names() const;
 
  private:
   static constexpr std::size_t kNamed = 3;
@@ -50,9 +52,12 @@ class ForeignBeacons {
   bool more_ = false;
 };
 
-// The records of a table whose identifier is not the mission's.
-std::uint64_t ForeignRecords(const BeaconDecoder& decoder, const MissionBeacons& mission);
-// "2 beacons carry another identifier than VORMAK-1"; empty for none.
-std::string OtherIdentifierText(std::uint64_t beacons, const MissionBeacons& mission);
+// The records first .. last of a table whose identifier is not the mission's.
+ForeignBeacons ForeignRecords(const BeaconDecoder& decoder, int first, int last,
+                              const MissionBeacons& mission);
+// "pass.kss: 2 beacons carry another identifier than VORMAK-1 (OTHERSAT)";
+// empty for none.
+std::string OtherIdentifierText(const std::string& path, const ForeignBeacons& foreign,
+                                const MissionBeacons& mission);
 
 }  // namespace vormak

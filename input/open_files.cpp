@@ -75,6 +75,9 @@ LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths
                decoder.DroppedBeacons() == droppedBefore) {
       result.withoutBeacons.push_back(path);
     }
+    if (decoder.RecordCount() > recordsBefore) {
+      result.files.push_back({path, recordsBefore + 1, decoder.RecordCount() - recordsBefore});
+    }
     listener.FileDone(path);
     if (watch.stop || listener.StopRequested()) {
       result.stopped = true;
@@ -83,6 +86,17 @@ LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths
   }
   result.droppedBeacons = decoder.DroppedBeacons();
   return result;
+}
+
+std::vector<std::string> OtherIdentifierTexts(const BeaconDecoder& decoder, const LoadResult& load,
+                                              const MissionBeacons& mission) {
+  std::vector<std::string> texts;
+  for (const FileRecords& file : load.files) {
+    const ForeignBeacons foreign =
+        ForeignRecords(decoder, file.first, file.first + file.count - 1, mission);
+    if (foreign.Count() > 0) texts.push_back(OtherIdentifierText(file.path, foreign, mission));
+  }
+  return texts;
 }
 
 WholeFile ReadWholeFile(const std::string& path, InputFormat format) {

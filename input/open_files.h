@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "decoding/beacon_decoder.h"
+#include "decoding/mission_beacons.h"
 #include "decoding/record_stations.h"
 #include "input/file_source.h"
 #include "input/satnogs_reader.h"
@@ -48,8 +49,16 @@ struct LoadFailure {
   std::string reason;
 };
 
+// The records a file put into the table: first .. first + count - 1.
+struct FileRecords {
+  std::string path;
+  int first = 1;
+  int count = 0;
+};
+
 struct LoadResult {
-  std::string currentInput;  // the last file read, or empty when none was given
+  std::string currentInput;        // the last file read, or empty when none was given
+  std::vector<FileRecords> files;  // each file that put records into the table
   std::vector<LoadFailure> failures;
   std::vector<std::string> withoutBeacons;  // read whole, and no beacon in them
   std::uint64_t droppedBeacons = 0;
@@ -78,6 +87,11 @@ struct WholeFile {
   ReadFailure failure;
 };
 WholeFile ReadWholeFile(const std::string& path, InputFormat format);
+
+// For each file whose records carry another identifier than the mission's,
+// the text that names the file, how many and which identifiers.
+std::vector<std::string> OtherIdentifierTexts(const BeaconDecoder& decoder, const LoadResult& load,
+                                              const MissionBeacons& mission);
 
 // Status texts for the user.
 std::string ReadFailureText(const LoadFailure& failure);

@@ -367,7 +367,11 @@ TEST(Cli, DecodesEveryBeaconButChecksOnlyTheMissions) {
   const std::string limits = (dir / "limits.ini").string();
   const CliRun table = RunCli({"--csv", "-", log});
   EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 4) << "every beacon decoded";
-  EXPECT_EQ(table.err, "1 beacon carries another identifier than VORMAK-1\n");
+  EXPECT_EQ(table.err, log + ": 1 beacon carries another identifier than VORMAK-1 (OTHERSAT)\n");
+  // Read with a file of the mission's after it, the file that holds them is named.
+  test::WriteFile(dir / "zz-ours.kss",
+                  test::IdentifiedBeaconLog({{"VORMAK-1", 8000}}, 1741947661000));
+  EXPECT_EQ(RunCli({"--csv", "-", log, (dir / "zz-ours.kss").string()}).err, table.err);
   const CliRun ours = RunCli({"--limits", limits, "--alarms", "-", log});
   EXPECT_EQ(ours.status, 0);
   EXPECT_EQ(ours.out, "time;record;channel;caption;value;level;side;event;\r\n")
@@ -377,7 +381,7 @@ TEST(Cli, DecodesEveryBeaconButChecksOnlyTheMissions) {
   EXPECT_EQ(theirs.out,
             "time;record;channel;caption;value;level;side;event;\r\n"
             "2025-03-14 10:19:22;2;8;Battery Volt;9;warning;high;raised;\r\n");
-  EXPECT_EQ(theirs.err, "2 beacons carry another identifier than OTHERSAT\n");
+  EXPECT_EQ(theirs.err, log + ": 2 beacons carry another identifier than OTHERSAT (VORMAK-1)\n");
   EXPECT_EQ(RunCli({"--beacon-id", "", "--csv", "-", log}).err, "") << "every beacon is ours";
 }
 

@@ -4,6 +4,7 @@
 
 #include "decoding/channel_limits.h"
 #include "decoding/number_format.h"
+#include "input/open_files.h"
 #include "tests/test_support.h"
 
 namespace vormak {
@@ -235,10 +236,21 @@ TEST(MissionBeacons, TakeTheMissionsIdentifierAndNameTheOthers) {
   for (const char* id : {"VORMAK-1", "OTHERSAT", "VORMAK-1", "X"}) {
     test::DecodeFrame(table, test::FrameBuilder(137).Id(id).bytes());
   }
-  EXPECT_EQ(ForeignRecords(table, mission), 2u);
-  EXPECT_EQ(ForeignRecords(table, MissionBeacons("")), 0u);
-  EXPECT_EQ(OtherIdentifierText(2, mission), "2 beacons carry another identifier than VORMAK-1");
-  EXPECT_EQ(OtherIdentifierText(1, mission), "1 beacon carries another identifier than VORMAK-1");
+  EXPECT_EQ(ForeignRecords(table, 1, 4, mission).Count(), 2u);
+  EXPECT_EQ(ForeignRecords(table, 1, 4, MissionBeacons("")).Count(), 0u);
+  EXPECT_EQ(OtherIdentifierText("a.kss", ForeignRecords(table, 1, 4, mission), mission),
+            "a.kss: 2 beacons carry another identifier than VORMAK-1 (OTHERSAT, X)");
+  EXPECT_EQ(OtherIdentifierText("a.kss", ForeignRecords(table, 1, 3, mission), mission),
+            "a.kss: 1 beacon carries another identifier than VORMAK-1 (OTHERSAT)");
+  EXPECT_EQ(OtherIdentifierText("a.kss", ForeignRecords(table, 3, 3, mission), mission), "");
+
+  // Each file's own: the one read last is not named for another's beacons.
+  LoadResult load;
+  load.files = {{"other.kss", 1, 2}, {"small.kss", 3, 1}, {"x.kss", 4, 1}};
+  EXPECT_EQ(OtherIdentifierTexts(table, load, mission),
+            (std::vector<std::string>{
+                "other.kss: 1 beacon carries another identifier than VORMAK-1 (OTHERSAT)",
+                "x.kss: 1 beacon carries another identifier than VORMAK-1 (X)"}));
 }
 
 TEST(Alarms, RiseAfterNRecordsInARowAndClearAtTheFirstBackIn) {

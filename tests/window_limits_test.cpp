@@ -101,8 +101,8 @@ TEST_F(WindowLimitsTest, AnotherIdentifiersBeaconIsShownButNotChecked) {
   OpenKiss({log});
   ASSERT_EQ(w.Decoder().RecordCount(), 2) << "every beacon is decoded";
   EXPECT_EQ(Status(), log +
-                          "; 1 beacon carries another identifier than VORMAK-1; 1 channel out "
-                          "of limits");
+                          ": 1 beacon carries another identifier than VORMAK-1 (OTHERSAT); 1 "
+                          "channel out of limits");
   w.SelectChannel(0);
   EXPECT_EQ(Box(8)->text(), "\u25BC 7.695") << "7.695 is below 7.70 as it is shown";
   EXPECT_EQ(BoxColour(8), kWarningBox);
@@ -115,6 +115,16 @@ TEST_F(WindowLimitsTest, AnotherIdentifiersBeaconIsShownButNotChecked) {
   auto* alarms = w.Limits().AlarmsList()->findChild<QTableWidget*>("Alarms");
   ASSERT_EQ(alarms->rowCount(), 1);
   EXPECT_EQ(alarms->item(0, 1)->text(), "1");
+
+  // Opened with a file of ours read after it, the file that holds them is
+  // named, not the last one read.
+  const QString other = WriteLog(
+      "other.kss", test::IdentifiedBeaconLog({{"OTHERSAT", 9000}, {"VMK", 9000}}, 1741947561000));
+  const QString small =
+      WriteLog("small.kss", test::IdentifiedBeaconLog({{"VORMAK-1", 8000}}, 1741947761000));
+  OpenKiss({small, other});
+  EXPECT_EQ(Status(), small + "; " + other +
+                          ": 2 beacons carry another identifier than VORMAK-1 (OTHERSAT, VMK)");
 }
 
 TEST_F(WindowLimitsTest, TheReportNamesTheShownRecordsChannelsOutOfLimits) {

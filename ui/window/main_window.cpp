@@ -313,13 +313,16 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
   passes_->FilesRead(std::move(stations));
   for (const std::string& path : SortedInputPaths(files)) list3_ << FromPath(path);
   // What went wrong stays readable in the status line; otherwise it shows
-  // the last path.
-  if (said.isEmpty()) said << currentInput_;
-  if (const QString untimed = chartFrame_->UntimedNote(); !untimed.isEmpty()) said << untimed;
-  const MissionBeacons mission = settings_->Mission();
-  if (const std::uint64_t foreign = ForeignRecords(decoder_, mission); foreign > 0) {
-    said << FromBytes(OtherIdentifierText(foreign, mission));
+  // the last path, which a text about its beacons names anyway.
+  QStringList foreign;
+  for (const std::string& text : OtherIdentifierTexts(decoder_, result, settings_->Mission())) {
+    foreign << FromPath(text);
   }
+  if (said.isEmpty() && (foreign.isEmpty() || !foreign.back().startsWith(currentInput_ + ": "))) {
+    said << currentInput_;
+  }
+  said << foreign;
+  if (const QString untimed = chartFrame_->UntimedNote(); !untimed.isEmpty()) said << untimed;
   if (problems.isEmpty()) {
     row_->SetStatus(said.join("; "));
   } else {
