@@ -129,6 +129,9 @@ class ArchiveStore {
   virtual void ForEachBeacon(const ArchiveRange& range, bool withReceptions,
                              const std::function<void(const StoredBeacon&)>& visit) = 0;
   virtual ArchiveSummary Summary() = 0;
+  // What a file's journal holds written into the file itself, so that the
+  // file alone is the whole archive; nothing for an engine without one.
+  virtual void Checkpoint() {}
 };
 
 // The schema this program writes.

@@ -4,13 +4,34 @@ namespace vormak {
 
 LiveArchiving::LiveArchiving(std::string name, std::unique_ptr<Archive> archive,
                              std::string station, std::string source, MissionBeacons mission,
-                             Say say)
+                             Say say, ArchiveAccess access)
     : name_(std::move(name)),
       archive_(std::move(archive)),
+      access_(access),
       station_(std::move(station)),
       source_(std::move(source)),
       mission_(std::move(mission)),
       say_(std::move(say)) {}
+
+std::unique_ptr<LiveArchiving> LiveArchiving::Open(std::string name, ArchiveAccess access,
+                                                   std::string station, std::string source,
+                                                   MissionBeacons mission, Say say) {
+  std::unique_ptr<Archive> archive;
+  std::string problem;
+  try {
+    archive = Archive::Open(name, access);
+  } catch (const ArchiveError& error) {
+    problem = error.what();
+  }
+  auto archiving = std::make_unique<LiveArchiving>(std::move(name), std::move(archive),
+                                                   std::move(station), std::move(source),
+                                                   std::move(mission), std::move(say), access);
+  if (!problem.empty()) {
+    archiving->failing_ = true;
+    archiving->say_(archiving->name_ + ": " + problem + "; beacons wait until it can be written");
+  }
+  return archiving;
+}
 
 void LiveArchiving::BeaconReceived(const BeaconBytes& bytes, std::optional<std::int64_t> millis,
                                    std::uint64_t nowMillis) {
@@ -43,7 +64,7 @@ void LiveArchiving::Tick(std::uint64_t nowMillis) {
 bool LiveArchiving::AddWaiting() {
   if (waiting_.empty()) return true;
   try {
-    if (!archive_) archive_ = Archive::Open(name_, ArchiveAccess::Create);
+    if (!archive_) archive_ = Archive::Open(name_, access_);
     Archive::Writer writer(*archive_);
     for (const Reception& r : waiting_) writer.Add(r);
     writer.Commit();
@@ -67,6 +88,13 @@ bool LiveArchiving::AddWaiting() {
 bool LiveArchiving::Finish() {
   if (foreign_.Count() > foreignSaid_) say_(name_ + ": " + foreign_.Text("added"));
   const bool done = AddWaiting();
+  if (done && archive_) {
+    try {
+      archive_->Store().Checkpoint();
+    } catch (const ArchiveError&) {
+      // The journal stays beside the file; the beacons are in the archive.
+    }
+  }
   if (!done) {
     say_(name_ + ": " + std::to_string(waiting_.size()) +
          (waiting_.size() == 1 ? " beacon was" : " beacons were") +

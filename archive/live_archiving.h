@@ -22,17 +22,25 @@ namespace vormak {
 class LiveArchiving : public BeaconSink {
  public:
   using Say = std::function<void(const std::string&)>;
-  // `archive` open already; it is opened again by `name` after a failure.
-  // Beacons not of `mission` are passed over, each new identifier said.
+  // `archive` open already; it is opened again by `name` (as `access`
+  // says) after a failure. Beacons not of `mission` are passed over, each
+  // new identifier said.
   LiveArchiving(std::string name, std::unique_ptr<Archive> archive, std::string station,
-                std::string source, MissionBeacons mission, Say say);
+                std::string source, MissionBeacons mission, Say say,
+                ArchiveAccess access = ArchiveAccess::Create);
+  // Opens `name` for a session. One that cannot be reached now is said so
+  // and tried again as beacons come, which wait for it as after a failure.
+  static std::unique_ptr<LiveArchiving> Open(std::string name, ArchiveAccess access,
+                                             std::string station, std::string source,
+                                             MissionBeacons mission, Say say);
 
   void BeaconReceived(const BeaconBytes& bytes, std::optional<std::int64_t> millis,
                       std::uint64_t nowMillis) override;
   // Adds what waits, when it is due.
   void Tick(std::uint64_t nowMillis);
   std::optional<std::uint64_t> NextDueAt() const;
-  // One last attempt; true when nothing is left waiting.
+  // One last attempt, and a file's journal written into it, so the file
+  // alone holds the session; true when nothing is left waiting.
   bool Finish();
 
   std::size_t Waiting() const { return waiting_.size(); }
@@ -48,6 +56,7 @@ class LiveArchiving : public BeaconSink {
 
   std::string name_;
   std::unique_ptr<Archive> archive_;
+  ArchiveAccess access_;
   std::string station_;
   std::string source_;
   MissionBeacons mission_;

@@ -39,13 +39,12 @@ class SqliteStore final : public ArchiveStore {
   void ForEachBeacon(const ArchiveRange& range, bool withReceptions,
                      const std::function<void(const StoredBeacon&)>& visit) override;
   ArchiveSummary Summary() override;
+  void Checkpoint() override;
 
   // For tests: "ok" or what SQLite's integrity check found; a page limit
   // that stands in for a full disk.
   std::string IntegrityCheck();
   void SetMaxPageCount(long long pages);
-  // What the whole file holds, after a checkpoint: for measuring.
-  void Checkpoint();
 
  private:
   class Statement;

@@ -14,9 +14,11 @@
 #include "decoding/reception_time.h"
 #include "input/live_session.h"
 #include "tests/test_kiss_server.h"
+#include "tests/test_postgres.h"
 #include "tests/window_fixture.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/dialogs/archive_dialog.h"
+#include "ui/window/message_log.h"
 
 namespace vormak {
 namespace {
@@ -204,6 +206,161 @@ TEST_F(WindowArchiveTest, ALiveSessionAddsToTheOpenArchive) {
       << "within a second of arriving: " << Count(name);
   Window().Disconnect();
   EXPECT_EQ(Window().Decoder().RecordCount(), 5);
+}
+
+// Whether the window's message log holds `text`.
+bool Logged(const MainWindow& w, const QString& text) {
+  for (const LoggedMessage& m : w.Messages().Messages()) {
+    if (m.text == text) return true;
+  }
+  return false;
+}
+
+test::Bytes LiveBeacons(int first, int count) {
+  test::Bytes log;
+  for (int i = first; i < first + count; ++i) {
+    const test::Bytes one = test::KissLog(
+        {TimeFrame(kStart + 3600000 + static_cast<std::uint64_t>(i) * 1000),
+         test::MissionBeacon().Set(56, {0, 0, 0, static_cast<std::uint8_t>(i)}).bytes()});
+    log.insert(log.end(), one.begin(), one.end());
+  }
+  return log;
+}
+
+// Opening an archive while a live session runs asks first: kept, the session
+// goes on as it was; ended, the message log says so. Never a silent end.
+TEST_F(WindowArchiveTest, OpeningAnArchiveDuringALiveSessionAsksAndSaysWhatFollowed) {
+  const std::string name = MakeArchive();
+  MainWindow& w = Window();
+  test::TestKissServer server;
+  const QString address = QString("127.0.0.1:%1").arg(server.Port());
+  w.Connect({address, Q(data_ / "live.kss")});
+  std::optional<test::ServerClient> client = server.Accept();
+  ASSERT_TRUE(client);
+  client->Send(LiveBeacons(1, 2));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w.Decoder().RecordCount() == 2; }, 10000));
+
+  messages_.answer = false;
+  archives_.answer = ArchiveRequest{Q(name), "", ""};
+  Action("MnuOpenArchive")->trigger();
+  ASSERT_EQ(messages_.asked.size(), 1);
+  EXPECT_TRUE(messages_.asked[0].startsWith("Live session: The live session with " + address +
+                                            " is running. Showing " + Q(name) + " ends it"))
+      << messages_.asked[0].toStdString();
+  ASSERT_NE(w.Live(), nullptr) << "kept";
+  EXPECT_TRUE(Action("MnuDisconnect")->isEnabled());
+  EXPECT_EQ(w.Decoder().RecordCount(), 2);
+  const QString kept = Q(name) + " is not shown: the live session with " + address + " goes on";
+  EXPECT_TRUE(Logged(w, kept));
+  client->Send(LiveBeacons(3, 1));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.Decoder().RecordCount() == 3; }, 10000))
+      << "the session goes on";
+
+  messages_.answer = true;
+  Action("MnuOpenArchive")->trigger();
+  EXPECT_EQ(w.Live(), nullptr);
+  EXPECT_FALSE(Action("MnuDisconnect")->isEnabled());
+  EXPECT_EQ(w.Decoder().RecordCount(), 10);
+  EXPECT_TRUE(Logged(w, "the live session with " + address + " ended to show " + Q(name)));
+  const std::string recorded = test::ReadFile(data_ / "live.kss");
+  EXPECT_EQ(test::KissFrames(test::Bytes(recorded.begin(), recorded.end())).size(), 6u)
+      << "all three beacons recorded, each after its time";
+}
+
+// A SQLite archive the window wrote a live session into holds the session in
+// the file alone once the session ends, and nothing is left beside it once
+// the window lets it go.
+TEST_F(WindowArchiveTest, TheFileAloneHoldsTheSessionAndNoJournalIsLeftBehind) {
+  const std::string name = MakeArchive();
+  archives_.answer = ArchiveRequest{Q(name), "", ""};
+  Action("MnuOpenArchive")->trigger();
+  test::TestKissServer server;
+  Window().Connect({QString("127.0.0.1:%1").arg(server.Port()), ""});
+  std::optional<test::ServerClient> client = server.Accept();
+  ASSERT_TRUE(client);
+  client->Send(LiveBeacons(100, 5));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Count(name) == 15; }, 10000));
+  const auto copyAlone = [&](const std::string& as) {
+    std::filesystem::copy_file(name, data_ / as);
+    return Count((data_ / as).string());
+  };
+  Window().Disconnect();
+  EXPECT_EQ(copyAlone("after-session.sqlite"), 15) << "the file alone, the window still reading it";
+  window_.reset();  // Ctrl+Q
+  EXPECT_FALSE(std::filesystem::exists(name + "-wal"));
+  EXPECT_FALSE(std::filesystem::exists(name + "-shm"));
+  EXPECT_EQ(copyAlone("after-exit.sqlite"), 15);
+}
+
+// Another archive opened closes the one before it the same way.
+TEST_F(WindowArchiveTest, OpeningAnotherArchiveLeavesTheFirstWhole) {
+  const std::string first = MakeArchive();
+  archives_.answer = ArchiveRequest{Q(first), "", ""};
+  Action("MnuOpenArchive")->trigger();
+  ASSERT_TRUE(Window().Archive().IsOpen());
+  chooser_.answers.push_back({WriteLog("more.kss", KissLogOf(3))});
+  Action("MnuAddToArchive")->trigger();
+  ASSERT_EQ(Count(first), 13);
+  const std::string second = (data_ / "second.sqlite").string();
+  {
+    auto archive = Archive::Open(second, ArchiveAccess::Create);
+    Archive::Writer writer(*archive);
+    writer.Add({BeaconOf(1), static_cast<std::int64_t>(kStart), "A", "a.kss"});
+    writer.Commit();
+  }
+  archives_.answer = ArchiveRequest{Q(second), "", ""};
+  Action("MnuOpenArchive")->trigger();
+  ASSERT_EQ(Window().Decoder().RecordCount(), 1);
+  EXPECT_FALSE(std::filesystem::exists(first + "-wal"));
+  EXPECT_FALSE(std::filesystem::exists(first + "-shm"));
+  std::filesystem::copy_file(first, data_ / "copy.sqlite");
+  EXPECT_EQ(Count((data_ / "copy.sqlite").string()), 13);
+}
+
+// A PostgreSQL archive that cannot be reached when the session starts: its
+// beacons wait, the status line and the message log say so, and they are
+// all added once the server is back.
+TEST_F(WindowArchiveTest, ALiveSessionWaitsForAnArchiveThatIsDownWhenItStarts) {
+  test::TestPostgres postgres;
+  const std::string uri = postgres.NewDatabase();
+  {
+    auto archive = Archive::Open(uri, ArchiveAccess::Create);
+    Archive::Writer writer(*archive);
+    writer.Add({BeaconOf(1), static_cast<std::int64_t>(kStart), "A", "a.kss"});
+    writer.Commit();
+  }
+  MainWindow& w = Window();
+  archives_.answer = ArchiveRequest{Q(uri), "", ""};
+  Action("MnuOpenArchive")->trigger();
+  ASSERT_TRUE(w.Archive().IsOpen()) << Status().toStdString();
+  postgres.Stop();
+  test::TestKissServer server;
+  w.Connect({QString("127.0.0.1:%1").arg(server.Port()), ""});
+  std::optional<test::ServerClient> client = server.Accept();
+  ASSERT_TRUE(client);
+  client->Send(LiveBeacons(1, 4));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Status().contains("4 beacons wait"); }, 10000))
+      << Status().toStdString();
+  bool said = false;
+  for (const LoggedMessage& m : w.Messages().Messages()) {
+    said = said || (m.problem && m.text.startsWith(Q(uri) + ": ") &&
+                    m.text.endsWith("; beacons wait until it can be written"));
+  }
+  EXPECT_TRUE(said) << "said at once, in the message log";
+  postgres.Start();
+  client->Send(LiveBeacons(5, 1));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        try {
+          return Archive::Open(uri, ArchiveAccess::Read)->Summary().beacons == 6;
+        } catch (const ArchiveError&) {
+          return false;
+        }
+      },
+      40000))
+      << Status().toStdString();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Status().contains("wait"); }, 5000))
+      << Status().toStdString();
 }
 
 TEST(ArchiveDialog, OffersQuickRangesAndTakesOnlyUsableOnes) {

@@ -308,6 +308,10 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
     EndLoad();
     return;
   }
+  if (!MayReplaceTable(input)) {
+    EndLoad();
+    return;
+  }
   archive_->ForgetRecords();
   ReplaceTable(std::move(table), input, progress.RecordsAfterFiles());
   passes_->FilesRead(std::move(stations));
@@ -351,6 +355,24 @@ bool MainWindow::BeginLoad() {
   if (loading_) return false;
   loading_ = true;
   SetCommandsEnabled(false);
+  return true;
+}
+
+bool MainWindow::MayReplaceTable(const QString& shown) {
+  const LiveConnection* live = live_->Connection();
+  if (live == nullptr) return true;
+  const QString server = FromBytes(live->Server().text);
+  const QString& name = shown;
+  if (!environment_.messageBoxes->Ask(
+          this, "Live session",
+          "The live session with " + server + " is running. Showing " + name +
+              " ends it: no more beacons are received, recorded, archived or published.\n\n"
+              "End the live session and show " +
+              name + "?")) {
+    row_->SetStatus(name + " is not shown: the live session with " + server + " goes on");
+    return false;
+  }
+  row_->Log("the live session with " + server + " ended to show " + name, false);
   return true;
 }
 

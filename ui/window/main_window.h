@@ -159,6 +159,7 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   // enabled again. Only a load that found beacons replaces the table (and
   // ends a live session).
   bool BeginLoad() override;
+  bool MayReplaceTable(const QString& shown) override;
   void ReplaceTable(BeaconDecoder&& table, const QString& currentInput,
                     const std::vector<int>& recordsAfterFiles = {}) override;
   void EndLoad() override;

@@ -21,7 +21,28 @@ std::optional<std::string> Bound(const QString& text) {
   return ToBytes(text.trimmed());
 }
 
+// The window reads without writing, and a connection that cannot write
+// cannot write a file's journal into it when it closes last: one that can
+// does, and takes the journal and its shared memory away with it.
+void Close(std::unique_ptr<Archive> archive, const std::string& name) {
+  archive.reset();
+  if (name.empty() || Archive::IsDatabaseUri(name)) return;
+  try {
+    Archive::Open(name, ArchiveAccess::Write);
+  } catch (const ArchiveError&) {
+    // Not ours to write (another's file, gone): it stays as it is.
+  }
+}
+
 }  // namespace
+
+WindowArchive::~WindowArchive() { Close(std::move(archive_), name_); }
+
+void WindowArchive::Take(std::unique_ptr<Archive> archive, const std::string& name) {
+  std::unique_ptr<Archive> previous = std::exchange(archive_, std::move(archive));
+  if (name == name_) return;  // the same file, still open
+  Close(std::move(previous), std::exchange(name_, name));
+}
 
 WindowArchive::Loaded WindowArchive::Read(Archive& archive, const ArchiveRange& range,
                                           BeaconDecoder& table) {
@@ -98,20 +119,24 @@ std::optional<QString> WindowArchive::LoadRange(const ArchiveRequest& request,
     return problem;
   }
   lastProblem_.clear();
-  name_ = name;
-  request_ = request;
-  archive_ = std::move(archive);
-  loaded_ = std::move(loaded);
-  services_.settings->Edit().archive = name_;
-  services_.settings->Remember({{"ARCHIVE", name_}});
-  // Exports go beside an archive file, as beside a file read.
-  const QString currentInput = Archive::IsDatabaseUri(name_) ? QString() : FromPath(name_);
-  QString status = LoadedText();
-  if (table.DroppedBeacons() > 0) {
-    status += "; " + FromBytes(DroppedBeaconsText(table.DroppedBeacons(), table.MaxRecords(),
-                                                  kRaiseLimit));
+  if (!services_.loads->MayReplaceTable(request.archive)) {
+    services_.loads->EndLoad();
+    return std::nullopt;
   }
+  request_ = request;
+  loaded_ = std::move(loaded);
+  services_.settings->Edit().archive = name;
+  services_.settings->Remember({{"ARCHIVE", name}});
+  // Exports go beside an archive file, as beside a file read.
+  const QString currentInput = Archive::IsDatabaseUri(name) ? QString() : FromPath(name);
+  const std::uint64_t dropped = table.DroppedBeacons();
+  const int limit = table.MaxRecords();
+  // The live session ends first: its writer is done with the archive before
+  // one that is no longer shown is closed.
   services_.loads->ReplaceTable(std::move(table), currentInput);
+  Take(std::move(archive), name);
+  QString status = LoadedText();
+  if (dropped > 0) status += "; " + FromBytes(DroppedBeaconsText(dropped, limit, kRaiseLimit));
   services_.row->SetStatus(status);
   services_.loads->EndLoad();
   return std::nullopt;
@@ -133,13 +158,14 @@ void WindowArchive::Create(const QString& dialogFolder, const BeaconDecoder& dec
         if (!Archive::IsDatabaseUri(name) && std::filesystem::exists(name)) {
           return request.archive + " is there already: File > Open Mission Archive\u2026 opens it";
         }
+        std::unique_ptr<Archive> created;
         try {
           Archive::Open(name, ArchiveAccess::Create);
-          archive_ = Archive::Open(name, ArchiveAccess::Read);
+          created = Archive::Open(name, ArchiveAccess::Read);
         } catch (const ArchiveError& error) {
           return request.archive + ": " + FromBytes(error.what());
         }
-        name_ = name;
+        Take(std::move(created), name);
         request_ = {request.archive, QString(), QString()};
         services_.settings->Edit().archive = name_;
         services_.settings->Remember({{"ARCHIVE", name_}});
@@ -239,9 +265,10 @@ std::unique_ptr<LiveArchiving> WindowArchive::LiveSink(
     const std::string& station, const std::string& server,
     std::function<void(const std::string&)> say) {
   if (!IsOpen()) return nullptr;
-  // A connection of its own: the window's stays free for reading.
-  return std::make_unique<LiveArchiving>(name_, Archive::Open(name_, ArchiveAccess::Write), station,
-                                         server, services_.settings->Mission(), std::move(say));
+  // A connection of its own: the window's stays free for reading. One that
+  // cannot be made now is tried again as beacons come.
+  return LiveArchiving::Open(name_, ArchiveAccess::Write, station, server,
+                             services_.settings->Mission(), std::move(say));
 }
 
 }  // namespace vormak

@@ -28,6 +28,10 @@ class TableLoads {
   virtual ~TableLoads() = default;
   // False while another load runs; else the window's commands wait for it.
   virtual bool BeginLoad() = 0;
+  // Whether a table that was read may take the window's place, `shown`
+  // naming it: a live session would end, so the user is asked, and what
+  // follows is said either way.
+  virtual bool MayReplaceTable(const QString& shown) = 0;
   // `table` becomes the window's and is shown, with `currentInput` as the
   // input exports go beside; a live session ends. The view follows it as
   // it grew file by file (`recordsAfterFiles`), as it would have had the
@@ -53,6 +57,11 @@ class WindowArchive {
     QWidget* parent;
   };
   explicit WindowArchive(Services services) : services_(services) {}
+  WindowArchive(const WindowArchive&) = delete;
+  WindowArchive& operator=(const WindowArchive&) = delete;
+  // Closes the archive, as opening another does: a file is left whole,
+  // without a journal beside it.
+  ~WindowArchive();
 
   // "Open Mission Archive…": asks for the archive and range, `proposed` (or
   // the last archive) filled in, until one loads or the user cancels.
@@ -109,6 +118,8 @@ class WindowArchive {
   // Reads the range into `table`. Throws ArchiveError.
   static Loaded Read(Archive& archive, const ArchiveRange& range, BeaconDecoder& table);
   QString Said(const QString& problem);
+  // Takes `archive` as the open one; the one before is closed.
+  void Take(std::unique_ptr<Archive> archive, const std::string& name);
 
   Services services_;
   std::string name_;
