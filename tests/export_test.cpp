@@ -128,6 +128,36 @@ TEST(TlmReport, LaysOutThirtyLinesInFixedColumns) {
   }
 }
 
+TEST(ArchiveExportPath, NamesTheArchiveAndTheRangeBesideAFileElseInTheFolder) {
+  struct Case {
+    const char* archive;
+    bool isFile;
+    const char* from;
+    const char* to;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"/data/mission.sqlite", true, "", "", "/data/mission.csv"},
+      {"/data/mission.sqlite", true, "2025-03-14", "2025-03-14", "/data/mission-2025-03-14.csv"},
+      {"/data/mission.sqlite", true, "2025-03-14 10", " 2025-03-15 ",
+       "/data/mission-2025-03-14_10-to-2025-03-15.csv"},
+      {"/data/mission.sqlite", true, "2025", "", "/data/mission-from-2025.csv"},
+      {"/data/mission.sqlite", true, "", "2025-03-14 10:19:21",
+       "/data/mission-to-2025-03-14_10-19-21.csv"},
+      {"/d.x/mission", true, "", "", "/d.x/mission.csv"},
+      {"/data/m.csv", true, "", "", "/data/m.decoded.csv"},
+      {"postgresql://op@db.example:5432/mission", false, "2025-03-14", "2025-03-14",
+       "/home/op/mission-2025-03-14.csv"},
+      {"postgresql://op@db/mission?sslmode=require", false, "", "", "/home/op/mission.csv"},
+      {"postgresql://op@db/..%2F..", false, "", "", "/home/op/2F...csv"},
+      {"postgresql://op@db/", false, "", "", "/home/op/archive.csv"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ArchiveExportPath(c.archive, c.isFile, c.from, c.to, "/home/op", ".csv"), c.expected)
+        << c.archive << " " << c.from << " " << c.to;
+  }
+}
+
 TEST(TlmReport, NeverCutsALongText) {
   BeaconRecord record;
   record.Values[4] = 4294967295;    // 10 characters

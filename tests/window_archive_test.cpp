@@ -363,6 +363,44 @@ TEST_F(WindowArchiveTest, ALiveSessionWaitsForAnArchiveThatIsDownWhenItStarts) {
       << Status().toStdString();
 }
 
+// Write CSV and Write TLM of a range read from an archive: beside an
+// archive file, named after it and the range; for a database, in the folder
+// of the last file opened. The status line names the file.
+TEST_F(WindowArchiveTest, WritesExportsOfAnArchivesRangeNamedAfterItAndTheRange) {
+  const std::string name = MakeArchive();
+  archives_.answer = ArchiveRequest{Q(name), "2025-03-14", "2025-03-14"};
+  Action("MnuOpenArchive")->trigger();
+  ASSERT_EQ(Window().Decoder().RecordCount(), 10);
+  Action("WriteCSVFile")->trigger();
+  const std::filesystem::path csv = data_ / "mission-2025-03-14.csv";
+  EXPECT_EQ(Status(), Q(csv) + " has been written");
+  const std::string rows = test::ReadFile(csv);
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 11);
+
+  test::TestPostgres postgres;
+  const std::string uri = postgres.NewDatabase();
+  {
+    auto archive = Archive::Open(uri, ArchiveAccess::Create);
+    Archive::Writer writer(*archive);
+    writer.Add({BeaconOf(1), static_cast<std::int64_t>(kStart), "A", "a.kss"});
+    writer.Commit();
+  }
+  const test::TempDir logs;
+  test::WriteFile(logs / "pass.kss", KissLogOf(2));
+  OpenKiss({Q(logs / "pass.kss")});  // the last folder opened from
+  archives_.answer = ArchiveRequest{Q(uri), "", ""};
+  Action("MnuOpenArchive")->trigger();
+  ASSERT_EQ(Window().Decoder().RecordCount(), 1) << Status().toStdString();
+  const std::string path = uri.substr(0, uri.find('?'));
+  const std::string database = path.substr(path.rfind('/') + 1);
+  for (const char* extension : {".csv", ".tlm"}) {
+    Action(std::string(extension) == ".csv" ? "WriteCSVFile" : "WriteTLMFile")->trigger();
+    const std::filesystem::path written = logs / (database + extension);
+    EXPECT_EQ(Status(), Q(written) + " has been written");
+    EXPECT_TRUE(std::filesystem::exists(written)) << written;
+  }
+}
+
 TEST(ArchiveDialog, OffersQuickRangesAndTakesOnlyUsableOnes) {
   const test::TempDir dir;
   const std::string name = (dir / "mission.sqlite").string();

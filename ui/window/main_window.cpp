@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,6 +14,7 @@
 #include <QUrl>
 
 #include "archive/live_archiving.h"
+#include "export/export_path.h"
 #include "platform/system_locale.h"
 #include "ui/chart/chart_data.h"
 #include "ui/chart/chart_frame.h"
@@ -116,8 +119,9 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
              return archive_->LiveSink(settings_->Station(), server, std::move(say));
            }},
       this);
-  exports_ = std::make_unique<TableExports>(decoder_, view_, *grid_, currentInput_, *row_,
-                                            limits_->Limits(), *derived_);
+  exports_ = std::make_unique<TableExports>(
+      decoder_, view_, *grid_, [this](const char* extension) { return ExportPath(extension); },
+      *row_, limits_->Limits(), *derived_);
   screenshot_ = new Screenshot({form_, chartFrame_->StyleBox(), row_, environment_.programStarter,
                                 environment_.messageBoxes, environment_.picturesFolder},
                                this);
@@ -565,6 +569,17 @@ void MainWindow::ShowMessages() {
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   messagesDialog_ = dialog;
   dialog->show();
+}
+
+std::string MainWindow::ExportPath(const char* extension) const {
+  if (!archive_->ShowsRange()) return ExportPathFor(ToPath(currentInput_), extension);
+  // A database is no file to write beside: the folder of the last file
+  // opened, else the home folder.
+  std::string folder = settings_->Get().lastFolder;
+  if (folder.empty() || !QFileInfo(FromPath(folder)).isDir()) folder = ToPath(QDir::homePath());
+  const ArchiveRequest& range = archive_->Request();
+  return ArchiveExportPath(archive_->Name(), !Archive::IsDatabaseUri(archive_->Name()),
+                           ToBytes(range.from), ToBytes(range.to), folder, extension);
 }
 
 void MainWindow::WriteCsvFile() { exports_->WriteCsvFile(); }

@@ -173,6 +173,8 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   // A channel's caption, and with its unit: "Battery Power (W)".
   QString CaptionOf(int channel) const;
   QString CaptionWithUnitOf(int channel) const;
+  // Where Write CSV and Write TLM put their file; empty without an input.
+  std::string ExportPath(const char* extension) const;
   // A Go to that found nothing is said until the next action.
   void ClearGoToProblem();
 

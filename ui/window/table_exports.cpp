@@ -1,7 +1,6 @@
 #include "ui/window/table_exports.h"
 
 #include "export/csv_export.h"
-#include "export/export_path.h"
 #include "export/tlm_report.h"
 #include "ui/window/bottom_row.h"
 #include "ui/window/channel_grid.h"
@@ -11,19 +10,23 @@
 namespace vormak {
 
 TableExports::TableExports(const BeaconDecoder& decoder, const RecordView& view,
-                           const ChannelGrid& grid, const QString& currentInput, BottomRow& row,
+                           const ChannelGrid& grid, PathFor pathFor, BottomRow& row,
                            const LimitSet& limits, const WindowDerived& derived)
     : decoder_(decoder),
       view_(view),
       grid_(grid),
-      currentInput_(currentInput),
+      pathFor_(std::move(pathFor)),
       row_(row),
       limits_(limits),
       derived_(derived) {}
 
 void TableExports::Write(const char* extension,
                          const std::function<void(const PieceWriter&)>& content) {
-  const std::string path = ExportPathFor(ToPath(currentInput_), extension);
+  const std::string path = pathFor_(extension);
+  if (path.empty()) {
+    row_.SayProblem("no input file");
+    return;
+  }
   const WriteFailure failure = WriteFileAtomically(path, content);
   if (failure) {
     row_.SayProblem(FromPath(WriteFailureText(path, *failure)));
@@ -33,10 +36,6 @@ void TableExports::Write(const char* extension,
 }
 
 void TableExports::WriteCsvFile() {
-  if (currentInput_.isEmpty()) {
-    row_.SayProblem("no input file");
-    return;
-  }
   // Streamed: a table of millions of records is never held as one text.
   const ChannelTexts captions = grid_.Captions();
   Write(".csv", [&](const PieceWriter& write) {
@@ -45,7 +44,7 @@ void TableExports::WriteCsvFile() {
 }
 
 void TableExports::WriteTlmFile() {
-  if (currentInput_.isEmpty()) {
+  if (pathFor_(".tlm").empty()) {
     row_.SayProblem("no input file");
     return;
   }

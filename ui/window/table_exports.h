@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <functional>
+#include <string>
 
 #include "export/atomic_write.h"
 
@@ -14,14 +15,17 @@ class RecordView;
 struct LimitSet;
 class WindowDerived;
 
-// "Write CSV File" and "Write TLM File": beside the current input, named
-// after it; the status line says how it went.
+// "Write CSV File" and "Write TLM File": where `pathFor` says (beside the
+// current input, named after it, or after the archive and range shown);
+// the status line says how it went.
 class TableExports {
  public:
+  // The path for an extension (".csv"); empty: there is no input to go by.
+  using PathFor = std::function<std::string(const char* extension)>;
   // With limits set, the report names the shown record's channels out of them.
   // The derived channels, if any, follow the 43 in both.
   TableExports(const BeaconDecoder& decoder, const RecordView& view, const ChannelGrid& grid,
-               const QString& currentInput, BottomRow& row, const LimitSet& limits,
+               PathFor pathFor, BottomRow& row, const LimitSet& limits,
                const WindowDerived& derived);
 
   void WriteCsvFile();
@@ -33,7 +37,7 @@ class TableExports {
   const BeaconDecoder& decoder_;
   const RecordView& view_;
   const ChannelGrid& grid_;
-  const QString& currentInput_;
+  PathFor pathFor_;
   BottomRow& row_;
   const LimitSet& limits_;
   const WindowDerived& derived_;

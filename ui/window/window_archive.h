@@ -81,6 +81,8 @@ class WindowArchive {
   const QString& LastProblem() const { return lastProblem_; }
   // The table holds other records now: who heard them is not known here.
   void ForgetRecords();
+  // Whether the table holds a range read from the open archive.
+  bool ShowsRange() const { return !loaded_.offsets.empty(); }
   bool IsOpen() const { return !name_.empty(); }
   const std::string& Name() const { return name_; }
   const ArchiveRequest& Request() const { return request_; }
