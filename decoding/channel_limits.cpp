@@ -281,6 +281,12 @@ std::string ShownText(int channel, double value, char decimalSeparator) {
   return text;
 }
 
+std::string MeanText(int channel, double mean, char decimalSeparator) {
+  const bool thousandths = channel < kChannelCount && !TwoDecimals(channel) &&
+                           Channel(channel).scale == &scaling::Thousandths;
+  return FormatDecimals(mean, thousandths ? 3 : 2, decimalSeparator);
+}
+
 namespace {
 
 // Farther than this from a bound, a value and the number it shows as lie on

@@ -78,6 +78,9 @@ double ShownNumber(int channel, double value);
 // That number's text: "8.40" for a two-decimal channel, "7.695" for another.
 void AppendShownNumber(std::string& out, int channel, double value, char decimalSeparator);
 std::string ShownText(int channel, double value, char decimalSeparator);
+// A mean of a channel's values: two decimals, three for a channel whose
+// values show thousandths (Battery Volt), so it says no less than they do.
+std::string MeanText(int channel, double mean, char decimalSeparator);
 
 struct LimitCheck {
   LimitLevel level = LimitLevel::InLimits;

@@ -181,15 +181,22 @@ void AppendTwoDecimals(std::string& out, double value, char decimalSeparator) {
 namespace detail {
 
 void AppendTwoDecimalsExact(std::string& out, double value, char decimalSeparator) {
-  if (AppendNonFinite(out, value)) return;
+  out += FormatDecimals(value, 2, decimalSeparator);
+}
+
+}  // namespace detail
+
+std::string FormatDecimals(double value, int places, char decimalSeparator) {
+  std::string out;
+  if (AppendNonFinite(out, value)) return out;
   const Decimal15 d = ToDecimal15(value);
-  // The digits from the units (or the leading digit) down to the hundredths,
-  // then rounding on the next one.
+  // The digits from the units (or the leading digit) down to the last
+  // place, then rounding on the next one.
   std::string digits;
-  for (int i = d.exponent >= 0 ? 0 : d.exponent; i <= d.exponent + 2; ++i) {
+  for (int i = d.exponent >= 0 ? 0 : d.exponent; i <= d.exponent + places; ++i) {
     digits += d.DigitAt(i);
   }
-  if (d.DigitAt(d.exponent + 3) >= '5') {
+  if (d.DigitAt(d.exponent + places + 1) >= '5') {
     int i = static_cast<int>(digits.size()) - 1;
     while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') {
       digits[static_cast<std::size_t>(i--)] = '0';
@@ -200,14 +207,15 @@ void AppendTwoDecimalsExact(std::string& out, double value, char decimalSeparato
       digits.insert(digits.begin(), '1');
     }
   }
-  const std::size_t split = digits.size() - 2;
+  const std::size_t split = digits.size() - static_cast<std::size_t>(places);
   if (d.negative && digits.find_first_not_of('0') != std::string::npos) out += '-';
   out.append(digits, 0, split);
-  out += decimalSeparator;
-  out.append(digits, split, 2);
+  if (places > 0) {
+    out += decimalSeparator;
+    out.append(digits, split, static_cast<std::size_t>(places));
+  }
+  return out;
 }
-
-}  // namespace detail
 
 std::string FormatNumber(double value, char decimalSeparator) {
   std::string out;

@@ -14,6 +14,11 @@ void AppendNumber(std::string& out, double value, char decimalSeparator);
 std::string FormatTwoDecimals(double value, char decimalSeparator);
 void AppendTwoDecimals(std::string& out, double value, char decimalSeparator);
 
+// A value rounded to `places` decimals (0 to 6) the way the "0.00" pattern
+// rounds: its 15-significant-digit form, halves away from zero; a result of
+// zero carries no sign.
+std::string FormatDecimals(double value, int places, char decimalSeparator);
+
 namespace detail {
 // The "0.00" pattern by way of the 15-digit text, for every value; the
 // formats above take a shorter road where it gives the same.

@@ -45,7 +45,8 @@ PassFigures FiguresOf(std::span<const int> records, std::span<const double> time
 
 PassList PassesOfTable(const BeaconDecoder& decoder, const TimeOrder& order,
                        const ChannelTable& table, std::span<const int> channels,
-                       const RecordStations* stations, const std::vector<AlarmEvent>* alarms) {
+                       const RecordStations* stations, const std::vector<AlarmEvent>* alarms,
+                       const MissionBeacons* mission) {
   PassList list;
   list.untimed = order.untimed;
   const std::vector<PassSpan> spans = SplitIntoPasses({order.times.data(), order.times.size()});
@@ -68,6 +69,11 @@ PassList PassesOfTable(const BeaconDecoder& decoder, const TimeOrder& order,
         FiguresOf({order.records.data() + span.first, count},
                   {order.times.data() + span.first, count}, channels.size(), value, stations);
     pass.number = static_cast<int>(p) + 1;
+    if (mission != nullptr && !mission->TakesEvery()) {
+      for (std::size_t i = span.first; i <= span.last; ++i) {
+        pass.others += mission->Ours(decoder.Bytes(order.records[i])) ? 0 : 1;
+      }
+    }
     if (alarms != nullptr) {
       for (std::size_t i = span.first; i <= span.last; ++i) {
         passOfRecord[static_cast<std::size_t>(order.records[i])] = static_cast<int>(p);

@@ -31,6 +31,7 @@ struct PassFigures {
   std::int64_t start = 0;  // the first reception, UTC seconds
   std::int64_t end = 0;    // the last
   int beacons = 0;
+  int others = 0;       // of them, beacons of another identifier (counted when asked)
   int firstRecord = 0;  // the table's numbers of its first and last record
   int lastRecord = 0;
   std::vector<std::string> stations;  // who heard it, in byte order of their names
@@ -55,11 +56,13 @@ struct PassList {
 
 // Every pass of a table, by the rule of the time axis (a gap of more than
 // ten minutes begins a new one), with the ranges of `channels` and the
-// alarms of `alarms` raised in each.
+// alarms of `alarms` raised in each; with `mission`, the others' beacons
+// counted.
 PassList PassesOfTable(const BeaconDecoder& decoder, const TimeOrder& order,
                        const ChannelTable& table, std::span<const int> channels,
                        const RecordStations* stations = nullptr,
-                       const std::vector<AlarmEvent>* alarms = nullptr);
+                       const std::vector<AlarmEvent>* alarms = nullptr,
+                       const MissionBeacons* mission = nullptr);
 
 // "12 records have no reception time and belong to no pass"
 std::string UntimedRecordsText(int records);

@@ -14,6 +14,13 @@ constexpr int kLeftUnitWidth = 10;
 constexpr int kRightUnitWidth = 8;
 constexpr int kPairedChannels = 42;  // channel 42 is not in the report
 
+// A value in its column; one as wide as the column or wider is kept apart
+// from its unit by a blank.
+std::string ValueField(std::string_view text) {
+  if (text.size() < static_cast<std::size_t>(kValueWidth)) return PadRight(text, kValueWidth);
+  return std::string(text) + " ";
+}
+
 }  // namespace
 
 std::vector<DerivedText> DerivedTextsOf(const ExtraChannels& derived, const BeaconDecoder& decoder,
@@ -50,16 +57,16 @@ std::string TlmReportText(const RecordView& view, const ChannelTexts& captions,
   for (int k = 0; k < kPairedChannels; k += 2) {
     const auto left = static_cast<std::size_t>(k);
     const auto right = left + 1;
-    line(PadRight(captions[left], kCaptionWidth) + PadRight(view.Box(k).text, kValueWidth) +
+    line(PadRight(captions[left], kCaptionWidth) + ValueField(view.Box(k).text) +
          PadRight(units[left], kLeftUnitWidth) + " |  " + PadRight(captions[right], kCaptionWidth) +
-         PadRight(view.Box(k + 1).text, kValueWidth) + PadRight(units[right], kRightUnitWidth));
+         ValueField(view.Box(k + 1).text) + PadRight(units[right], kRightUnitWidth));
   }
   if (derived != nullptr && !derived->empty()) {
     line("");
     line("Derived:");
     for (const DerivedText& channel : *derived) {
-      std::string text = PadRight(channel.caption, kCaptionWidth) +
-                         PadRight(channel.text, kValueWidth) + channel.unit;
+      std::string text =
+          PadRight(channel.caption, kCaptionWidth) + ValueField(channel.text) + channel.unit;
       while (!text.empty() && text.back() == ' ') text.pop_back();
       line(text);
     }
@@ -73,12 +80,11 @@ std::string TlmReportText(const RecordView& view, const ChannelTexts& captions,
       for (const OutOfLimits& o : *outOfLimits) {
         const auto ch = static_cast<std::size_t>(o.channel);
         if (o.channel < kChannelCount) {
-          line(PadRight(captions[ch], kCaptionWidth) +
-               PadRight(view.Box(o.channel).text, kValueWidth) +
+          line(PadRight(captions[ch], kCaptionWidth) + ValueField(view.Box(o.channel).text) +
                PadRight(units[ch], kLeftUnitWidth) + LimitCheckText(o.check));
         } else if (derived != nullptr && ch - kChannelCount < derived->size()) {
           const DerivedText& d = (*derived)[ch - kChannelCount];
-          line(PadRight(d.caption, kCaptionWidth) + PadRight(d.text, kValueWidth) +
+          line(PadRight(d.caption, kCaptionWidth) + ValueField(d.text) +
                PadRight(d.unit, kLeftUnitWidth) + LimitCheckText(o.check));
         }
       }

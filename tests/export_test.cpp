@@ -166,9 +166,21 @@ TEST(TlmReport, NeverCutsALongText) {
   view.ShowRecord(record);
   const std::vector<std::string> lines =
       SplitCrLf(TlmReportText(view, CatalogueCaptions(), CatalogueUnits()));
-  EXPECT_EQ(lines[11].substr(32, 20), "4294967295          ") << "value then unit";
-  EXPECT_EQ(lines[13].substr(32, 14), "123456.78901V ");
-  EXPECT_EQ(lines[13].size(), 108u);
+  EXPECT_EQ(lines[11].substr(32, 21), "4294967295           ") << "value, a blank, then unit";
+  EXPECT_EQ(lines[13].substr(32, 15), "123456.78901 V ") << "never run into the unit";
+  EXPECT_EQ(lines[13].size(), 109u);
+
+  // A derived value as wide, in its section and among the alarms.
+  const std::vector<DerivedText> derived = {{"OBC Clock Offset", "-55292883.00", "s"}};
+  const std::vector<OutOfLimits> out = {
+      {kChannelCount, {LimitLevel::Warning, LimitSide::Low, "0"}}};
+  const std::vector<std::string> withDerived =
+      SplitCrLf(TlmReportText(view, CatalogueCaptions(), CatalogueUnits(), &out, &derived));
+  EXPECT_EQ(withDerived[withDerived.size() - 4],
+            "OBC Clock Offset" + std::string(16, ' ') + "-55292883.00 s");
+  EXPECT_TRUE(
+      withDerived.back().starts_with("OBC Clock Offset" + std::string(16, ' ') + "-55292883.00 s"))
+      << withDerived.back();
 }
 
 TEST(WriteFileAtomically, WritesAndReplacesKeepingPermissions) {

@@ -99,6 +99,30 @@ TEST(FormatNumber, WritesWholeNumbersPlainAndOthersWithFifteenDigits) {
   for (const Case& c : cases) EXPECT_EQ(FormatNumber(c.value, '.'), c.expected) << c.value;
 }
 
+TEST(FormatDecimals, RoundsToTheGivenPlacesAsTheTwoDecimalPatternDoes) {
+  struct PlacesCase {
+    double value;
+    int places;
+    const char* expected;
+  };
+  const PlacesCase cases[] = {
+      {7.98735714285714, 3, "7.987"}, {2.0005, 3, "2.001"}, {7.9995, 3, "8.000"},
+      {-0.0004, 3, "0.000"},          {123, 3, "123.000"},  {-55292883, 2, "-55292883.00"},
+      {0.0125, 3, "0.013"},           {0.5, 0, "1"},        {-2.5, 0, "-3"},
+      {999.9996, 3, "1000.000"},      {1e-9, 1, "0.0"},     {12345.678901, 6, "12345.678901"},
+  };
+  for (const PlacesCase& c : cases) {
+    EXPECT_EQ(FormatDecimals(c.value, c.places, '.'), c.expected) << c.value << " " << c.places;
+  }
+  // Two places: the "0.00" pattern, digit for digit.
+  std::mt19937_64 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    const double v = std::ldexp(static_cast<double>(random() >> 11) - (1LL << 52),
+                                static_cast<int>(random() % 60) - 50);
+    ASSERT_EQ(FormatDecimals(v, 2, ','), FormatTwoDecimals(v, ',')) << v;
+  }
+}
+
 TEST(NumberFormats, UseTheGivenDecimalSeparator) {
   EXPECT_EQ(FormatTwoDecimals(7.2, ','), "7,20");
   EXPECT_EQ(FormatTwoDecimals(-0.125, ','), "-0,13");

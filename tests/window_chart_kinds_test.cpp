@@ -189,16 +189,17 @@ TEST_F(WindowChartKindsTest, ListsThePassesAndShowsTheOneChosen) {
   ASSERT_EQ(table->rowCount(), 3);
   const auto cell = [table](int row, int column) { return table->item(row, column)->text(); };
   const QString sep(Window().View().DecimalSeparator());
-  EXPECT_EQ(table->horizontalHeaderItem(6)->text(), "Battery Volt least (V)");
-  EXPECT_EQ(cell(1, 0), "2025-01-01 02:00:00");
-  EXPECT_EQ(cell(1, 1), "2025-01-01 02:03:00");
-  EXPECT_EQ(cell(1, 2), "3:00");
-  EXPECT_EQ(cell(1, 3), "4");
-  EXPECT_EQ(cell(1, 4), "");
-  EXPECT_EQ(cell(1, 5), "0");
-  EXPECT_EQ(cell(1, 6), "7" + sep + "1");
-  EXPECT_EQ(cell(1, 7), "7" + sep + "115");
-  EXPECT_EQ(cell(1, 8), "7" + sep + "13");
+  EXPECT_EQ(table->horizontalHeaderItem(7)->text(), "Battery Volt least (V)");
+  EXPECT_EQ(cell(1, 0), "2") << "numbered as --passes numbers them";
+  EXPECT_EQ(cell(1, 1), "2025-01-01 02:00:00");
+  EXPECT_EQ(cell(1, 2), "2025-01-01 02:03:00");
+  EXPECT_EQ(cell(1, 3), "3:00");
+  EXPECT_EQ(cell(1, 4), "4");
+  EXPECT_EQ(cell(1, 5), "");
+  EXPECT_EQ(cell(1, 6), "0");
+  EXPECT_EQ(cell(1, 7), "7" + sep + "1");
+  EXPECT_EQ(cell(1, 8), "7" + sep + "115");
+  EXPECT_EQ(cell(1, 9), "7" + sep + "13");
 
   // The second chosen: on the time axis, zoomed to it, the selector on its
   // first record.
@@ -231,7 +232,29 @@ TEST_F(WindowChartKindsTest, ListsThePassesAndShowsTheOneChosen) {
 
   // The selected channel's figures follow the channel.
   QTest::mouseClick(Find<QRadioButton>("Option1_9"), Qt::LeftButton);  // Battery Curr
-  EXPECT_EQ(table->horizontalHeaderItem(6)->text(), "Battery Curr least (mA)");
+  EXPECT_EQ(table->horizontalHeaderItem(7)->text(), "Battery Curr least (mA)");
+}
+
+// Beacons of another identifier are counted apart from the mission's; a
+// mean is written with two decimals, never as a raw double.
+TEST_F(WindowChartKindsTest, ThePassListCountsTheMissionsBeaconsAndTheOthersApart) {
+  OpenKiss({WriteLog(
+      "mixed.kss",
+      test::IdentifiedBeaconLog(
+          {{"VORMAK-1", 8000}, {"OTHERSAT", 9000}, {"VORMAK-1", 8001}, {"VORMAK-1", 8001}},
+          kStart))});
+  Window().SelectChannel(8);
+  Action("MnuPasses")->trigger();
+  QTableWidget* table = Window().findChild<PassesDialog*>("PassesDialog")->Table();
+  ASSERT_EQ(table->rowCount(), 1);
+  const auto header = [table](int column) { return table->horizontalHeaderItem(column)->text(); };
+  EXPECT_EQ(header(4), "Beacons");
+  EXPECT_EQ(header(5), "Other beacons");
+  EXPECT_EQ(table->item(0, 4)->text(), "3");
+  EXPECT_EQ(table->item(0, 5)->text(), "1");
+  const QString sep(Window().View().DecimalSeparator());
+  // 8, 9, 8.001, 8.001 V: their mean 8.2505 to three places, as the values show.
+  EXPECT_EQ(table->item(0, 9)->text(), "8" + sep + "251");
 }
 
 }  // namespace

@@ -92,13 +92,13 @@ TEST_F(WindowLiveTest, ThePassListFollowsTheSessionItsPassInProgress) {
   ASSERT_NE(dialog, nullptr);
   QTableWidget* table = dialog->Table();
   ASSERT_EQ(table->rowCount(), 1);
-  EXPECT_TRUE(table->item(0, 1)->text().endsWith(" (in progress)"))
-      << table->item(0, 1)->text().toStdString();
-  EXPECT_EQ(table->item(0, 3)->text(), "3");
+  EXPECT_TRUE(table->item(0, 2)->text().endsWith(" (in progress)"))
+      << table->item(0, 2)->text().toStdString();
+  EXPECT_EQ(table->item(0, 4)->text(), "3");
   client->Send(KissLogOf(2, 200));
   StatusIs(connected + ", 5 beacons, last 10:10:11");
   ASSERT_EQ(table->rowCount(), 1);
-  EXPECT_EQ(table->item(0, 3)->text(), "5") << "the list follows the session";
+  EXPECT_EQ(table->item(0, 4)->text(), "5") << "the list follows the session";
 }
 
 TEST_F(WindowLiveTest, ProposesTheLastServerAndANewRecordingBesideTheLastOne) {

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -25,6 +26,7 @@
 #include "ui/dialogs/info_dialog.h"
 #include "ui/platform/qt_platform_services.h"
 #include "ui/window/form_look.h"
+#include "ui/window/form_scaler.h"
 #include "ui/window/main_window.h"
 #include "ui/window/message_log.h"
 
@@ -398,6 +400,38 @@ TEST_F(WindowTest, ShowsTheDerivedChannelsUnderTheGridAndDrawsThem) {
   EXPECT_DOUBLE_EQ(shown.values[0], -58);
   EXPECT_FALSE(Find<QRadioButton>("Option1_8")->isChecked());
   EXPECT_TRUE(Find<QRadioButton>("Option1_44")->isChecked());
+}
+
+// A derived value too long for its box is shown whole in a smaller font,
+// and whole in its tool tip, as the grid's values are; also at scale 2.
+TEST_F(WindowTest, ShowsALongDerivedValueWholeInASmallerFont) {
+  test::WriteFile(settingsFolder_.path() / "derived.ini",
+                  std::string("Offset (s) = -55292883\nShort = 1\n"));
+  const std::filesystem::path kiss = data_ / "pass-kiss.kss";
+  std::filesystem::copy_file(test::DataPath("samples/pass-kiss.kss"), kiss);
+  OpenKiss({Q(kiss)});
+  const char separator = Window().View().DecimalSeparator();
+  const QString whole = QString("-55292883") + separator + "00";
+  MainWindow& w = Window();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const int menu = w.menuBar()->height();
+  // The form at its design size.
+  const QSize natural = (QSizeF(w.size() - QSize(0, menu)) / w.Scaler().Factor()).toSize();
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    w.resize(natural * scale + QSize(0, menu));
+    QApplication::processEvents();
+    ASSERT_NEAR(w.Scaler().Factor(), scale, 0.01);
+    auto* offset = Find<QLineEdit>("Text1_43");
+    auto* shortBox = Find<QLineEdit>("Text1_44");
+    EXPECT_EQ(offset->text(), whole);
+    EXPECT_LT(offset->font().pointSizeF(), shortBox->font().pointSizeF());
+    EXPECT_LE(QFontMetrics(offset->font()).horizontalAdvance(whole), offset->contentsRect().width())
+        << "whole in its box";
+    EXPECT_EQ(offset->toolTip(), whole);
+    EXPECT_EQ(shortBox->toolTip(), "");
+  }
 }
 
 TEST_F(WindowTest, HasNoDerivedGroupWithoutDerivedChannels) {

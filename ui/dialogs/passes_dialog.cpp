@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "decoding/channel_limits.h"
 #include "decoding/reception_time.h"
@@ -59,28 +60,36 @@ void PassesDialog::Show(const PassList& list, const ChannelTable& table, int cha
   const QString inUnit = unit.isEmpty() ? QString() : " (" + unit + ")";
   const int selectedRow = table_->currentRow();
   table_->clear();
-  table_->setColumnCount(9);
+  // Another identifier's beacons are counted apart, where there are any.
+  const bool others = std::any_of(passes_.begin(), passes_.end(),
+                                  [](const PassFigures& p) { return p.others > 0; });
+  QStringList headers = {"Pass", "Start (UTC)", "End (UTC)", "Duration", "Beacons"};
+  if (others) headers << "Other beacons";
+  headers << "Stations"
+          << "Alarms" << caption + " least" + inUnit << caption + " mean" + inUnit
+          << caption + " greatest" + inUnit;
+  table_->setColumnCount(static_cast<int>(headers.size()));
   table_->setRowCount(static_cast<int>(passes_.size()));
-  table_->setHorizontalHeaderLabels({"Start (UTC)", "End (UTC)", "Duration", "Beacons", "Stations",
-                                     "Alarms", caption + " least" + inUnit,
-                                     caption + " mean" + inUnit, caption + " greatest" + inUnit});
+  table_->setHorizontalHeaderLabels(headers);
   for (int row = 0; row < table_->rowCount(); ++row) {
     const PassFigures& p = passes_[static_cast<std::size_t>(row)];
     QStringList stations;
     for (const std::string& s : p.stations) stations << FromBytes(s);
-    table_->setItem(row, 0, FixedCell(Utc(p.start)));
-    table_->setItem(row, 1, FixedCell(Utc(p.end) + (p.inProgress ? " (in progress)" : "")));
-    table_->setItem(row, 2, FixedCell(DurationText(p.end - p.start)));
-    table_->setItem(row, 3, FixedCell(QString::number(p.beacons)));
-    table_->setItem(row, 4, FixedCell(stations.join(", ")));
-    table_->setItem(row, 5, FixedCell(QString::number(p.alarms)));
+    QStringList cells = {QString::number(p.number), Utc(p.start),
+                         Utc(p.end) + (p.inProgress ? " (in progress)" : ""),
+                         DurationText(p.end - p.start), QString::number(p.beacons - p.others)};
+    if (others) cells << QString::number(p.others);
+    cells << stations.join(", ") << QString::number(p.alarms);
+    // As the window shows the channel's values; the mean as exact as they.
     const ChannelRange& range = p.ranges.front();
-    const double values[] = {range.least, range.mean, range.greatest};
-    for (int k = 0; k < 3; ++k) {
-      table_->setItem(
-          row, 6 + k,
-          FixedCell(range.count > 0 ? FromBytes(ShownText(channel, values[k], decimalSeparator))
-                                    : QString()));
+    const auto shown = [&](const std::string& text) {
+      return range.count > 0 ? FromBytes(text) : QString();
+    };
+    cells << shown(ShownText(channel, range.least, decimalSeparator))
+          << shown(MeanText(channel, range.mean, decimalSeparator))
+          << shown(ShownText(channel, range.greatest, decimalSeparator));
+    for (int column = 0; column < cells.size(); ++column) {
+      table_->setItem(row, column, FixedCell(cells[column]));
     }
   }
   if (selectedRow >= 0 && selectedRow < table_->rowCount()) table_->selectRow(selectedRow);

@@ -14,7 +14,6 @@
 namespace vormak {
 namespace {
 
-constexpr double kSmallestValuePoints = 6;  // a value that does not fit shrinks down to this
 constexpr int kGreyChannel = 14;
 
 }  // namespace
@@ -129,23 +128,12 @@ void ChannelGrid::FitValues() {
 }
 
 void ChannelGrid::FitValueBox(int channel) {
-  // A value is shown whole: a smaller font when it does not fit, and the
-  // whole text in the tool tip where no value name stands there.
   QLineEdit* edit = text1_[static_cast<std::size_t>(channel)];
   const double factor = scaler_ != nullptr ? scaler_->Factor() : 1;
   const QFont base = scaler_ != nullptr ? scaler_->ScaledFont(WindowFont(kDesignPoints))
                                         : WindowFont(kDesignPoints);
-  const QFont font =
-      FittingFont(base, edit->text(), TextRoom(*edit), kSmallestValuePoints * factor);
-  if (edit->font() != font) edit->setFont(font);
-  const std::string& valueName = view_.Box(channel).toolTip;
-  const bool shrunk = font.pointSizeF() < base.pointSizeF();
-  QString tip = valueName.empty() && shrunk ? edit->text() : FromBytes(valueName);
-  const QString limit = LimitText(channel);
-  if (!limit.isEmpty()) tip = tip.isEmpty() ? limit : tip + "\n" + limit;
-  // Unchanged texts are not set again: each setting tells screen readers.
-  if (edit->toolTip() != tip) edit->setToolTip(tip);
-  if (edit->accessibleDescription() != limit) edit->setAccessibleDescription(limit);
+  vormak::FitValueBox(*edit, base, kSmallestValuePoints * factor,
+                      FromBytes(view_.Box(channel).toolTip), LimitText(channel));
 }
 
 QString ChannelGrid::LimitText(int channel) const {

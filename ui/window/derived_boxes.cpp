@@ -8,7 +8,9 @@
 #include <cmath>
 
 #include "decoding/number_format.h"
+#include "ui/window/fit_text.h"
 #include "ui/window/form_look.h"
+#include "ui/window/form_scaler.h"
 #include "ui/window/qt_text.h"
 
 namespace vormak {
@@ -102,16 +104,26 @@ void DerivedBoxes::Show(const BeaconDecoder& decoder, int record, const LimitSet
                                                                  : QString("\u25BC ");
     row.value->setText(mark + row.text);
     row.value->setCursorPosition(0);
-    const QString limit =
-        row.check.level == LimitLevel::InLimits
-            ? QString()
-            : row.option->text() + " " + row.text +
-                  (row.unit->text().isEmpty() ? QString() : " " + row.unit->text()) + ", " +
-                  FromBytes(LimitCheckText(row.check));
-    if (row.value->toolTip() != limit) row.value->setToolTip(limit);
-    if (row.value->accessibleDescription() != limit) row.value->setAccessibleDescription(limit);
+    FitValue(row);
     Paint(static_cast<int>(i));
   }
+}
+
+void DerivedBoxes::FitValue(const Row& row) {
+  const double factor = scaler_ != nullptr ? scaler_->Factor() : 1;
+  const QFont base = scaler_ != nullptr ? scaler_->ScaledFont(WindowFont(kDesignPoints))
+                                        : WindowFont(kDesignPoints);
+  const QString limit =
+      row.check.level == LimitLevel::InLimits
+          ? QString()
+          : row.option->text() + " " + row.text +
+                (row.unit->text().isEmpty() ? QString() : " " + row.unit->text()) + ", " +
+                FromBytes(LimitCheckText(row.check));
+  FitValueBox(*row.value, base, kSmallestValuePoints * factor, QString(), limit);
+}
+
+void DerivedBoxes::FitValues() {
+  for (const Row& row : rows_) FitValue(row);
 }
 
 void DerivedBoxes::Clear() {

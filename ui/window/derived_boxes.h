@@ -16,6 +16,8 @@ class QWidget;
 
 namespace vormak {
 
+class FormScaler;
+
 // The "Derived" frame under the grid: a row of option button, value box and
 // unit per derived channel, three to a line as in the grid, the options in
 // the grid's group so that one channel is chosen among all. None without
@@ -32,6 +34,10 @@ class DerivedBoxes : public QObject {
   // The frame's height in twips, 0 without it.
   int DesignHeight() const;
   QWidget* LastOption() const;
+  // Fonts follow the form's scale; a value too long for its box is shown
+  // smaller, whole.
+  void SetScaler(const FormScaler* scaler) { scaler_ = scaler; }
+  void FitValues();
 
   // The record's values, two decimals, in their limits' colours.
   void Show(const BeaconDecoder& decoder, int record, const LimitSet& limits,
@@ -50,8 +56,10 @@ class DerivedBoxes : public QObject {
     QString text;
   };
   void Paint(int i);
+  void FitValue(const Row& row);
 
   ChannelTable table_;
+  const FormScaler* scaler_ = nullptr;
   QGroupBox* frame_ = nullptr;
   std::vector<Row> rows_;
   int selected_ = -1;

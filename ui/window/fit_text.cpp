@@ -34,4 +34,16 @@ int TextRoom(const QLineEdit& box) {
   return box.width() - 2 * frame - 4 - text.left() - text.right();
 }
 
+void FitValueBox(QLineEdit& box, const QFont& base, double smallestPoints, const QString& valueName,
+                 const QString& limit) {
+  const QFont font = FittingFont(base, box.text(), TextRoom(box), smallestPoints);
+  if (box.font() != font) box.setFont(font);
+  const bool shrunk = font.pointSizeF() < base.pointSizeF() || font.stretch() != base.stretch();
+  QString tip = valueName.isEmpty() && shrunk ? box.text() : valueName;
+  if (!limit.isEmpty()) tip = tip.isEmpty() ? limit : tip + "\n" + limit;
+  // Unchanged texts are not set again: each setting tells screen readers.
+  if (box.toolTip() != tip) box.setToolTip(tip);
+  if (box.accessibleDescription() != limit) box.setAccessibleDescription(limit);
+}
+
 }  // namespace vormak

@@ -183,7 +183,10 @@ void MainWindow::BuildForm() {
 
   const QSize design(layout::Px(layout::kClient.w), layout::Px(layout::kClient.h));
   scaler_ = new FormScaler(host, form_, design);
-  scaler_->OnScaled([this] { grid_->FitValues(); });
+  scaler_->OnScaled([this] {
+    grid_->FitValues();
+    if (derivedBoxes_ != nullptr) derivedBoxes_->FitValues();
+  });
   for (QWidget* parent : {form_, static_cast<QWidget*>(grid_->Frame()),
                           static_cast<QWidget*>(chartFrame_->Frame())}) {
     for (QWidget* control : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -197,6 +200,7 @@ void MainWindow::BuildForm() {
 
 void MainWindow::PlaceDerivedBoxes(const ChannelTable& channels) {
   derivedBoxes_ = new DerivedBoxes(form_, grid_->Options(), channels, layout::kFrame1.y);
+  derivedBoxes_->SetScaler(scaler_);
   QGroupBox* frame = derivedBoxes_->Frame();
   if (frame == nullptr) return;
   // Under the grid, the chart and the row below it moved down to make room.

@@ -51,7 +51,8 @@ void WindowPasses::Refresh(int channel, char decimalSeparator, bool live) {
   const std::vector<AlarmEvent> alarms =
       limits_.Any() ? limits_.Alarms(decoder_) : std::vector<AlarmEvent>();
   const RecordStations stations = Stations();
-  PassList list = PassesOfTable(decoder_, *order, table_, channels, &stations, &alarms);
+  PassList list = PassesOfTable(decoder_, *order, table_, channels, &stations, &alarms,
+                                &limits_.Limits().mission);
   // While a session runs, the pass of its newest beacon goes on until ten
   // minutes pass without one.
   if (live && !list.passes.empty() && decoder_.RecordCount() > 0) {
