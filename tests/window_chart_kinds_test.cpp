@@ -213,6 +213,12 @@ TEST_F(WindowChartKindsTest, ListsThePassesAndShowsTheOneChosen) {
   EXPECT_GT(range.lower, passStart - 7200 + 180) << "the first pass is out of view";
   EXPECT_LT(range.upper, passStart + 7200) << "the third too";
   EXPECT_EQ(Window().View().Selector().Position(), 5);
+  // The y axis fitted to the pass's values, 7.10 to 7.13 V, bars too.
+  const QCPRange values = Chart().yAxis->range();
+  EXPECT_GT(values.lower, 7.05) << values.lower;
+  EXPECT_LT(values.upper, 7.18) << values.upper;
+  EXPECT_LE(values.lower, 7.1);
+  EXPECT_GE(values.upper, 7.13);
 
   // File > Save Pass Report…: the pass the selector stands in, its page alone.
   const std::filesystem::path pdf = data_ / "pass.pdf";
@@ -230,9 +236,13 @@ TEST_F(WindowChartKindsTest, ListsThePassesAndShowsTheOneChosen) {
   EXPECT_EQ(pages, 1u) << "the chosen pass's page alone";
   EXPECT_EQ(Status(), Q(pdf) + " has been written");
 
-  // The selected channel's figures follow the channel.
+  // The selected channel's figures follow the channel; the pass stays in view.
   QTest::mouseClick(Find<QRadioButton>("Option1_9"), Qt::LeftButton);  // Battery Curr
   EXPECT_EQ(table->horizontalHeaderItem(7)->text(), "Battery Curr least (mA)");
+  EXPECT_EQ(Chart().xAxis->range(), range);
+  // A new table is shown whole.
+  OpenKiss({WriteLog("other.kss", KissLogOf(3))});
+  EXPECT_NE(Chart().xAxis->range(), range);
 }
 
 // Beacons of another identifier are counted apart from the mission's; a

@@ -10,7 +10,9 @@
 #include <QToolTip>
 
 #include "tests/window_fixture.h"
+#include "ui/chart/chart_channels.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/window/form_scaler.h"
 #include "ui/window/message_log.h"
 
 namespace vormak {
@@ -115,6 +117,84 @@ TEST_F(WindowOverlayTest, TheLegendHidesAndShowsASeriesAndTheTipNamesEvery) {
   EXPECT_TRUE(Chart().accessibleDescription().endsWith(
       "; left axis: System Uptime (sec); right axis: EPS Temp #1 (C)"))
       << Chart().accessibleDescription().toStdString();
+}
+
+// A set chosen shows every series again, whatever the legend hid before.
+TEST_F(WindowOverlayTest, ASetOrAnotherChannelChosenShowsEverySeriesAgain) {
+  MainWindow& w = Loaded();
+  w.ShowChartSet(BuiltInChartSets()[0]);  // Power: 8, 9, 26
+  Chart().ToggleLegendEntry(1);
+  Chart().ToggleLegendEntry(0);
+  ASSERT_FALSE(Chart().OverlayLine(0)->visible());
+  w.ShowChartSet(BuiltInChartSets()[0]);
+  EXPECT_TRUE(Chart().SelectedLine()->visible());
+  EXPECT_TRUE(Chart().OverlayLine(0)->visible());
+  Chart().ToggleLegendEntry(2);
+  QTest::mouseClick(Find<QRadioButton>("Option1_27"), Qt::LeftButton);
+  for (std::size_t i = 0; i < Chart().Shown().overlays.size(); ++i) {
+    EXPECT_TRUE(Chart().OverlayLine(i)->visible()) << i;
+  }
+}
+
+// Six captions on a narrow chart: the legend wraps onto more lines, each
+// entry whole; an axis whose captions do not fit along it is titled by the
+// set and the unit. At scale 2 every axis and the legend take the chart's
+// font.
+TEST_F(WindowOverlayTest, LegendsAndAxisTitlesStayWholeAtAnyWidthAndScale) {
+  MainWindow& w = Loaded();
+  const QSize natural = (QSizeF(w.size()) / w.Scaler().Factor()).toSize();
+  w.ShowChartSet(BuiltInChartSets()[1]);  // Temperatures: six in C
+  w.resize(1, 1);                         // as small as the window gets
+  QApplication::processEvents();
+  Chart().replot();
+  const auto wholeAndInside = [&] {
+    int entries = 0;
+    for (int i = 0; i < Chart().legend->itemCount(); ++i) {
+      const QCPAbstractLegendItem* item = Chart().legend->item(i);
+      if (item == nullptr) continue;
+      ++entries;
+      EXPECT_GE(item->outerRect().width(), item->minimumOuterSizeHint().width()) << i;
+      EXPECT_TRUE(Chart().rect().contains(item->outerRect())) << i;
+    }
+    EXPECT_EQ(entries, 6);
+  };
+  wholeAndInside();
+  EXPECT_LT(Chart().LegendColumns(), 6) << "wrapped";
+  EXPECT_EQ(Chart().ValueAxis(0)->label(), "Temperatures (C)");
+
+  w.resize(natural * 2);
+  QApplication::processEvents();
+  Chart().replot();
+  ASSERT_NEAR(w.Scaler().Factor(), 2, 0.05);
+  wholeAndInside();
+  for (int a = 1; a < 3; ++a) {
+    EXPECT_EQ(Chart().ValueAxis(a)->tickLabelFont(), Chart().ValueAxis(0)->tickLabelFont()) << a;
+    EXPECT_EQ(Chart().ValueAxis(a)->labelFont(), Chart().ValueAxis(0)->labelFont()) << a;
+  }
+  EXPECT_EQ(Chart().legend->font(), Chart().font());
+
+  // Two captions fit along the axis: they title it.
+  w.ShowChartSet(BuiltInChartSets()[0]);  // Power
+  Chart().replot();
+  EXPECT_EQ(Chart().ValueAxis(0)->label(), "Battery Volt, Bus Voltage (V)");
+}
+
+// The record selector's line is told from every series and level by its
+// colour alone.
+TEST_F(WindowOverlayTest, TheSelectorsLineTakesAColourNoSeriesTakes) {
+  Loaded();
+  const auto* marker = Chart().findChild<QWidget*>("SelectedRecordMarker");
+  ASSERT_NE(marker, nullptr);
+  const QColor line = marker->palette().color(QPalette::Window);
+  std::vector<QColor> others = {QColor(230, 160, 0), QColor(214, 40, 40)};  // the levels
+  for (std::size_t i = 0; i < kMostChartChannels; ++i) {
+    others.push_back(QColor::fromRgb(SeriesColour(i)));
+  }
+  for (const QColor& other : others) {
+    const int apart = std::abs(line.red() - other.red()) + std::abs(line.green() - other.green()) +
+                      std::abs(line.blue() - other.blue());
+    EXPECT_GT(apart, 120) << other.name().toStdString();
+  }
 }
 
 TEST_F(WindowOverlayTest, TheChartMenuAddsAndTakesOffByKeyboard) {

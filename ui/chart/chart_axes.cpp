@@ -12,17 +12,18 @@
 namespace vormak {
 using namespace chart_style;
 
-void TrendChart::SetValueRange(QCPAxis* axis, const std::vector<const LargeVector<double>*>& series,
+void TrendChart::SetValueRange(QCPAxis* axis, const std::vector<std::span<const double>>& series,
                                bool fromZero, bool wholeNumbers) {
   double low = 0;
   double high = 1;
   bool any = false;
-  for (const LargeVector<double>* values : series) {
-    if (values->empty()) continue;
-    const auto [minIt, maxIt] = std::minmax_element(values->begin(), values->end());
-    low = any ? std::min(low, *minIt) : *minIt;
-    high = any ? std::max(high, *maxIt) : *maxIt;
-    any = true;
+  for (const std::span<const double> values : series) {
+    for (const double v : values) {
+      if (std::isnan(v)) continue;
+      low = any ? std::min(low, v) : v;
+      high = any ? std::max(high, v) : v;
+      any = true;
+    }
   }
   if (any) {
     if (fromZero) {
@@ -45,6 +46,46 @@ void TrendChart::SetValueRange(QCPAxis* axis, const std::vector<const LargeVecto
   axis->setRange(low, high);
 }
 
+void TrendChart::FitValueAxes(bool inView) {
+  const ChartData& chart = shown_;
+  // The places of the values in view: rows, or indices into the time order.
+  std::size_t first = 0;
+  std::size_t end = TimeAxis() ? chart.timeValues.size() : chart.values.size();
+  if (inView) {
+    const QCPRange range = xAxis->range();
+    if (TimeAxis()) {
+      const auto& times = chart.order->times;
+      first = chart.order->FirstAtOrAfter(range.lower);
+      end = static_cast<std::size_t>(std::upper_bound(times.begin(), times.end(), range.upper) -
+                                     times.begin());
+    } else {
+      first = static_cast<std::size_t>(std::max(0.0, std::floor(range.lower + 0.5) - 1));
+      end = std::min(end, static_cast<std::size_t>(std::max(0.0, std::ceil(range.upper - 0.5))));
+    }
+    end = std::max(end, first);
+  }
+  const auto part = [&](const LargeVector<double>& values) {
+    const std::size_t to = std::min(end, values.size());
+    const std::size_t from = std::min(first, to);
+    return std::span<const double>(values.data() + from, to - from);
+  };
+  std::array<std::vector<std::span<const double>>, 3> onAxis;
+  onAxis[0].push_back(part(TimeAxis() ? chart.timeValues : chart.values));
+  for (const ChartSeries& series : chart.overlays) {
+    onAxis[static_cast<std::size_t>(series.axis)].push_back(
+        part(TimeAxis() ? series.timeValues : series.values));
+  }
+  // Bars stand on zero while all is shown; a part in view is fitted to its
+  // values, bars as lines.
+  SetValueRange(yAxis, onAxis[0], !inView && chart.style == ChartData::Style::Bars,
+                chart.wholeNumbers && onAxis[0].size() == 1);
+  for (int a = 1; a < 3; ++a) {
+    if (!onAxis[static_cast<std::size_t>(a)].empty()) {
+      SetValueRange(ValueAxis(a), onAxis[static_cast<std::size_t>(a)], false, false);
+    }
+  }
+}
+
 QCPAxis* TrendChart::ValueAxis(int axis) const {
   return axis == 0 ? yAxis : axis == 1 ? yAxis2 : outerAxis_;
 }
@@ -61,9 +102,7 @@ void TrendChart::ShowSeriesAndAxes() {
     graph->setLineStyle(QCPGraph::lsLine);
     overlayLines_.push_back(graph);
   }
-  // Each axis' range from every series drawn against it.
-  std::array<std::vector<const LargeVector<double>*>, 3> onAxis;
-  onAxis[0].push_back(TimeAxis() ? &chart.timeValues : &chart.values);
+  std::array<bool, 3> axisUsed{true, false, false};
   for (std::size_t i = 0; i < overlayLines_.size(); ++i) {
     QCPGraph* graph = overlayLines_[i];
     const bool used = i < chart.overlays.size();
@@ -77,26 +116,22 @@ void TrendChart::ShowSeriesAndAxes() {
     graph->setValueAxis(axis);
     graph->setPen(QPen(QColor::fromRgb(SeriesColour(i + 1)), 2));
     graph->setName(FromBytes(CaptionWithUnit(chart.table, series.channel)));
-    onAxis[static_cast<std::size_t>(series.axis)].push_back(TimeAxis() ? &series.timeValues
-                                                                       : &series.values);
+    axisUsed[static_cast<std::size_t>(series.axis)] = true;
   }
   if (several && hidden(chart.channel)) line_->setVisible(false);
   line_->setName(FromBytes(CaptionWithUnit(chart.table, chart.channel)));
-  SetValueRange(yAxis, onAxis[0], chart.style == ChartData::Style::Bars,
-                chart.wholeNumbers && onAxis[0].size() == 1);
   for (int a = 1; a < 3; ++a) {
     QCPAxis* axis = ValueAxis(a);
-    const bool used = !onAxis[static_cast<std::size_t>(a)].empty();
-    axis->setVisible(used);
-    axis->setTickLabels(used);
-    if (used) SetValueRange(axis, onAxis[static_cast<std::size_t>(a)], false, false);
+    axis->setVisible(axisUsed[static_cast<std::size_t>(a)]);
+    axis->setTickLabels(axisUsed[static_cast<std::size_t>(a)]);
   }
-  // Axis titles on screen only when several channels share the chart: one
-  // channel is named by the frame.
-  for (int a = 0; a < 3; ++a) {
-    const auto at = static_cast<std::size_t>(a);
-    ValueAxis(a)->setLabel(several && at < chart.axisTitles.size() ? FromBytes(chart.axisTitles[at])
-                                                                   : QString());
+  FitValueAxes(false);
+  // Axis titles only when several channels share the chart: one channel is
+  // named by the frame.
+  if (several) {
+    TitleValueAxes();
+  } else {
+    for (int a = 0; a < 3; ++a) ValueAxis(a)->setLabel(QString());
   }
   legend->clearItems();
   if (several) {
@@ -112,7 +147,65 @@ void TrendChart::ShowSeriesAndAxes() {
   PlaceLegend(several);
 }
 
+void TrendChart::TitleValueAxes() {
+  const ChartData& chart = shown_;
+  if (!Trend() || chart.overlays.empty()) return;
+  for (int a = 0; a < 3; ++a) {
+    const auto at = static_cast<std::size_t>(a);
+    QString title;
+    if (at < chart.axisTitles.size()) {
+      title = FromBytes(chart.axisTitles[at]);
+      const int length = axisRect()->height();
+      if (QFontMetrics(ValueAxis(a)->labelFont()).horizontalAdvance(title) > length) {
+        int channels = a == 0 ? 1 : 0;
+        int first = a == 0 ? chart.channel : -1;
+        for (const ChartSeries& series : chart.overlays) {
+          if (series.axis != a) continue;
+          ++channels;
+          if (first < 0) first = series.channel;
+        }
+        const std::string unit(chart.table.Unit(first));
+        const std::string what =
+            chart.setName.empty() ? std::to_string(channels) + " channels" : chart.setName;
+        title = FromBytes(unit.empty() ? what : what + " (" + unit + ")");
+      }
+    }
+    if (ValueAxis(a)->label() != title) ValueAxis(a)->setLabel(title);
+  }
+}
+
+void TrendChart::WrapLegend() {
+  // Cells a wrapped grid leaves empty are no entries.
+  std::vector<int> widths;
+  for (int i = 0; i < legend->itemCount(); ++i) {
+    if (const QCPAbstractLegendItem* item = legend->item(i)) {
+      widths.push_back(item->minimumOuterSizeHint().width());
+    }
+  }
+  const int items = static_cast<int>(widths.size());
+  if (items == 0) return;
+  const QMargins outer = plotLayout()->margins();
+  const QMargins inner = legend->margins();
+  const int room = width() - outer.left() - outer.right() - inner.left() - inner.right();
+  int columns = items;
+  for (; columns > 1; --columns) {
+    int total = (columns - 1) * legend->columnSpacing();
+    for (int c = 0; c < columns; ++c) {
+      int widest = 0;
+      for (int i = c; i < items; i += columns)
+        widest = std::max(widest, widths[static_cast<std::size_t>(i)]);
+      total += widest;
+    }
+    if (total <= room) break;
+  }
+  if (legend->wrap() != columns) {
+    legend->setWrap(columns);
+    legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+  }
+}
+
 void TrendChart::PlaceLegend(bool shown) {
+  if (shown) WrapLegend();
   const bool placed = plotLayout()->hasElement(0, 0) && plotLayout()->element(0, 0) == legend;
   if (shown && !placed) {
     plotLayout()->insertRow(0);
@@ -137,7 +230,7 @@ QStringList TrendChart::LegendTexts() const {
 }
 
 void TrendChart::ToggleLegendEntry(int index) {
-  if (index < 0 || index >= legend->itemCount()) return;
+  if (!Trend() || index < 0 || index > static_cast<int>(shown_.overlays.size())) return;
   const int channel =
       index == 0 ? shown_.channel : shown_.overlays.at(static_cast<std::size_t>(index - 1)).channel;
   const auto at = std::find(hiddenChannels_.begin(), hiddenChannels_.end(), channel);

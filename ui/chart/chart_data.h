@@ -73,6 +73,9 @@ struct ChartData {
   // is a line and each y axis is titled with its captions and unit.
   std::vector<ChartSeries> overlays;
   std::vector<std::string> axisTitles;
+  // The set the channels are, if they are one: an axis whose captions do
+  // not fit along it is titled by it and the unit.
+  std::string setName;
   // Against: the channel on the x axis, its values in table order and its
   // limits.
   int xChannel = -1;

@@ -229,6 +229,7 @@ void ChartFrame::Draw(const BeaconDecoder& decoder, int channel) {
           ? BuildPassesData(decoder, channel, passes_, passesView_, Order(decoder), &drawn, table_)
           : BuildChartData(decoder, channels_, Bars(), axis_, order_, limits_, &drawn, table_);
   if (data.order) order_ = data.order;
+  if (!setName_.empty() && channels_ == setChannels_) data.setName = setName_;
   // Bars or line is the trend's choice only.
   check1_->setEnabled(kind_ == ChartData::Kind::Trend);
   chart_->Draw(std::move(data));

@@ -14,7 +14,8 @@ namespace vormak::chart_style {
 inline const QColor kSeriesColor(40, 90, 170);
 inline const QColor kWarningColor(230, 160, 0);
 inline const QColor kCriticalColor(214, 40, 40);
-inline const QColor kMarkerColor(230, 120, 0);
+// The record under the selector: a magenta no series, level or bound takes.
+inline const QColor kMarkerColor(192, 0, 192);
 inline constexpr int kMarkerPixels = 2;
 inline constexpr int kLinePixels = 3;  // the line style's pen width of 30 chart units
 inline constexpr double kFewestRowsInView = 3;

@@ -69,6 +69,9 @@ TrendChart::TrendChart(QWidget* parent)
   marker_->setAutoFillBackground(true);
   marker_->hide();
   connect(this, &QCustomPlot::afterReplot, this, [this] { PlaceMarker(marked_); });
+  // A y axis' title along it, known to fit only once its length is laid out;
+  // its length does not change the layout.
+  connect(this, &QCustomPlot::afterLayout, this, &TrendChart::TitleValueAxes);
   QLocale numbers = QLocale::system();
   numbers.setNumberOptions(QLocale::OmitGroupSeparator);
   setLocale(numbers);
@@ -111,6 +114,14 @@ TrendChart::TrendChart(QWidget* parent)
 }
 
 void TrendChart::Draw(ChartData given) {
+  // The same table on the same axis again (another channel chosen): the
+  // range in view stays, the values fitted to it.
+  const bool zoomed = xAxis->range().lower > fullLower_ || xAxis->range().upper < fullUpper_;
+  const DrawnTable table{given.tableId, given.rowCount, given.axis, given.kind};
+  const bool keepRange =
+      zoomed && table == drawnTable_ && table.kind == ChartData::Kind::Trend && table.rows > 0;
+  drawnTable_ = table;
+  const QCPRange kept = xAxis->range();
   shown_ = std::move(given);  // a million values are not copied
   if (!Trend()) {
     ShowKind();
@@ -138,7 +149,17 @@ void TrendChart::Draw(ChartData given) {
     fullUpper_ = std::max(TimeAxis() ? 0 : chart.rowCount, 1) + 0.5;
   }
   PlaceMarker(marked_);
-  ShowAll();
+  if (!keepRange) {
+    ShowAll();
+    return;
+  }
+  {
+    const QSignalBlocker quiet(xAxis);
+    xAxis->setRange(kept);
+  }
+  KeepRangeInside(kept);
+  FitValueAxes(true);
+  replot();
 }
 
 void TrendChart::ShowBounds() {
@@ -186,6 +207,7 @@ void TrendChart::ShowSpan(double lower, double upper) {
   if (!Trend() || !TimeAxis()) return;
   const double room = std::max(30.0, (upper - lower) / 20);
   xAxis->setRange(lower - room, upper + room);  // kept inside the records
+  FitValueAxes(true);
   replot();
 }
 
@@ -263,10 +285,15 @@ QRect TrendChart::MarkerGeometry() const {
 void TrendChart::changeEvent(QEvent* event) {
   // The axes keep the font the chart had when they were made.
   if (event->type() == QEvent::FontChange) {
-    for (QCPAxis* axis : {xAxis, yAxis}) {
+    for (QCPAxis* axis : {xAxis, yAxis, yAxis2, outerAxis_}) {
       axis->setTickLabelFont(font());
       axis->setLabelFont(font());
     }
+    legend->setFont(font());
+    for (int i = 0; i < legend->itemCount(); ++i) {
+      if (QCPAbstractLegendItem* item = legend->item(i)) item->setFont(font());
+    }
+    if (legend->visible()) WrapLegend();
     UpdateLabels();
   }
   QCustomPlot::changeEvent(event);
@@ -274,6 +301,7 @@ void TrendChart::changeEvent(QEvent* event) {
 
 void TrendChart::resizeEvent(QResizeEvent* event) {
   QCustomPlot::resizeEvent(event);
+  if (legend->visible()) WrapLegend();
   UpdateLabels();
   UpdateSeries();
   replot(QCustomPlot::rpQueuedReplot);

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <functional>
+#include <span>
 #include <utility>
 
 #include "ui/chart/chart_data.h"
@@ -64,6 +65,11 @@ class TrendChart : public QCustomPlot {
   // The legend's entries as they read, and a click on one.
   QStringList LegendTexts() const;
   void ToggleLegendEntry(int index);
+  // Every series shown again, whatever the legend hid: another channel or
+  // set was chosen.
+  void ShowEverySeries() { hiddenChannels_.clear(); }
+  // How many legend entries stand on one line.
+  int LegendColumns() const { return legend->wrap() > 0 ? legend->wrap() : legend->columnCount(); }
 
   // The record marked as the one under the selector; 0: none.
   void MarkRecord(int record);
@@ -170,14 +176,31 @@ class TrendChart : public QCustomPlot {
   void ShowPasses();
   int NearestDrawnRecord(const QPoint& pos) const;
   void PlaceLegend(bool shown);
-  void SetValueRange(QCPAxis* axis, const std::vector<const LargeVector<double>*>& series,
+  // As many legend entries side by side as the width takes whole; the rest
+  // on further lines.
+  void WrapLegend();
+  // Each y axis titled with its channels' captions where they fit its
+  // length, else with the set's name (or how many channels) and the unit.
+  void TitleValueAxes();
+  void SetValueRange(QCPAxis* axis, const std::vector<std::span<const double>>& series,
                      bool fromZero, bool wholeNumbers);
+  // Each y axis' range from its series: all their values, or those in view.
+  void FitValueAxes(bool inView);
   void PlaceMarker(int record);
   std::optional<double> PlaceOf(int record) const;
   QString TextAt(const QPoint& pos) const;
   int LabelPixels(const QString& sample) const;
 
   ChartData shown_;
+  // What was drawn last, which TakeShown does not take away.
+  struct DrawnTable {
+    std::uint64_t id = 0;
+    int rows = 0;
+    ChartData::Axis axis = ChartData::Axis::Records;
+    ChartData::Kind kind = ChartData::Kind::Trend;
+    friend bool operator==(const DrawnTable&, const DrawnTable&) = default;
+  };
+  DrawnTable drawnTable_;
   double fullLower_ = 0.5;
   double fullUpper_ = 1.5;
   static constexpr std::size_t kLevels = 3;  // in limits, warning, critical

@@ -438,6 +438,7 @@ const LiveConnection* MainWindow::Live() const { return live_->Connection(); }
 void MainWindow::SelectChannel(int index) {
   if (!chartFrame_->Table().Has(index)) return;
   selectedChannel_ = index;
+  Chart()->ShowEverySeries();
   chartFrame_->NameChannel(CaptionOf(index), CaptionWithUnitOf(index));
   grid_->Highlight(index);
   if (derivedBoxes_ != nullptr) derivedBoxes_->Highlight(index);
