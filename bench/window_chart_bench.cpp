@@ -142,7 +142,7 @@ void BM_LastPassReport1M(benchmark::State& state) {
   const ChannelTable table;
   const LimitSet limits =
       ParseLimits("8 = warning 7.5..8.2\n26 = warning 7.5..8.2\n", "limits.ini");
-  const PassReportSource source{decoder, table, limits, nullptr, BuiltInChartSets(), '.'};
+  const PassReportSource source{decoder, table, limits, nullptr, BuiltInChartSets(), '.', {}};
   int pages = 0;
   for (auto _ : state) pages = WritePassReport(pdf, source, true).pages;
   std::filesystem::remove(pdf);

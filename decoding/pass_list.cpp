@@ -43,6 +43,15 @@ PassFigures FiguresOf(std::span<const int> records, std::span<const double> time
   return pass;
 }
 
+namespace {
+
+// A pass's records far apart in the table (read from files of several
+// stations) are evaluated one at a time rather than over all between them.
+constexpr std::size_t kMostSpanPerRecord = 4;
+constexpr std::size_t kLeastSpan = 1 << 16;
+
+}  // namespace
+
 PassList PassesOfTable(const BeaconDecoder& decoder, const TimeOrder& order,
                        const ChannelTable& table, std::span<const int> channels,
                        const RecordStations* stations, const std::vector<AlarmEvent>* alarms,
@@ -50,21 +59,40 @@ PassList PassesOfTable(const BeaconDecoder& decoder, const TimeOrder& order,
   PassList list;
   list.untimed = order.untimed;
   const std::vector<PassSpan> spans = SplitIntoPasses({order.times.data(), order.times.size()});
-  // Each channel decoded once for the whole table.
   const auto rows = static_cast<std::size_t>(decoder.RecordCount());
-  std::vector<LargeVector<double>> columns(channels.size());
-  for (std::size_t c = 0; c < channels.size(); ++c) {
-    columns[c].resize(rows);
-    table.Values(decoder, channels[c], 1, {columns[c].data(), rows});
-  }
-  const PassValue value = [&columns](std::size_t c, int record) {
-    return columns[c][static_cast<std::size_t>(record - 1)];
+  // The 43 are decoded from each record's bytes, the extra channels worked
+  // out a pass at a time: no column of the whole table is held.
+  const bool extras =
+      std::any_of(channels.begin(), channels.end(), [&table](int ch) { return table.IsExtra(ch); });
+  const auto extraCount = static_cast<std::size_t>(table.ExtraCount());
+  std::vector<double> extraValues;
+  int extraFirst = 0;
+  std::size_t extraSpan = 0;
+  const PassValue value = [&](std::size_t c, int record) {
+    const int ch = channels[c];
+    if (!table.IsExtra(ch)) return decoder.Value(record, ch);
+    const auto i = static_cast<std::size_t>(ch - kChannelCount);
+    if (extraSpan == 0) return table.Value(decoder, record, ch);
+    return extraValues[i * extraSpan + static_cast<std::size_t>(record - extraFirst)];
   };
   std::vector<int> passOfRecord;
   if (alarms != nullptr) passOfRecord.assign(rows + 1, -1);
   for (std::size_t p = 0; p < spans.size(); ++p) {
     const PassSpan& span = spans[p];
     const std::size_t count = span.last - span.first + 1;
+    if (extras) {
+      const auto [low, high] =
+          std::minmax_element(order.records.begin() + static_cast<std::ptrdiff_t>(span.first),
+                              order.records.begin() + static_cast<std::ptrdiff_t>(span.last) + 1);
+      extraFirst = *low;
+      extraSpan = static_cast<std::size_t>(*high - *low) + 1;
+      if (extraSpan > std::max(kLeastSpan, kMostSpanPerRecord * count)) {
+        extraSpan = 0;
+      } else {
+        extraValues.resize(extraCount * extraSpan);
+        table.Extra()->Evaluate(decoder, extraFirst, static_cast<int>(extraSpan), extraValues);
+      }
+    }
     PassFigures pass =
         FiguresOf({order.records.data() + span.first, count},
                   {order.times.data() + span.first, count}, channels.size(), value, stations);

@@ -117,6 +117,61 @@ std::string PdfText(const std::string& pdf) {
   return squeezed;
 }
 
+// The words of a PDF and where they stand, as pdftotext -bbox reads them.
+struct PdfWord {
+  int page = 0;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::string text;
+};
+struct PdfWords {
+  std::vector<PdfWord> words;
+  double width = 0, height = 0;
+};
+PdfWords WordsOf(const std::string& pdf) {
+  ChildProcess boxes({"/usr/bin/pdftotext", "-bbox", pdf, "-"}, {});
+  EXPECT_EQ(boxes.Wait(), 0) << boxes.Err();
+  const std::string html = boxes.Out();
+  const auto number = [&html](std::size_t at, const std::string& name) {
+    const std::size_t from = html.find(name + "=\"", at) + name.size() + 2;
+    return std::stod(html.substr(from, html.find('"', from) - from));
+  };
+  PdfWords out;
+  int page = 0;
+  for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
+    if (html.compare(at, 6, "<page ") == 0) {
+      ++page;
+      out.width = number(at, "width");
+      out.height = number(at, "height");
+    } else if (html.compare(at, 6, "<word ") == 0) {
+      const std::size_t text = html.find('>', at) + 1;
+      out.words.push_back({page, number(at, "xMin"), number(at, "yMin"), number(at, "xMax"),
+                           number(at, "yMax"), html.substr(text, html.find('<', text) - text)});
+    }
+  }
+  return out;
+}
+
+// No word runs outside its page or over another: columns that never
+// overlap, legends and titles whole.
+void ExpectWordsApartAndOnTheirPage(const std::string& pdf) {
+  const PdfWords read = WordsOf(pdf);
+  ASSERT_FALSE(read.words.empty());
+  constexpr double kSlack = 0.5;  // points: glyph boxes may touch
+  for (std::size_t i = 0; i < read.words.size(); ++i) {
+    const PdfWord& a = read.words[i];
+    EXPECT_TRUE(a.x0 >= -kSlack && a.y0 >= -kSlack && a.x1 <= read.width + kSlack &&
+                a.y1 <= read.height + kSlack)
+        << "outside its page: " << a.text;
+    for (std::size_t j = i + 1; j < read.words.size(); ++j) {
+      const PdfWord& b = read.words[j];
+      if (a.page != b.page) continue;
+      const bool apart = a.x1 <= b.x0 + kSlack || b.x1 <= a.x0 + kSlack || a.y1 <= b.y0 + kSlack ||
+                         b.y1 <= a.y0 + kSlack;
+      EXPECT_TRUE(apart) << "page " << a.page << ": \"" << a.text << "\" over \"" << b.text << "\"";
+    }
+  }
+}
+
 TEST_F(DecoderCli, WritesAPassReportAPageAPassWithItsFiguresAndAlarms) {
   // Two passes of a KISS log, the second's Battery Volt out of its limits,
   // and the SatNOGS export's pass heard by its station.
@@ -124,6 +179,7 @@ TEST_F(DecoderCli, WritesAPassReportAPageAPassWithItsFiguresAndAlarms) {
   const std::string log = (out_ / "two.kss").string();
   test::WriteFile(log, test::PlantedBeaconLog({{t0, 7800, 300},
                                                {t0 + 60'000, 7900, 310},
+                                               {t0 + 120'000, 7900, 311},
                                                {t0 + 7'200'000, 8500, 320},
                                                {t0 + 7'260'000, 8700, 330}}));
   const std::filesystem::path settings = home_ / ".config" / "vormak-decoder";
@@ -143,9 +199,33 @@ TEST_F(DecoderCli, WritesAPassReportAPageAPassWithItsFiguresAndAlarms) {
       ++n;
     return n;
   };
-  EXPECT_EQ(count("\f"), 3u) << "a page a pass";
+  EXPECT_EQ(count("\f"), 4u) << "a summary, then a page a pass";
+  // The summary: range, passes, beacons, stations and every alarm raised.
+  const std::string summary = text.substr(0, text.find('\f'));
   for (const char* expected :
-       {"VORMAK-1 pass 2025-03-14 10:16:00 to 10:17:00 UTC", "2 beacons\n",
+       {"VORMAK-1, 3 passes 2025-03-14 10:16:00 to 2025-03-15 08:43:28 UTC",
+        "Range: 2025-03-14 10:16:00 to 2025-03-15 08:43:28 UTC", "Passes: 3", "Beacons: 11",
+        "Stations: QX9ZZ-1", "Alarms",
+        "pass 2 2025-03-14 12:16:00 Battery Volt 8.5 V, warning high raised (record 4)",
+        "pass 2 2025-03-14 12:17:00 Battery Volt 8.7 V, critical high raised (record 5)"}) {
+    EXPECT_NE(summary.find(expected), std::string::npos) << expected << " in\n" << summary;
+  }
+  // Legends and axis titles whole.
+  for (const char* expected : {"EPS BP4b Temp (C)", "Solar Temp Z- (C)", "Temperatures (C)",
+                               "Battery Volt, Bus Voltage (V)"}) {
+    EXPECT_EQ(count(expected), 3u) << expected << " on every pass's page\n" << text;
+  }
+  ExpectWordsApartAndOnTheirPage(pdf);
+  // On a terminal it says how far it got; to a file or pipe, nothing.
+  ChildProcess onTerminal(
+      {"/usr/bin/script", "-qec", std::string(VORMAK_DECODER) + " --pass-report " + pdf + " " + log,
+       "/dev/null"},
+      {"HOME=" + home_.path().string(), "LC_ALL=C", "PATH=/usr/bin:/bin", "SHELL=/bin/sh"});
+  ASSERT_EQ(onTerminal.Wait(), 0) << onTerminal.Out() << onTerminal.Err();
+  EXPECT_NE(onTerminal.Out().find("pass report, page 2 of 2"), std::string::npos)
+      << onTerminal.Out();
+  for (const char* expected :
+       {"VORMAK-1 pass 2025-03-14 10:16:00 to 10:18:00 UTC", "3 beacons\n",
         "VORMAK-1 pass 2025-03-14 12:16:00 to 12:17:00 UTC",
         "VORMAK-1 pass 2025-03-15 08:41:00 to 08:43:28 UTC", "6 beacons, heard by QX9ZZ-1", "Power",
         "Temperatures", "Radio", "Solar Panels", "No alarms", "Battery Volt (V)", "PA Temp (C)"}) {
@@ -165,14 +245,17 @@ TEST_F(DecoderCli, WritesAPassReportAPageAPassWithItsFiguresAndAlarms) {
     cells >> least >> mean >> greatest >> unit >> mark >> level;
     if (least.empty() || least[0] < '0' || least[0] > '9' || unit != "V") continue;
     found = true;
-    EXPECT_EQ(least + " " + mean + " " + greatest, "8.5 8.6 8.7");
+    // As the window shows the values; the mean to their three places.
+    EXPECT_EQ(least + " " + mean + " " + greatest, "8.5 8.600 8.7");
     EXPECT_EQ(mark + " " + level, "\u25B2 critical");
   }
   EXPECT_TRUE(found) << page;
-  EXPECT_NE(page.find("2025-03-14 12:16:00 Battery Volt 8.5 V, warning high raised (record 3)"),
+  EXPECT_NE(page.find("2025-03-14 12:16:00 Battery Volt 8.5 V, warning high raised (record 4)"),
             std::string::npos)
       << page;
-  EXPECT_NE(page.find("Battery Volt 8.7 V, critical high raised (record 4)"), std::string::npos);
+  EXPECT_NE(page.find("Battery Volt 8.7 V, critical high raised (record 5)"), std::string::npos);
+  // The first pass's mean, 7.8666… V, to the values' three places.
+  EXPECT_NE(text.find("Battery Volt 7.8 7.867 7.9 V"), std::string::npos) << text;
 
   // The last pass alone; none at all is a failure.
   ASSERT_EQ(Run({"--pass-report", pdf, "--last-pass", "--set", "Radio", log}), 0)

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,11 +35,14 @@ struct PassReportSource {
   const RecordStations* stations = nullptr;
   std::vector<ChartSet> sets;
   char decimalSeparator = '.';
+  // Told after each pass's page: pages done, of how many.
+  std::function<void(int done, int total)> progress;
 };
 
-// Writes a page per pass of `passes` (numbers into the table's pass list;
-// all when empty) to `path`, a PDF whose text stays text. Why not, if it
-// could not be written; nothing when there is no pass at all.
+// Writes a page per pass (the one holding `onlyRecordsPass`'s record, the
+// last alone, or all, after a summary page when they are several) to
+// `path`, a PDF whose text stays text, a page at a time. Why not, if it
+// could not be written; no pages when there is no pass at all.
 struct PassReportResult {
   int pages = 0;
   std::optional<std::string> failure;

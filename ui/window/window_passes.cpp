@@ -88,8 +88,8 @@ void WindowPasses::SaveReport(QWidget* parent, FileChooser& chooser, MessageBoxe
     return;
   }
   const RecordStations stations = Stations();
-  const PassReportSource source{decoder_,           table_,          limits_.Limits(), &stations,
-                                BuiltInChartSets(), decimalSeparator};
+  const PassReportSource source{
+      decoder_, table_, limits_.Limits(), &stations, BuiltInChartSets(), decimalSeparator, {}};
   const PassReportResult written = WritePassReport(ToPath(*path), source, false, record);
   if (written.failure) {
     row.SayProblem(FromPath(WriteFailureText(ToPath(*path), *written.failure)));
