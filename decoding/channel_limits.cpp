@@ -179,8 +179,9 @@ LimitSet WithUserLimits(LimitSet base, const LimitSet& user) {
   return base;
 }
 
-std::string LimitLine(int channel, const ChannelLimits& limits) {
-  std::string line = std::to_string(channel) + " =";
+std::string LimitLine(int channel, const ChannelLimits& limits, const ExtraChannels* extra) {
+  const ChannelTable table(extra);
+  std::string line = (table.IsExtra(channel) ? table.Key(channel) : std::to_string(channel)) + " =";
   const char* separator = " ";
   if (limits.warning) {
     line += separator + std::string("warning ") + BandText(*limits.warning);
@@ -195,7 +196,7 @@ std::string LimitLine(int channel, const ChannelLimits& limits) {
 }
 
 std::string SetLimitsLine(std::string_view text, int channel,
-                          const std::optional<ChannelLimits>& limits) {
+                          const std::optional<ChannelLimits>& limits, const ExtraChannels* extra) {
   // Where the channel's last line begins and ends.
   std::size_t from = std::string_view::npos, to = 0;
   for (std::size_t at = 0; at < text.size();) {
@@ -204,14 +205,13 @@ std::string SetLimitsLine(std::string_view text, int channel,
     line = Trim(line.substr(0, line.find('#')));
     const std::size_t eq = line.find('=');
     // By number or key: a line by key would outlive one by number.
-    if (eq != std::string_view::npos &&
-        ChannelNamed(Trim(line.substr(0, eq)), nullptr) == channel) {
+    if (eq != std::string_view::npos && ChannelNamed(Trim(line.substr(0, eq)), extra) == channel) {
       from = at;
       to = end;
     }
     at = end + 1;
   }
-  const std::string line = limits ? LimitLine(channel, *limits) : std::string();
+  const std::string line = limits ? LimitLine(channel, *limits, extra) : std::string();
   if (from == std::string_view::npos) {
     if (!limits) return std::string(text);
     std::string out(text);

@@ -57,15 +57,18 @@ LimitSet ParseLimits(std::string_view text, std::string_view name,
                      const ExtraChannels* extra = nullptr);
 // `user`'s channels replace `base`'s; the problems of both are kept.
 LimitSet WithUserLimits(LimitSet base, const LimitSet& user);
-// One channel's line as a limits file writes it ("8 = warning 7.2..8.4");
-// empty for none.
-std::string LimitLine(int channel, const ChannelLimits& limits);
+// One channel's line as a limits file writes it ("8 = warning 7.2..8.4"); an
+// extra channel by its key, which its place among the extra ones does not
+// change ("battery_power = warning 0..12").
+std::string LimitLine(int channel, const ChannelLimits& limits,
+                      const ExtraChannels* extra = nullptr);
 
-// A limits file's text with one channel's line set: its last line
-// replaced (a comment after it kept), removed for none, or added at the
-// end; every other line as it was.
+// A limits file's text with one channel's line set: its last line (by
+// number or key) replaced (a comment after it kept), removed for none, or
+// added at the end; every other line as it was.
 std::string SetLimitsLine(std::string_view text, int channel,
-                          const std::optional<ChannelLimits>& limits);
+                          const std::optional<ChannelLimits>& limits,
+                          const ExtraChannels* extra = nullptr);
 
 // The number the CSV export writes for a value: rounded to two places as
 // its text is.

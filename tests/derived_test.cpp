@@ -349,6 +349,12 @@ TEST(DerivedLimits, NameDerivedChannelsByKeyOrNumberAndRaiseTheirAlarms) {
   EXPECT_EQ(LimitCheckText(out[1].check), "above warning high 2.30");
   EXPECT_EQ(out[2].channel, 44);
 
+  // Written by key, found by number or key.
+  EXPECT_EQ(LimitLine(43, *limits[43], derived.get()), "battery_power = warning ..2.30, after 2");
+  EXPECT_EQ(SetLimitsLine("43 = critical 0..1  # power\n8 = warning 1..2\n", 43, limits[43],
+                          derived.get()),
+            "battery_power = warning ..2.30, after 2   # power\n8 = warning 1..2\n");
+
   // A line that cannot be used before them moves no channel: 44 is the
   // clock offset still, and its alarm is raised as before.
   const auto broken = Compiled("Broken = nothing\n" + std::string(kSample));

@@ -294,6 +294,41 @@ TEST_F(WindowLimitsTest, TheEditorRewritesOnlyTheChangedLines) {
   EXPECT_EQ(Status(), input_ + "; 1 channel out of limits");
 }
 
+// The derived channels have rows of their own, written by key; a cell it
+// cannot read says what it expected.
+TEST_F(WindowLimitsTest, TheEditorListsTheDerivedChannelsAndSaysWhatACellShouldHold) {
+  test::WriteFile(settingsFolder_.path() / "derived.ini",
+                  test::ReadFile(test::DataPath("samples/derived.ini")));
+  MainWindow& w = Loaded();
+  Action("MnuLimits")->trigger();
+  auto* editor = qobject_cast<LimitsDialog*>(w.Limits().Editor());
+  ASSERT_NE(editor, nullptr);
+  auto* table = editor->Table();
+  ASSERT_EQ(table->rowCount(), kChannelCount + 3);
+  EXPECT_EQ(table->item(43, 0)->text(), "43 Battery Power");
+  EXPECT_EQ(table->item(43, 6)->text(), "W");
+  EXPECT_EQ(table->item(45, 0)->text(), "45 Time Since Reset");
+
+  table->item(8, 1)->setText("8,3");
+  table->item(43, 5)->setText("1.5");
+  auto* save = editor->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save);
+  save->click();
+  EXPECT_EQ(editor->MarkedCells(), (std::vector<std::pair<int, int>>{{8, 1}, {43, 5}}));
+  EXPECT_EQ(table->item(8, 1)->toolTip(),
+            "8 Battery Volt: \"8,3\": write the range as LOW..HIGH, with a point for decimals");
+  EXPECT_EQ(table->item(43, 5)->toolTip(),
+            "43 Battery Power: \"1.5\": write how many records in a row, a whole number from 1");
+  EXPECT_EQ(UserLimits(), kLimits) << "nothing saved";
+
+  table->item(8, 1)->setText("8.3");
+  table->item(43, 5)->setText("");
+  table->item(43, 2)->setText("12");
+  save->click();
+  EXPECT_TRUE(editor->MarkedCells().empty());
+  EXPECT_EQ(UserLimits(), QString(kLimits) + "8 = warning 8.3..\nbattery_power = warning ..12\n");
+  ASSERT_TRUE(w.Limits().Limits()[43].has_value());
+}
+
 TEST_F(WindowLimitsTest, TheEditorSavesAllOrNothing) {
   MainWindow& w = Loaded();
   w.show();

@@ -71,9 +71,19 @@ AlarmsDialog::AlarmsDialog(const std::vector<AlarmEvent>& events, const BeaconDe
   layout->addWidget(buttons);
 }
 
-LimitsDialog::LimitsDialog(const LimitSet& limits, Save save, QWidget* parent)
+namespace {
+
+// What a cell should say where it cannot be read.
+constexpr const char* kBoundHint = "write the range as LOW..HIGH, with a point for decimals";
+constexpr const char* kAfterHint = "write how many records in a row, a whole number from 1";
+
+}  // namespace
+
+LimitsDialog::LimitsDialog(const LimitSet& limits, const ChannelTable& channels, Save save,
+                           QWidget* parent)
     : QDialog(parent),
-      table_(new QTableWidget(kChannelCount, 7, this)),
+      channels_(channels),
+      table_(new QTableWidget(channels.Count(), 7, this)),
       problem_(new QLabel(this)),
       save_(std::move(save)) {
   setObjectName("LimitsDialog");
@@ -82,9 +92,10 @@ LimitsDialog::LimitsDialog(const LimitSet& limits, Save save, QWidget* parent)
   table_->setHorizontalHeaderLabels(
       {"Channel", "Warning low", "Warning high", "Critical low", "Critical high", "After", "Unit"});
   table_->verticalHeader()->hide();
-  for (int ch = 0; ch < kChannelCount; ++ch) {
-    const ChannelInfo& info = Channel(ch);
-    table_->setItem(ch, 0, FixedCell(QString("%1 %2").arg(ch).arg(FromBytes(info.caption))));
+  for (int ch = 0; ch < channels.Count(); ++ch) {
+    table_->setItem(
+        ch, 0,
+        FixedCell(QString("%1 %2").arg(ch).arg(FromBytes(std::string(channels.Caption(ch))))));
     const std::optional<ChannelLimits>& c = limits[ch];
     const auto text = [](const std::optional<LimitBand>& band, bool low) {
       return band ? FromBytes(low ? band->lowText : band->highText) : QString();
@@ -95,8 +106,8 @@ LimitsDialog::LimitsDialog(const LimitSet& limits, Save save, QWidget* parent)
     table_->setItem(ch, 4, new QTableWidgetItem(c ? text(c->critical, false) : QString()));
     table_->setItem(
         ch, 5, new QTableWidgetItem(c && c->after != 1 ? QString::number(c->after) : QString()));
-    table_->setItem(ch, 6, FixedCell(FromBytes(info.unit)));
-    shown_.push_back(c ? LimitLine(ch, *c) : std::string());
+    table_->setItem(ch, 6, FixedCell(FromBytes(std::string(channels.Unit(ch)))));
+    shown_.push_back(c ? LimitLine(ch, *c, channels.Extra()) : std::string());
   }
   table_->resizeColumnsToContents();
   // The table gives way to the lines around it on a small screen, rather
@@ -138,7 +149,7 @@ std::optional<ChannelLimits> LimitsDialog::RowLimits(int row, std::string& why) 
     separator = ", ";
   }
   if (!cell(5).empty()) line += separator + std::string("after ") + cell(5);
-  const LimitSet read = ParseLimits(line, "");
+  const LimitSet read = ParseLimits(line, "", channels_.Extra());
   if (!read.problems.empty()) {
     why = read.problems.front().substr(read.problems.front().find(": ") + 2);
     return std::nullopt;
@@ -146,28 +157,33 @@ std::optional<ChannelLimits> LimitsDialog::RowLimits(int row, std::string& why) 
   return read[row];
 }
 
-std::vector<int> LimitsDialog::BadCells(int row) const {
+std::vector<std::pair<int, std::string>> LimitsDialog::BadCells(int row) const {
   const auto text = [this, row](int column) {
     return ToBytes(table_->item(row, column)->text().trimmed());
   };
-  std::vector<int> bad;
+  std::vector<std::pair<int, std::string>> bad;
   for (int column = 1; column <= 4; ++column) {
-    if (!text(column).empty() &&
-        !ParseLimits("0 = warning " + text(column) + "..", "").problems.empty()) {
-      bad.push_back(column);
+    // A comma reads as the next part of a line: "8,3" is no number here.
+    const std::string cell = text(column);
+    if (!cell.empty() && (cell.find(',') != std::string::npos ||
+                          !ParseLimits("0 = warning " + cell + "..", "").problems.empty())) {
+      bad.emplace_back(column, "\"" + cell + "\": " + kBoundHint);
     }
   }
-  if (!text(5).empty() && !ParseLimits("0 = after " + text(5), "").problems.empty()) {
-    bad.push_back(5);
+  const std::string after = text(5);
+  if (!after.empty() && (after.find(',') != std::string::npos ||
+                         !ParseLimits("0 = after " + after, "").problems.empty())) {
+    bad.emplace_back(5, "\"" + after + "\": " + kAfterHint);
   }
   if (bad.empty()) {
     // Each cell reads: the band as a whole does not.
     for (const auto& [low, high] : {std::pair{1, 2}, std::pair{3, 4}}) {
-      if (!text(low).empty() && !text(high).empty() &&
-          !ParseLimits("0 = warning " + text(low) + ".." + text(high), "").problems.empty()) {
-        bad.push_back(low);
-        bad.push_back(high);
-      }
+      if (text(low).empty() || text(high).empty()) continue;
+      const LimitSet band = ParseLimits("0 = warning " + text(low) + ".." + text(high), "");
+      if (band.problems.empty()) continue;
+      const std::string& why = band.problems.front();
+      bad.emplace_back(low, why.substr(why.find(": ") + 2));
+      bad.emplace_back(high, why.substr(why.find(": ") + 2));
     }
   }
   return bad;
@@ -182,7 +198,7 @@ void LimitsDialog::Mark(int row, int column, const QString& why) {
 }
 
 void LimitsDialog::ClearMarks() {
-  for (int row = 0; row < kChannelCount; ++row) {
+  for (int row = 0; row < table_->rowCount(); ++row) {
     for (int column = 1; column <= 5; ++column) {
       QTableWidgetItem* item = table_->item(row, column);
       if (!item->data(Qt::UserRole).toBool()) continue;
@@ -196,7 +212,7 @@ void LimitsDialog::ClearMarks() {
 
 std::vector<std::pair<int, int>> LimitsDialog::MarkedCells() const {
   std::vector<std::pair<int, int>> marked;
-  for (int row = 0; row < kChannelCount; ++row) {
+  for (int row = 0; row < table_->rowCount(); ++row) {
     for (int column = 1; column <= 5; ++column) {
       if (table_->item(row, column)->data(Qt::UserRole).toBool()) marked.emplace_back(row, column);
     }
@@ -211,18 +227,23 @@ void LimitsDialog::accept() {
   std::vector<std::string> lines(shown_);
   QStringList problems;
   int firstBad = -1;
-  for (int row = 0; row < kChannelCount; ++row) {
-    std::string why;
-    const std::optional<ChannelLimits> limits = RowLimits(row, why);
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    // Each cell on its own first, so that its problem says what it expected.
+    const std::vector<std::pair<int, std::string>> bad = BadCells(row);
+    std::string why = bad.empty() ? std::string() : bad.front().second;
+    std::optional<ChannelLimits> limits;
+    if (why.empty()) limits = RowLimits(row, why);
     if (!why.empty()) {
       const QString problem = QString("%1: %2").arg(table_->item(row, 0)->text(), FromBytes(why));
       problems << problem;
-      for (const int column : BadCells(row)) Mark(row, column, problem);
+      for (const auto& [column, cellWhy] : bad) {
+        Mark(row, column, QString("%1: %2").arg(table_->item(row, 0)->text(), FromBytes(cellWhy)));
+      }
       if (firstBad < 0) firstBad = row;
       continue;
     }
     const bool set = limits && (limits->warning || limits->critical);
-    const std::string line = set ? LimitLine(row, *limits) : std::string();
+    const std::string line = set ? LimitLine(row, *limits, channels_.Extra()) : std::string();
     if (line == shown_[static_cast<std::size_t>(row)]) continue;  // unchanged: its line stays
     changes.push_back({row, set ? limits : std::nullopt});
     lines[static_cast<std::size_t>(row)] = line;

@@ -48,7 +48,9 @@ class LimitsDialog : public QDialog {
 
  public:
   using Save = std::function<std::optional<std::string>(const std::vector<LimitChange>&)>;
-  LimitsDialog(const LimitSet& limits, Save save, QWidget* parent = nullptr);
+  // Every channel of `channels`, the derived ones after the 43.
+  LimitsDialog(const LimitSet& limits, const ChannelTable& channels, Save save,
+               QWidget* parent = nullptr);
   QTableWidget* Table() const { return table_; }
   // The cells marked as unreadable, as (row, column).
   std::vector<std::pair<int, int>> MarkedCells() const;
@@ -58,12 +60,13 @@ class LimitsDialog : public QDialog {
  private:
   // A row's limits as typed, or why they are none.
   std::optional<ChannelLimits> RowLimits(int row, std::string& why) const;
-  // The cells of a row that cannot be read; both ends of a band whose low
-  // lies above its high.
-  std::vector<int> BadCells(int row) const;
+  // A row's cells that cannot be read, each with what it should say;
+  // both ends of a band whose low lies above its high.
+  std::vector<std::pair<int, std::string>> BadCells(int row) const;
   void Mark(int row, int column, const QString& why);
   void ClearMarks();
 
+  ChannelTable channels_;
   QTableWidget* table_;
   QLabel* problem_;
   Save save_;

@@ -70,7 +70,7 @@ WriteFailure WindowLimits::Save(const std::vector<LimitChange>& changes) {
   QDir().mkpath(QFileInfo(userFile_).absolutePath());
   std::string text = ReadText(userFile_);
   for (const LimitChange& change : changes) {
-    text = SetLimitsLine(text, change.channel, change.limits);
+    text = SetLimitsLine(text, change.channel, change.limits, table_.Extra());
   }
   if (WriteFailure failure = WriteFileAtomically(ToPath(userFile_), text)) return failure;
   Read();
@@ -83,7 +83,8 @@ void WindowLimits::OpenEditor(QWidget* parent, std::function<void()> changed) {
     return;
   }
   auto* dialog = new LimitsDialog(
-      limits_, [this](const std::vector<LimitChange>& changes) { return Save(changes); }, parent);
+      limits_, table_, [this](const std::vector<LimitChange>& changes) { return Save(changes); },
+      parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(dialog, &QDialog::accepted, dialog, [changed] { changed(); });
   editor_ = dialog;
