@@ -401,6 +401,33 @@ TEST_F(WindowArchiveTest, WritesExportsOfAnArchivesRangeNamedAfterItAndTheRange)
   }
 }
 
+// Whatever brings a new table (an archive's range, a live session), the
+// selector and the position box follow it at once.
+TEST_F(WindowArchiveTest, TheSelectorAndPositionFollowEveryNewTable) {
+  const std::string name = MakeArchive();
+  MainWindow& w = Window();
+  OpenKiss({WriteLog("big.kss", KissLogOf(40))});
+  MoveSelectorTo(30);
+  auto* selector = Find<QScrollBar>("HScroll1");
+  archives_.answer = ArchiveRequest{Q(name), "", ""};
+  Action("MnuOpenArchive")->trigger();
+  EXPECT_EQ(Position(), "#10 / 10");
+  EXPECT_EQ(selector->maximum(), 10);
+  EXPECT_EQ(selector->value(), 10);
+  EXPECT_EQ(Uptime(), "10");
+
+  test::TestKissServer server;
+  w.Connect({QString("127.0.0.1:%1").arg(server.Port()), ""});
+  EXPECT_EQ(Position(), "#1 / 0");
+  std::optional<test::ServerClient> client = server.Accept();
+  ASSERT_TRUE(client);
+  client->Send(LiveBeacons(1, 3));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Position() == "#3 / 3"; }, 10000))
+      << Position().toStdString();
+  EXPECT_EQ(selector->maximum(), 3);
+  EXPECT_EQ(selector->value(), 3);
+}
+
 TEST(ArchiveDialog, OffersQuickRangesAndTakesOnlyUsableOnes) {
   const test::TempDir dir;
   const std::string name = (dir / "mission.sqlite").string();

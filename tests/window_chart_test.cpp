@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "tests/window_fixture.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/window/form_scaler.h"
+#include "ui/window/message_log.h"
 
 namespace vormak {
 namespace {
@@ -344,6 +346,32 @@ TEST_F(WindowChartTest, TheStatusLineGivesItsWholeTextToToolTipAndScreenReaders)
   EXPECT_EQ(status->toolTip(), Status());
   EXPECT_EQ(status->accessibleDescription(), Status());
   EXPECT_EQ(status->cursorPosition(), 0) << "its beginning in view";
+  // Shortened in its middle on screen: its beginning and its end readable,
+  // whole in the message log.
+  const QString shown = status->text();
+  ASSERT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_LE(status->fontMetrics().horizontalAdvance(shown), status->width());
+  EXPECT_TRUE(Status().startsWith(shown.left(shown.indexOf(QChar(0x2026)))));
+  EXPECT_TRUE(Status().endsWith(shown.mid(shown.indexOf(QChar(0x2026)) + 1)));
+  EXPECT_TRUE(shown.endsWith("; the table is as it was")) << shown.toStdString();
+  EXPECT_EQ(Window().Messages().Messages().back().text, Status());
+}
+
+// An answer to one action stands until the next action, then the status
+// it stood over is back.
+TEST_F(WindowChartTest, AStaleAnswerGivesWayToTheStatusItStoodOver) {
+  Shown();
+  const QString log = WriteLog("pass1.kss", KissLogOf(20));
+  OpenKiss({log});
+  Action("MnuRemoveChannel")->trigger();
+  EXPECT_EQ(Status(), "System Uptime is the chart's only channel");
+  Find<QRadioButton>("Option1_8")->click();
+  EXPECT_EQ(Status(), log);
+  messages_.texts = {"2030"};
+  Action("MnuGoTo")->trigger();
+  EXPECT_NE(Status(), log);
+  MoveSelectorTo(3);
+  EXPECT_EQ(Status(), log);
 }
 
 TEST_F(WindowChartTest, TheSelectorShowsItsFocusAndWhereItStandsAtAnyScale) {

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QTest>
 #include <QAction>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QTest>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -222,7 +222,8 @@ class WindowTest : public testing::Test {
     return widget;
   }
   QLineEdit* Box(int channel) { return Find<QLineEdit>(QString("Text1_%1").arg(channel)); }
-  QString Status() { return Find<QLineEdit>("Text4")->text(); }
+  // The status line's whole text: what it shows is shortened to fit.
+  QString Status() { return Find<QLineEdit>("Text4")->toolTip(); }
   QString Position() { return Find<QLineEdit>("Text2")->text(); }
   QString Uptime() { return Box(5)->text(); }
   QAction* Action(const QString& name) { return Find<QAction>(name); }

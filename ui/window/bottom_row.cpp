@@ -1,12 +1,15 @@
 #include "ui/window/bottom_row.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <utility>
 
+#include "ui/window/fit_text.h"
 #include "ui/window/form_look.h"
 #include "ui/window/form_scaler.h"
 #include "ui/window/record_selector_bar.h"
@@ -38,6 +41,7 @@ BottomRow::BottomRow(QWidget* form, QWidget* window) : QObject(form) {
   text4_->setFrame(false);
   text4_->setFont(plain);
   Paint(text4_, kFormBackground, kGreyText);
+  text4_->installEventFilter(this);
 
   problems_ = new QPushButton(form);
   problems_->setObjectName("ProblemsButton");
@@ -96,7 +100,22 @@ void BottomRow::SayProblem(const QString& text) {
 }
 
 void BottomRow::ShowProgress(const QString& text) {
+  beforeReply_.reset();
   status_ = text;
+  ShowStatus();
+}
+
+void BottomRow::Reply(const QString& text, bool problem) {
+  const QString before = beforeReply_.value_or(status_);
+  status_ = text;
+  beforeReply_ = before;
+  ShowStatus();
+  emit Said(text, problem);
+}
+
+void BottomRow::ClearReply() {
+  if (!beforeReply_) return;
+  status_ = *std::exchange(beforeReply_, std::nullopt);
   ShowStatus();
 }
 
@@ -118,12 +137,22 @@ void BottomRow::ShowStatus() {
   const QString text = note_.isEmpty()     ? status_
                        : status_.isEmpty() ? note_
                                            : status_ + "; " + note_;
-  // A long text is cut on screen: its whole is the tool tip and what a
-  // screen reader reads.
-  text4_->setText(text);
+  // A long text is shortened in its middle on screen, so that its beginning
+  // and its end stay readable: its whole is the tool tip, what a screen
+  // reader reads and what the message log keeps.
+  text4_->setText(
+      QFontMetrics(text4_->font()).elidedText(text, Qt::ElideMiddle, TextRoom(*text4_)));
   text4_->setCursorPosition(0);
   text4_->setToolTip(text);
   text4_->setAccessibleDescription(text);
+}
+
+bool BottomRow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == text4_ &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
+    ShowStatus();
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 QString BottomRow::Status() const { return status_; }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <optional>
 
 #include "decoding/record_view.h"
 
@@ -35,6 +36,11 @@ class BottomRow : public QObject {
   void SetStatus(const QString& text);
   void SayProblem(const QString& text);
   void ShowProgress(const QString& text);  // running figures: not logged
+  // The answer to one action (a refusal, a Go to that found nothing): shown
+  // and logged until the next action makes it stale, then the status it
+  // stood over is shown again.
+  void Reply(const QString& text, bool problem);
+  void ClearReply();
   // Logged without being shown: events of a live session whose status the
   // line keeps showing.
   void Log(const QString& text, bool problem) { emit Said(text, problem); }
@@ -64,6 +70,7 @@ class BottomRow : public QObject {
  private:
   void FitPositionBox();
   void ShowStatus();
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   FormScaler* scaler_ = nullptr;
   QPushButton* command1_ = nullptr;
@@ -76,6 +83,7 @@ class BottomRow : public QObject {
   bool stopRequested_ = false;
   QString status_;
   QString note_;
+  std::optional<QString> beforeReply_;  // the status a reply stands over
 };
 
 }  // namespace vormak

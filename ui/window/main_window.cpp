@@ -167,7 +167,7 @@ void MainWindow::BuildForm() {
            (heard.isEmpty() ? QString() : "\n" + heard);
   });
   connect(Chart(), &TrendChart::RecordClicked, this, &MainWindow::MoveSelector);
-  connect(Chart(), &TrendChart::ViewChanged, this, &MainWindow::ClearGoToProblem);
+  connect(Chart(), &TrendChart::ViewChanged, this, &MainWindow::ClearStaleReply);
   connect(chartFrame_, &ChartFrame::StyleClicked, this, [this] { DrawChart(selectedChannel_); });
   row_ = new BottomRow(form_, this);
   connect(row_, &BottomRow::Said, messages_, &MessageLog::Add);
@@ -447,14 +447,10 @@ void MainWindow::SelectChannel(int index) {
   RefreshPasses();
 }
 
-void MainWindow::ClearGoToProblem() {
-  if (!goToSaid_) return;
-  goToSaid_ = false;
-  row_->ShowProgress(statusBeforeGoTo_);
-}
+void MainWindow::ClearStaleReply() { row_->ClearReply(); }
 
 void MainWindow::ShowPosition() {
-  ClearGoToProblem();
+  ClearStaleReply();
   // A new maximum below the position moves it down; that move is itself a
   // change of the selector and shows the record first.
   if (view_.FollowTable(decoder_)) ShowPosition();
@@ -481,7 +477,7 @@ void MainWindow::MoveSelector(int position) {
 }
 
 void MainWindow::DrawChart(int channel) {
-  ClearGoToProblem();
+  ClearStaleReply();
   if (chartFrame_->Table().Has(channel)) chartFrame_->Draw(decoder_, channel);
 }
 
@@ -514,9 +510,7 @@ void MainWindow::GoTo() {
       FindGoTo(ToBytes(*entry), decoder_.RecordCount(), *chartFrame_->Order(decoder_));
   if (found.record == 0) {
     // Said until the next action, then the status is what it was.
-    if (!goToSaid_) statusBeforeGoTo_ = row_->Status();
-    row_->SetStatus(FromBytes(found.problem));
-    goToSaid_ = true;
+    row_->Reply(FromBytes(found.problem), false);
     return;
   }
   MoveSelector(found.record);

@@ -175,8 +175,8 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   QString CaptionWithUnitOf(int channel) const;
   // Where Write CSV and Write TLM put their file; empty without an input.
   std::string ExportPath(const char* extension) const;
-  // A Go to that found nothing is said until the next action.
-  void ClearGoToProblem();
+  // An answer to one action is said until the next action.
+  void ClearStaleReply();
 
   WindowEnvironment environment_;
   BeaconDecoder decoder_;
@@ -187,8 +187,6 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   QStringList list3_;
   bool loading_ = false;
   bool closeAfterLoad_ = false;
-  bool goToSaid_ = false;
-  QString statusBeforeGoTo_;
 
   std::unique_ptr<UserSettings> settings_;
   QWidget* form_ = nullptr;

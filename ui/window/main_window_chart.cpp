@@ -31,7 +31,7 @@ void MainWindow::ToggleChartChannel(int channel) {
   if (!chartFrame_->Table().Has(channel)) return;
   chartFrame_->ShowTrend();
   if (const std::string refusal = chartFrame_->ToggleChannel(channel); !refusal.empty()) {
-    row_->SayProblem(FromBytes(refusal));
+    row_->Reply(FromBytes(refusal), true);
     return;
   }
   DrawChart(selectedChannel_);
@@ -54,7 +54,7 @@ void MainWindow::AddChartChannel() {
 void MainWindow::RemoveChartChannel() {
   const std::vector<int>& on = chartFrame_->Channels();
   if (on.size() < 2) {
-    row_->SetStatus(CaptionOf(selectedChannel_) + " is the chart's only channel");
+    row_->Reply(CaptionOf(selectedChannel_) + " is the chart's only channel", false);
     return;
   }
   QStringList items;
@@ -72,7 +72,7 @@ void MainWindow::ShowOneChannel() {
 
 void MainWindow::ShowChartSet(const ChartSet& set) {
   if (const std::string refusal = chartFrame_->SetChannels(set.channels); !refusal.empty()) {
-    row_->SayProblem(QString::fromStdString(set.name) + ": " + FromBytes(refusal));
+    row_->Reply(QString::fromStdString(set.name) + ": " + FromBytes(refusal), true);
     return;
   }
   chartFrame_->ShowTrend();
@@ -157,7 +157,7 @@ void MainWindow::ComparePasses() {
   chartFrame_->ComparePasses(static_cast<std::size_t>(*chosen) + 2, decoder_.TableId());
   DrawChart(selectedChannel_);
   if (Chart()->Shown().passes.empty()) {
-    row_->SetStatus("no pass in view: no record has a reception time");
+    row_->Reply("no pass in view: no record has a reception time", false);
   }
 }
 
