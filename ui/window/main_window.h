@@ -12,6 +12,7 @@
 #include "input/open_files.h"
 #include "ui/chart/chart_channels.h"
 #include "ui/platform/platform_services.h"
+#include "ui/window/live_controller.h"
 #include "ui/window/window_archive.h"
 #include "ui/window/window_menus.h"
 
@@ -23,7 +24,6 @@ class ChartFrame;
 class ChartSaving;
 class FormScaler;
 class LiveConnection;
-class LiveController;
 class MessageLog;
 class RecentMenu;
 class Screenshot;
@@ -147,7 +147,11 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  // The record the window selects a channel of after a load.
+  static constexpr int kChannelAfterLoad = 5;
   void BuildForm();
+  // What a live session asks of the window.
+  LiveController::Hooks LiveHooks();
   void ApplySettings();
   void InitChannels();
   void EmptyTable();
