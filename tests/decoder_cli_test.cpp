@@ -373,6 +373,15 @@ TEST_F(DecoderCli, WritesOneChannelAgainstAnotherAndPassesCompared) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected;
   }
   EXPECT_EQ(text.find(">2025-01-01 00:00<"), std::string::npos) << "the first pass is left out";
+  // On a narrow chart every pass is still named whole, the legend on more lines.
+  ASSERT_EQ(Run({"--save-chart", svg, "--size", "260x300", "--channel", "8", "--compare-passes",
+                 "3", passes.string()}),
+            0)
+      << process_->Err();
+  text = test::ReadFile(svg);
+  for (const char* expected : {">2025-01-01 02:00<", ">2025-01-01 04:00<", ">2025-01-01 06:00<"}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected;
+  }
   // Fewer passes than asked: those there are.
   ASSERT_EQ(Run({"--save-chart", svg, "--compare-passes", "8", Sample(), Export()}), 0)
       << process_->Err();
