@@ -18,30 +18,53 @@ std::string SourceOf(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// A file's beacons into one transaction as they are read.
+class ArchiveAddition : public FrameSink {
+ public:
+  ArchiveAddition(Archive& archive, const std::string& station, std::string source,
+                  const MissionBeacons& mission, FileAddition& result)
+      : writer_(archive),
+        station_(station),
+        source_(std::move(source)),
+        mission_(mission),
+        result_(result) {}
+
+  void Beacon(const FramingState& frame, std::optional<std::uint64_t> binaryMillis,
+              const FrameOrigin& origin) override {
+    const ReceivedBeacon beacon = ReceivedFrom(frame, binaryMillis, origin);
+    if (!mission_.Ours(beacon.bytes)) {
+      result_.foreign.Add(beacon.bytes);
+      return;
+    }
+    reception_.bytes = beacon.bytes;
+    reception_.millis = beacon.millis;
+    reception_.station.assign(origin.station.empty() ? std::string_view(station_) : origin.station);
+    reception_.source.assign(origin.observation.empty() ? std::string_view(source_)
+                                                        : origin.observation);
+    writer_.Add(reception_);
+  }
+  AddCounts Commit() { return writer_.Commit(); }
+
+ private:
+  Archive::Writer writer_;
+  const std::string& station_;
+  std::string source_;
+  const MissionBeacons& mission_;
+  FileAddition& result_;
+  Reception reception_;  // its texts' room used again
+};
+
+}  // namespace
+
 FileAddition AddFileToArchive(Archive& archive, const std::string& path, InputFormat format,
                               const std::string& station, const MissionBeacons& mission) {
   FileAddition result;
-  const WholeFile file = ReadWholeFile(path, format);
-  result.readFailure = file.failure;
-  if (result.readFailure) return result;
-  const BeaconDecoder& decoder = file.decoder;
-  const std::string source = SourceOf(path);
-  Archive::Writer writer(archive);
-  for (int r = 1; r <= decoder.RecordCount(); ++r) {
-    if (!mission.Ours(decoder.Bytes(r))) {
-      result.foreign.Add(decoder.Bytes(r));
-      continue;
-    }
-    Reception reception{decoder.Bytes(r), decoder.RxMillis(r), station, source};
-    if (static_cast<std::size_t>(r) <= file.origins.size()) {
-      const WholeFile::Origin& origin = file.origins[static_cast<std::size_t>(r - 1)];
-      if (!origin.observation.empty()) reception.source = origin.observation;
-      if (!origin.station.empty()) reception.station = origin.station;
-    }
-    writer.Add(reception);
-  }
-  result.counts = writer.Commit();
-  result.beyondTable = decoder.DroppedBeacons();
+  ArchiveAddition addition(archive, station, SourceOf(path), mission, result);
+  result.readFailure = ReadFileInto(path, format, addition);
+  if (result.readFailure) return result;  // the writer rolls back: nothing added
+  result.counts = addition.Commit();
   return result;
 }
 

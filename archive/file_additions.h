@@ -13,13 +13,12 @@ namespace vormak {
 struct FileAddition {
   std::optional<std::string> readFailure;  // the file could not be read: nothing added
   AddCounts counts;
-  ForeignBeacons foreign;         // another mission's beacons: not added
-  std::uint64_t beyondTable = 0;  // beacons past the largest table: not added
+  ForeignBeacons foreign;  // another mission's beacons: not added
 };
 
-// Reads a whole file, then adds the mission's beacons in it in one
-// transaction: as `station` from the file's path, or as a SatNOGS export's
-// line says (its station, its observation id). Throws ArchiveError.
+// Adds the mission's beacons of a file in one transaction as they are read,
+// in bounded memory whatever the file's size: as `station` from the file's path, or as a SatNOGS
+// export's line says (its station, its observation id). Throws ArchiveError.
 FileAddition AddFileToArchive(Archive& archive, const std::string& path, InputFormat format,
                               const std::string& station, const MissionBeacons& mission);
 

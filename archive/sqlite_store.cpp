@@ -156,7 +156,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, ArchiveA
   if (access != ArchiveAccess::Read && (!exists || info.st_size == 0)) {
     store->Exec("PRAGMA page_size = 16384; PRAGMA journal_mode = WAL");
   }
-  store->Exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -131072");
+  store->Exec("PRAGMA synchronous = NORMAL; PRAGMA cache_size = -24576");
   return store;
 }
 

@@ -188,11 +188,15 @@ std::vector<std::uint8_t> LiveBeacon(int i) {
   return BeaconAt(i, 1797156000000ull + static_cast<std::uint64_t>(i) * 1000);
 }
 
-std::vector<std::uint8_t> BeaconAt(int i, std::uint64_t millis) {
+std::vector<std::uint8_t> BeaconAt(int i, std::uint64_t millis, bool unique) {
   std::vector<std::uint8_t> beacon(138, 0);
   for (std::size_t pos = 22; pos <= 138; ++pos) {
     beacon[pos - 1] =
         static_cast<std::uint8_t>((pos * 31 + static_cast<std::size_t>(i) * 7) & 0xFF);
+  }
+  if (unique) {
+    for (std::size_t k = 0; k < 4; ++k)
+      beacon[134 + k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(i) >> (8 * (3 - k)));
   }
   // The mission's identifier: its beacons are the ones checked, stored and published.
   const std::string_view id = "VORMAK-1";
@@ -210,6 +214,19 @@ void WritePassesLog(const std::string& path, int beacons, int perPass) {
     const auto pass = static_cast<std::uint64_t>(i / perPass);
     const auto within = static_cast<std::uint64_t>(i % perPass);
     for (const std::uint8_t b : BeaconAt(i, 1797156000000ull + pass * orbit + within * 1000)) {
+      out.Put(b);
+    }
+  }
+}
+
+void WriteMissionLog(const std::string& path, int beacons, int perPass) {
+  Output out(path);
+  const std::uint64_t orbit = (static_cast<std::uint64_t>(perPass) + 90 * 60) * 1000;
+  for (int i = 0; i < beacons; ++i) {
+    const auto pass = static_cast<std::uint64_t>(i / perPass);
+    const auto within = static_cast<std::uint64_t>(i % perPass);
+    for (const std::uint8_t b :
+         BeaconAt(i, 1797156000000ull + pass * orbit + within * 1000, true)) {
       out.Put(b);
     }
   }

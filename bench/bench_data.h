@@ -37,12 +37,15 @@ void WriteBeaconLog(const std::string& path, int beacons);
 // The same beacons in passes: `perPass` a second apart, then 90 minutes
 // without one, as a satellite in low orbit is heard.
 void WritePassesLog(const std::string& path, int beacons, int perPass);
+// The same with every beacon's bytes its own, as a satellite's on-board clock
+// makes them: no two beacons of the mission are one.
+void WriteMissionLog(const std::string& path, int beacons, int perPass);
 
 // Beacon `i` of a live stream as gr-satellites' KISS server sends it: its
 // binary reception-time frame, then the beacon with varied values.
 std::vector<std::uint8_t> LiveBeacon(int i);
 // Beacon `i` received at `millis` (Unix milliseconds).
-std::vector<std::uint8_t> BeaconAt(int i, std::uint64_t millis);
+std::vector<std::uint8_t> BeaconAt(int i, std::uint64_t millis, bool unique = false);
 
 // A limits file for all 43 channels that the table's values cross now and
 // then: from the first 1000 records, warning outside the middle 96 % of

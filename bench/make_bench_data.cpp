@@ -2,6 +2,7 @@
 // Usage: make_bench_data [--hostile] FOLDER
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -42,5 +43,11 @@ int main(int argc, char** argv) {
   // A mission of about 12,000 passes.
   make("mission-1m.kss",
        [](const std::string& p) { vormak::bench::WritePassesLog(p, 1'000'000, 83); });
+  make("unique-1m.kss",
+       [](const std::string& p) { vormak::bench::WriteMissionLog(p, 1'000'000, 83); });
+  if (std::getenv("VORMAK_BENCH_10M") != nullptr) {
+    make("unique-10m.kss",
+         [](const std::string& p) { vormak::bench::WriteMissionLog(p, 10'000'000, 83); });
+  }
   return 0;
 }

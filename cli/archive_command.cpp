@@ -42,10 +42,6 @@ int AddFilesToArchive(const Options& options) {
       std::cerr << AddedText(file, added.counts) << '\n';
       if (added.foreign.Count() > 0)
         std::cerr << file << ": " << added.foreign.Text("added") << '\n';
-      if (added.beyondTable > 0) {
-        std::cerr << file << ": " << added.beyondTable << " beacons past the first "
-                  << kLargestTable << " of one file were not added\n";
-      }
     } catch (const ArchiveError& error) {
       std::cerr << name << ": " << error.what() << "; " << file << " was not added\n";
       return kExitFailure;

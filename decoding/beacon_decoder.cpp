@@ -100,8 +100,6 @@ constexpr auto kChannelFunctions = ChannelFunctions(std::make_index_sequence<kCh
 // milliseconds (even codes), any other text as its place in the list of
 // texts (odd).
 constexpr bool IsText(std::int64_t code) { return (code & 1) != 0; }
-// Milliseconds a code can hold; times beyond are kept as their text.
-constexpr std::int64_t kLargestMillis = std::int64_t{1} << 61;
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
   return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
@@ -148,48 +146,34 @@ BeaconDecoder::BeaconDecoder(BeaconDecoder&&) noexcept = default;
 BeaconDecoder& BeaconDecoder::operator=(BeaconDecoder&&) noexcept = default;
 BeaconDecoder::~BeaconDecoder() = default;
 
-void BeaconDecoder::SetCurrentTimeMillis(std::uint64_t millis) {
-  CurrentTimestamp.clear();
-  AppendUnixSecondsUtc(CurrentTimestamp, static_cast<std::int64_t>(millis / 1000));
-  if (millis >= static_cast<std::uint64_t>(kLargestMillis)) return;  // kept as its text
-  lastTime_ = CurrentTimestamp;
-  lastCode_ = static_cast<std::int64_t>(millis) * 2;
-  haveLastTime_ = true;
-}
-
-std::optional<std::int64_t> BeaconDecoder::CurrentMillis() const {
-  if (haveLastTime_ && CurrentTimestamp == lastTime_ && !IsText(lastCode_)) return lastCode_ / 2;
-  const std::optional<std::int64_t> seconds =
-      ParseUtcText(std::string_view(CurrentTimestamp).substr(0, 19));
-  if (!seconds) return std::nullopt;
-  return *seconds * 1000;
-}
-
 void BeaconDecoder::SetMaxRecords(int records) {
   maxRecords_ = std::clamp(records, 1, kLargestTable);
 }
 
-void BeaconDecoder::DecodeBeacon() {
+void BeaconDecoder::DecodeBeacon() { DecodeBeaconFrom(*this, std::nullopt); }
+
+void BeaconDecoder::DecodeBeaconAt(std::uint64_t millis) { DecodeBeaconFrom(*this, millis); }
+
+void BeaconDecoder::DecodeBeaconFrom(const FramingState& frame,
+                                     std::optional<std::uint64_t> binaryMillis) {
   if (TableFull()) {
     ++dropped_;
     return;
   }
-  AppendFrame(TimeCode(CurrentTimestamp));
-}
-
-void BeaconDecoder::DecodeBeaconAt(std::uint64_t millis) {
-  if (TableFull()) {
-    ++dropped_;
-    return;
+  if (!binaryMillis) binaryMillis = frame.BinaryMillis();
+  if (!binaryMillis) {
+    AppendFrame(frame.FrameBuf, TimeCode(frame.CurrentTimestamp));
+  } else if (*binaryMillis < static_cast<std::uint64_t>(kLargestMillis)) {
+    AppendFrame(frame.FrameBuf, static_cast<std::int64_t>(*binaryMillis) * 2);
+  } else {
+    AppendFrame(frame.FrameBuf,
+                TimeCode(FormatUnixSecondsUtc(static_cast<std::int64_t>(*binaryMillis / 1000))));
   }
-  AppendFrame(millis < static_cast<std::uint64_t>(kLargestMillis)
-                  ? static_cast<std::int64_t>(millis) * 2
-                  : TimeCode(FormatUnixSecondsUtc(static_cast<std::int64_t>(millis / 1000))));
 }
 
-void BeaconDecoder::AppendFrame(std::int64_t timeCode) {
+void BeaconDecoder::AppendFrame(const FrameBuffer& frame, std::int64_t timeCode) {
   Stored* slot = new (&NextSlot()) Stored;  // the frame's bytes go straight into the table
-  slot->bytes.CopyFrom(FrameBuf);
+  slot->bytes.CopyFrom(frame);
   slot->time = timeCode;
 }
 
@@ -331,9 +315,7 @@ std::uint64_t BeaconDecoder::NewTableId() {
 
 BeaconDecoder BeaconDecoder::WithEmptyTable() const {
   BeaconDecoder fresh;
-  fresh.FrameBuf = FrameBuf;
-  fresh.FrameLen = FrameLen;
-  fresh.CurrentTimestamp = CurrentTimestamp;
+  static_cast<FramingState&>(fresh) = *this;
   fresh.maxRecords_ = maxRecords_;
   return fresh;
 }

@@ -15,6 +15,7 @@
 
 #include "decoding/channel_catalogue.h"
 #include "decoding/frame_buffer.h"
+#include "decoding/framing_state.h"
 #include "decoding/value_columns.h"
 
 namespace vormak {
@@ -123,21 +124,12 @@ ChannelFunction ChannelDecoder(int channel);
 // The table keeps each beacon's own bytes and its reception time, about 128
 // bytes a record, and computes values and texts when they are asked for:
 // whole missions of millions of beacons fit in memory.
-class BeaconDecoder {
+class BeaconDecoder : public FramingState {
  public:
   BeaconDecoder();
   BeaconDecoder(BeaconDecoder&&) noexcept;
   BeaconDecoder& operator=(BeaconDecoder&&) noexcept;
   ~BeaconDecoder();
-
-  FrameBuffer FrameBuf;
-  std::int64_t FrameLen = 0;
-  std::string CurrentTimestamp;
-  // CurrentTimestamp from a binary time (milliseconds since 1970): the
-  // table keeps its milliseconds, and need not read the text back.
-  void SetCurrentTimeMillis(std::uint64_t millis);
-  // CurrentTimestamp in milliseconds, if it reads as a time.
-  std::optional<std::int64_t> CurrentMillis() const;
 
   // Appends the beacon in FrameBuf to the table, with CurrentTimestamp as
   // its reception time. A full table keeps what it has and counts the beacon
@@ -147,6 +139,9 @@ class BeaconDecoder {
   // leaving CurrentTimestamp as it is: a reader that sets it once after a
   // run of beacons makes one text instead of one a beacon.
   void DecodeBeaconAt(std::uint64_t millis);
+  // The beacon a reader holds in `frame`, with `binaryMillis` as its
+  // reception time where it came as one, else the frame's current time.
+  void DecodeBeaconFrom(const FramingState& frame, std::optional<std::uint64_t> binaryMillis);
 
   // A beacon that comes with its bytes and reception time (milliseconds
   // since 1970 UTC; none: the empty text), as from the archive. A full table
@@ -214,8 +209,8 @@ class BeaconDecoder {
   static Block NewBlock(std::size_t records);
   Stored& NextSlot();
   void Append(const BeaconBytes& bytes, std::string_view rxTime);
-  // The beacon in FrameBuf, with a reception time as the table keeps it.
-  void AppendFrame(std::int64_t timeCode);
+  // A reader's beacon, with a reception time as the table keeps it.
+  void AppendFrame(const FrameBuffer& frame, std::int64_t timeCode);
   std::int64_t TimeCode(std::string_view rxTime);
   const Stored& At(std::size_t index) const;
 

@@ -181,24 +181,20 @@ void KissReader::EndFrame(const RawFrame& frame) {
   last_ = frame;
   lastLength_ = length;
   if (IsBeaconLength(length)) {
-    const int before = decoder_.RecordCount();
-    if (decoder_.TableFull()) {
-      decoder_.DecodeBeacon();  // counted as dropped
+    if (!sink_.Takes()) {
+      sink_.Refused();
     } else {
       if (timePending_) {
         binaryMillis_ = pendingMillis_;
         textOwed_ = true;
         timePending_ = false;
       }
-      decoder_.FrameLen = static_cast<std::int64_t>(length);
-      decoder_.FrameBuf.StoreFrame(1, Unescape(frame));
-      if (textOwed_) {
-        decoder_.DecodeBeaconAt(binaryMillis_);
-      } else {
-        decoder_.DecodeBeacon();
-      }
+      state_.FrameLen = static_cast<std::int64_t>(length);
+      state_.FrameBuf.StoreFrame(1, Unescape(frame));
+      sink_.Beacon(state_, textOwed_ ? std::optional<std::uint64_t>(binaryMillis_) : std::nullopt,
+                   {});
+      if (!sawTime_) ++recordsBeforeTime_;
     }
-    if (!sawTime_ && decoder_.RecordCount() > before) ++recordsBeforeTime_;
   } else if (length == kTimeFrameLength && frame.head[0] == kTimeCommand) {
     const std::span<const std::uint8_t> bytes = Unescape(frame);
     pendingMillis_ = 0;
@@ -210,8 +206,8 @@ void KissReader::EndFrame(const RawFrame& frame) {
   } else if (year_) {
     // The text after the command byte, as far as the frame buffer keeps it.
     const std::span<const std::uint8_t> bytes = Unescape(frame);
-    decoder_.CurrentTimestamp.assign(reinterpret_cast<const char*>(bytes.data()) + 1,
-                                     bytes.size() - 1);
+    state_.CurrentTimestamp.assign(reinterpret_cast<const char*>(bytes.data()) + 1,
+                                   bytes.size() - 1);
     timePending_ = false;
     textOwed_ = false;
     sawTime_ = true;
@@ -231,13 +227,13 @@ void KissReader::AbandonFrame() {
 
 void KissReader::WriteOwedTime() {
   if (!textOwed_) return;
-  decoder_.SetCurrentTimeMillis(binaryMillis_);
+  state_.SetCurrentTimeMillis(binaryMillis_);
   textOwed_ = false;
 }
 
 void KissReader::WritePendingTime() {
   if (!timePending_) return;
-  decoder_.SetCurrentTimeMillis(pendingMillis_);
+  state_.SetCurrentTimeMillis(pendingMillis_);
   timePending_ = false;
 }
 
@@ -254,8 +250,8 @@ void KissReader::Finish() {
   WriteOwedTime();
   WritePendingTime();
   if (lastLength_ > 0) {
-    decoder_.FrameLen = static_cast<std::int64_t>(lastLength_);
-    decoder_.FrameBuf.StoreFrame(1, Unescape(last_));
+    state_.FrameLen = static_cast<std::int64_t>(lastLength_);
+    state_.FrameBuf.StoreFrame(1, Unescape(last_));
   }
 }
 
@@ -324,6 +320,18 @@ ReadFailure ReadKissFileSplitAt(const std::string& path, BeaconDecoder& decoder,
   InputFile file;
   if (ReadFailure failure = file.Open(path)) return failure;
   return ReadKiss(file, decoder, splitAt, nullptr);
+}
+
+ReadFailure ReadKissFile(const std::string& path, FramingState& state, FrameSink& sink,
+                         ReadWatch* watch) {
+  InputFile file;
+  if (ReadFailure failure = file.Open(path)) return failure;
+  if (watch != nullptr) watch->size = file.Size();
+  KissReader reader(state, sink);
+  ReadFailure failure = file.ForEachBlock(
+      0, UINT64_MAX, [&](auto block) { reader.Feed(block); }, watch);
+  reader.Finish();
+  return failure;
 }
 
 ReadFailure ReadKissFile(const std::string& path, BeaconDecoder& decoder, ReadWatch* watch) {

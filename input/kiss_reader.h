@@ -2,11 +2,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "decoding/beacon_decoder.h"
 #include "input/file_source.h"
+#include "input/frame_sink.h"
 
 namespace vormak {
 
@@ -15,7 +17,7 @@ inline constexpr std::uint8_t kFesc = 0xDB;
 inline constexpr std::uint8_t kTfend = 0xDC;
 inline constexpr std::uint8_t kTfesc = 0xDD;
 
-// Cuts a KISS byte stream into frames and hands each to the decoder.
+// Cuts a KISS byte stream into frames and hands each beacon to its sink.
 //
 // Every FEND ends the frame in progress and begins the next one; bytes
 // before the first FEND are not part of any frame and empty frames are
@@ -27,14 +29,20 @@ inline constexpr std::uint8_t kTfesc = 0xDD;
 // lies in the piece: its length, escapes and year are counted on the raw
 // bytes, and only a frame the decoder needs is unescaped. Of a frame that
 // runs across pieces only the first raw bytes that make its first 512 are
-// kept, so memory stays bounded for any input. The frame buffer is brought
-// up to date for beacons and, by Finish, for the last frame.
+// kept, so memory stays bounded for any input. The state's frame buffer is
+// brought up to date for beacons the sink takes and, by Finish, for the
+// last frame.
 class KissReader {
  public:
   // `insideFrame`: the stream starts just after a FEND, as the second part of
   // a file read side by side does.
+  KissReader(FramingState& state, FrameSink& sink, bool insideFrame = false)
+      : state_(state), sink_(sink), seenFend_(insideFrame) {}
+  // Into a table, which is its own framing state.
   explicit KissReader(BeaconDecoder& decoder, bool insideFrame = false)
-      : decoder_(decoder), seenFend_(insideFrame) {}
+      : ownTable_(decoder), state_(decoder), sink_(*ownTable_), seenFend_(insideFrame) {}
+  KissReader(const KissReader&) = delete;
+  KissReader& operator=(const KissReader&) = delete;
 
   void Feed(std::span<const std::uint8_t> bytes);
   // Processes a last frame that the end of the stream cut off and leaves the
@@ -42,7 +50,7 @@ class KissReader {
   void Finish();
 
   // For joining a file read in parts: whether a reception time was met, how
-  // many records were stored before the first one, and whether any frame was.
+  // many beacons the sink took before the first one, and whether any frame was.
   bool SawTime() const { return sawTime_; }
   int RecordsBeforeTime() const { return recordsBeforeTime_; }
   bool SawFrame() const { return lastLength_ > 0; }
@@ -76,7 +84,9 @@ class KissReader {
   // The first unescaped bytes of a frame, up to 512.
   std::span<const std::uint8_t> Unescape(const RawFrame& frame);
 
-  BeaconDecoder& decoder_;
+  std::optional<TableSink> ownTable_;
+  FramingState& state_;
+  FrameSink& sink_;
   bool seenFend_;
 
   // What the frame in progress has counted so far.
@@ -118,6 +128,9 @@ inline bool IsBeaconLength(std::uint64_t n) { return n == 137 || n == 138; }
 // Reads a KISS log. Large files are read in two parts side by side, with the
 // same result as one pass.
 ReadFailure ReadKissFile(const std::string& path, BeaconDecoder& decoder,
+                         ReadWatch* watch = nullptr);
+// Reads a KISS log in one pass, handing its beacons to `sink`.
+ReadFailure ReadKissFile(const std::string& path, FramingState& state, FrameSink& sink,
                          ReadWatch* watch = nullptr);
 
 // Reads a KISS log in two parts split at the first FEND from `splitAt` on;

@@ -99,18 +99,11 @@ std::vector<std::string> OtherIdentifierTexts(const BeaconDecoder& decoder, cons
   return texts;
 }
 
-WholeFile ReadWholeFile(const std::string& path, InputFormat format) {
-  WholeFile file;
-  file.decoder.SetMaxRecords(kLargestTable);
-  file.failure =
-      format == InputFormat::KissLog
-          ? ReadKissFile(path, file.decoder)
-          : ReadSatnogsCsv(
-                path, file.decoder, {}, nullptr,
-                [&file](std::string_view observation, std::string_view station) {
-                  file.origins.push_back({std::string(observation), std::string(station)});
-                });
-  return file;
+ReadFailure ReadFileInto(const std::string& path, InputFormat format, FrameSink& sink,
+                         ReadWatch* watch) {
+  FramingState state;
+  return format == InputFormat::KissLog ? ReadKissFile(path, state, sink, watch)
+                                        : ReadSatnogsCsv(path, state, sink, {}, watch);
 }
 
 std::string ReadFailureText(const LoadFailure& failure) {

@@ -10,6 +10,7 @@
 #include "decoding/mission_beacons.h"
 #include "decoding/record_stations.h"
 #include "input/file_source.h"
+#include "input/frame_sink.h"
 #include "input/satnogs_reader.h"
 
 namespace vormak {
@@ -74,19 +75,11 @@ LoadResult ReadInputFiles(BeaconDecoder& decoder, std::vector<std::string> paths
                           std::optional<InputFormat> format, LoadListener& listener,
                           RecordStations* stations = nullptr);
 
-// One file read on its own into a table of up to kLargestTable records,
-// with the observation and station a SatNOGS export's line gives each
-// record (none for a KISS log), as the archive and the publisher take files.
-struct WholeFile {
-  BeaconDecoder decoder;
-  struct Origin {
-    std::string observation;
-    std::string station;
-  };
-  std::vector<Origin> origins;  // by record, from the first
-  ReadFailure failure;
-};
-WholeFile ReadWholeFile(const std::string& path, InputFormat format);
+// One file read in one pass, each beacon handed to `sink` with what the
+// file says of its origin (a SatNOGS export's observation and station): as
+// the archive and the publisher take files, without a table.
+ReadFailure ReadFileInto(const std::string& path, InputFormat format, FrameSink& sink,
+                         ReadWatch* watch = nullptr);
 
 // For each file whose records carry another identifier than the mission's,
 // the text that names the file, how many and which identifiers.

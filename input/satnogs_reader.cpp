@@ -110,7 +110,7 @@ bool IsBeacon(const LineHead& line) {
 }
 
 // Sets the reader state from one line, as the decoder expects it.
-void TakeLine(const LineHead& line, BeaconDecoder& decoder) {
+void TakeLine(const LineHead& line, FramingState& decoder) {
   decoder.CurrentTimestamp.assign(line.Timestamp());
   decoder.FrameLen = FrameLength(line.hexLength);
   const std::string_view hex = line.Hex();
@@ -223,22 +223,43 @@ class BackwardLines {
   std::optional<std::uint64_t> droppedBar_;
 };
 
-// Puts the lines of one range into a table: beacons while it has room, the
-// state of the file's first line when the range holds it.
-class LinesIntoTable {
+// The columns after the frame text: observation id, then station.
+FrameOrigin OriginOf(const LineHead& line) {
+  std::string_view rest =
+      line.text.substr(std::min(line.text.size(), kFrameTextStart + line.hexLength));
+  std::string_view columns[2];
+  for (std::string_view& column : columns) {
+    if (rest.empty() || rest.front() != '|') break;
+    rest.remove_prefix(1);
+    const std::size_t bar = rest.find('|');
+    column = rest.substr(0, bar);
+    rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar);
+  }
+  return {columns[0], columns[1]};
+}
+
+// Hands the beacons of one range's lines to a sink while it takes them, and
+// keeps the state of the file's first line when the range holds it.
+class LinesIntoSink {
  public:
-  LinesIntoTable(BeaconDecoder& decoder, std::atomic<std::int64_t>& lines,
-                 const LineProgress* progress, const BeaconOrigin* origin = nullptr)
-      : decoder_(decoder), lines_(lines), progress_(progress), origin_(origin) {}
+  LinesIntoSink(FramingState& state, FrameSink& sink, std::atomic<std::int64_t>& lines,
+                const LineProgress* progress, bool withOrigin, const BeaconOrigin* origin = nullptr)
+      : state_(state),
+        sink_(sink),
+        lines_(lines),
+        progress_(progress),
+        withOrigin_(withOrigin || (origin != nullptr && *origin)),
+        origin_(origin) {}
 
   void operator()(const LineHead& line, bool first) {
     if (IsBeacon(line)) {
-      if (decoder_.TableFull()) {
-        decoder_.CountDropped(1);
+      if (!sink_.Takes()) {
+        sink_.Refused();
       } else {
-        TakeLine(line, decoder_);
-        decoder_.DecodeBeacon();
-        if (origin_ != nullptr && *origin_) TellOrigin(line);
+        TakeLine(line, state_);
+        const FrameOrigin from = withOrigin_ ? OriginOf(line) : FrameOrigin{};
+        sink_.Beacon(state_, std::nullopt, from);
+        if (origin_ != nullptr && *origin_) (*origin_)(from.observation, from.station);
       }
     }
     if (first) {
@@ -250,30 +271,17 @@ class LinesIntoTable {
     if (progress_ != nullptr && *progress_ && handled % kProgressStride == 0) (*progress_)(handled);
   }
 
-  // The columns after the frame text: observation id, then station.
-  void TellOrigin(const LineHead& line) const {
-    std::string_view rest =
-        line.text.substr(std::min(line.text.size(), kFrameTextStart + line.hexLength));
-    std::string_view columns[2];
-    for (std::string_view& column : columns) {
-      if (rest.empty() || rest.front() != '|') break;
-      rest.remove_prefix(1);
-      const std::size_t bar = rest.find('|');
-      column = rest.substr(0, bar);
-      rest = bar == std::string_view::npos ? std::string_view() : rest.substr(bar);
-    }
-    (*origin_)(columns[0], columns[1]);
-  }
-
-  // The state the first line leaves, on `decoder`.
-  void TakeFirstLine(BeaconDecoder& decoder) const {
-    if (hasFirst_) TakeLine(LineHead{firstText_, firstHexLength_}, decoder);
+  // The state the first line leaves, on `state`.
+  void TakeFirstLine(FramingState& state) const {
+    if (hasFirst_) TakeLine(LineHead{firstText_, firstHexLength_}, state);
   }
 
  private:
-  BeaconDecoder& decoder_;
+  FramingState& state_;
+  FrameSink& sink_;
   std::atomic<std::int64_t>& lines_;
   const LineProgress* progress_;
+  bool withOrigin_;
   const BeaconOrigin* origin_;
   std::string firstText_;
   std::uint64_t firstHexLength_ = 0;
@@ -302,26 +310,41 @@ ReadFailure Process(const Source& source, std::uint64_t size, BeaconDecoder& dec
       options.splitAt > 0 ? FindLineEnd(source, options.splitAt, size) : std::nullopt;
   ReadFailure failure;
   if (!cut || *cut + 1 >= size || options.origin) {
-    LinesIntoTable table(decoder, lines, &progress, &options.origin);
-    failure = BackwardLines(source, 0, size, options).Run(std::ref(table));
-    table.TakeFirstLine(decoder);
+    TableSink table(decoder);
+    LinesIntoSink lineSink(decoder, table, lines, &progress, false, &options.origin);
+    failure = BackwardLines(source, 0, size, options).Run(std::ref(lineSink));
+    lineSink.TakeFirstLine(decoder);
   } else {
     // The later part's lines come first in the table, so this thread reads
     // them into the table itself while a second one reads the earlier part.
     BeaconDecoder earlier;
     earlier.SetMaxRecords(decoder.MaxRecords());
-    LinesIntoTable earlierTable(earlier, lines, nullptr);
+    TableSink earlierSink(earlier);
+    LinesIntoSink earlierTable(earlier, earlierSink, lines, nullptr, false);
     ReadFailure earlierFailure;
     std::jthread worker([&] {
       earlierFailure = BackwardLines(source, 0, *cut + 1, options).Run(std::ref(earlierTable));
     });
-    LinesIntoTable laterTable(decoder, lines, &progress);
+    TableSink laterSink(decoder);
+    LinesIntoSink laterTable(decoder, laterSink, lines, &progress, false);
     failure = BackwardLines(source, *cut + 1, size, options).Run(std::ref(laterTable));
     worker.join();
     decoder.AppendTable(std::move(earlier), 0, {});
     earlierTable.TakeFirstLine(decoder);
     if (!failure) failure = earlierFailure;
   }
+  if (progress) progress(lines);
+  return failure;
+}
+
+// One pass into any sink, its origins told.
+ReadFailure ProcessInto(const Source& source, std::uint64_t size, FramingState& state,
+                        FrameSink& sink, const LineProgress& progress,
+                        const SatnogsScanOptions& options) {
+  std::atomic<std::int64_t> lines{0};
+  LinesIntoSink lineSink(state, sink, lines, &progress, true);
+  const ReadFailure failure = BackwardLines(source, 0, size, options).Run(std::ref(lineSink));
+  lineSink.TakeFirstLine(state);
   if (progress) progress(lines);
   return failure;
 }
@@ -358,6 +381,29 @@ ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
     options.splitAt = file.Size() / 2;
   }
   return Process(FileSource(file), file.Size(), decoder, progress, options);
+}
+
+ReadFailure ReadSatnogsCsv(const std::string& path, FramingState& state, FrameSink& sink,
+                           const LineProgress& progress, ReadWatch* watch) {
+  InputFile file;
+  if (ReadFailure failure = file.Open(path)) return failure;
+  if (watch != nullptr) watch->size = file.Size();
+  if (!file.CanReadRanges()) {
+    std::string text;
+    if (ReadFailure failure = file.ForEachBlock(
+            0, UINT64_MAX,
+            [&](auto block) {
+              text.append(reinterpret_cast<const char*>(block.data()), block.size());
+            },
+            watch)) {
+      return failure;
+    }
+    ProcessInto(TextSource(text), text.size(), state, sink, progress, {});
+    return std::nullopt;
+  }
+  SatnogsScanOptions options;
+  options.watch = watch;
+  return ProcessInto(FileSource(file), file.Size(), state, sink, progress, options);
 }
 
 void ProcessSatnogsText(std::string_view text, BeaconDecoder& decoder,

@@ -8,6 +8,7 @@
 
 #include "decoding/beacon_decoder.h"
 #include "input/file_source.h"
+#include "input/frame_sink.h"
 
 namespace vormak {
 
@@ -37,6 +38,10 @@ using BeaconOrigin = std::function<void(std::string_view observation, std::strin
 ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
                            const LineProgress& progress = {}, ReadWatch* watch = nullptr,
                            const BeaconOrigin& origin = {});
+
+// The same in one pass, handing each beacon with its line's origin to `sink`.
+ReadFailure ReadSatnogsCsv(const std::string& path, FramingState& state, FrameSink& sink,
+                           const LineProgress& progress = {}, ReadWatch* watch = nullptr);
 
 void ProcessSatnogsText(std::string_view text, BeaconDecoder& decoder,
                         const LineProgress& progress = {});

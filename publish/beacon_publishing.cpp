@@ -27,21 +27,35 @@ void PointBatch::Flush() {
   points_ = 0;
 }
 
+namespace {
+
+// A file's beacons as points as they are read.
+class FilePoints : public FrameSink {
+ public:
+  FilePoints(PointBatch& batch, const std::string& station, const std::string& file)
+      : batch_(batch), station_(station), tags_{station, file, std::nullopt} {}
+  void Beacon(const FramingState& frame, std::optional<std::uint64_t> binaryMillis,
+              const FrameOrigin& origin) override {
+    const ReceivedBeacon beacon = ReceivedFrom(frame, binaryMillis, origin);
+    tags_.station.assign(origin.station.empty() ? std::string_view(station_) : origin.station);
+    batch_.Add(beacon.bytes, beacon.millis, tags_);
+  }
+
+ private:
+  PointBatch& batch_;
+  const std::string& station_;
+  PointTags tags_;
+};
+
+}  // namespace
+
 PublishCounts PublishFile(Publisher& publisher, const std::string& path, InputFormat format,
                           const std::string& station, const MissionBeacons& mission,
                           const ExtraChannels* extra) {
   PublishCounts counts;
-  const WholeFile file = ReadWholeFile(path, format);
-  counts.readFailure = file.failure;
-  if (counts.readFailure) return counts;
-  PointTags tags{station, std::filesystem::path(path).filename().string(), std::nullopt};
   PointBatch batch(publisher, mission, extra);
-  for (int r = 1; r <= file.decoder.RecordCount(); ++r) {
-    const auto line = static_cast<std::size_t>(r - 1);
-    const bool named = line < file.origins.size() && !file.origins[line].station.empty();
-    tags.station = named ? file.origins[line].station : station;
-    batch.Add(file.decoder.Bytes(r), file.decoder.RxMillis(r), tags);
-  }
+  FilePoints points(batch, station, std::filesystem::path(path).filename().string());
+  counts.readFailure = ReadFileInto(path, format, points);
   batch.Flush();
   counts.points = batch.Points();
   counts.withoutTime = batch.WithoutTime();

@@ -94,7 +94,10 @@ TEST_F(ArchiveCli, KeepsOnlyTheMissionsBeaconsAndCountsTheOthers) {
                {{"VORMAK-1", 8000}, {"OTHERSAT", 9000}, {"VORMAK-1", 8100}, {"OTHERSAT", 9100}},
                kStart));
   const std::string noise = File("noise.kss", test::Noise(1 << 20, 7));
-  const int noiseBeacons = ReadWholeFile(noise, InputFormat::KissLog).decoder.RecordCount();
+  BeaconDecoder noiseTable;
+  noiseTable.SetMaxRecords(kLargestTable);
+  ASSERT_FALSE(ReadKissFile(noise, noiseTable));
+  const int noiseBeacons = noiseTable.RecordCount();
   ASSERT_GT(noiseBeacons, 5) << "the noise holds frames of a beacon's length";
   const std::string archive = (dir_ / "mission.sqlite").string();
   auto cli = Cli({"--archive", archive, "--station", "QX9ZZ", mixed, noise});

@@ -209,3 +209,110 @@ TEST(ReadInputFiles, TellsProgressFromAPipeWithoutItsSize) {
 
 }  // namespace
 }  // namespace vormak
+
+namespace vormak {
+namespace {
+
+// A beacon as a sink or the table sees it.
+struct Seen {
+  BeaconBytes bytes;
+  std::optional<std::int64_t> millis;
+  std::string observation;
+  std::string station;
+  friend bool operator==(const Seen&, const Seen&) = default;
+};
+
+class SeenSink : public FrameSink {
+ public:
+  void Beacon(const FramingState& frame, std::optional<std::uint64_t> binaryMillis,
+              const FrameOrigin& origin) override {
+    const ReceivedBeacon beacon = ReceivedFrom(frame, binaryMillis, origin);
+    seen.push_back({beacon.bytes, beacon.millis, std::string(origin.observation),
+                    std::string(origin.station)});
+  }
+  std::vector<Seen> seen;
+};
+
+// The table's records, with the origins a SatNOGS export's lines gave them.
+std::vector<Seen> TableOf(const std::string& path, InputFormat format) {
+  BeaconDecoder table;
+  table.SetMaxRecords(kLargestTable);
+  std::vector<std::pair<std::string, std::string>> origins;
+  const ReadFailure failure =
+      format == InputFormat::KissLog
+          ? ReadKissFile(path, table)
+          : ReadSatnogsCsv(path, table, {}, nullptr,
+                           [&](std::string_view observation, std::string_view station) {
+                             origins.emplace_back(observation, station);
+                           });
+  EXPECT_FALSE(failure) << path;
+  std::vector<Seen> seen;
+  for (int r = 1; r <= table.RecordCount(); ++r) {
+    Seen record{table.Bytes(r), table.RxMillis(r), {}, {}};
+    if (!origins.empty())
+      std::tie(record.observation, record.station) = origins[static_cast<std::size_t>(r - 1)];
+    seen.push_back(record);
+  }
+  return seen;
+}
+
+TEST(ReadFileInto, HandsASinkEveryBeaconAsTheTableHoldsIt) {
+  const test::TempDir dir;
+  // Text times, binary times, times that are no date, none before the first.
+  const std::string mixed = (dir / "mixed.kss").string();
+  test::WriteFile(
+      mixed,
+      Concat({KissLog({test::MarkedBeacon('a')}),
+              KissLog({TextBytes(std::string(1, '\0') + "2025-03-14 10:22:05")}),
+              KissLog({test::MarkedBeacon('b'), test::MarkedBeacon('c', 137)}),
+              KissLog({TextBytes(std::string(1, '\0') + "2025-13-99 not a time")}),
+              KissLog({test::MarkedBeacon('d')}), test::NumberedBeaconLog(1, 40, 1741947725123)}));
+  const std::string noise = (dir / "noise.kss").string();
+  test::WriteFile(noise, test::Noise(1 << 20, 11));
+  const std::pair<std::string, InputFormat> files[] = {
+      {mixed, InputFormat::KissLog},
+      {noise, InputFormat::KissLog},
+      {test::DataPath("tests/data/peer-binary-times.kss").string(), InputFormat::KissLog},
+      {test::DataPath("tests/data/grsat-kiss-server-stream.kss").string(), InputFormat::KissLog},
+      {test::DataPath("tests/data/direwolf-kiss-tcp-stream.kss").string(), InputFormat::KissLog},
+      {test::DataPath("samples/pass-kiss.kss").string(), InputFormat::KissLog},
+      {test::DataPath("tests/data/satnogs-current-export.csv").string(),
+       InputFormat::SatnogsExport},
+      {test::DataPath("samples/pass-satnogs.csv").string(), InputFormat::SatnogsExport},
+  };
+  for (const auto& [path, format] : files) {
+    SeenSink sink;
+    ASSERT_FALSE(ReadFileInto(path, format, sink)) << path;
+    const std::vector<Seen> table = TableOf(path, format);
+    EXPECT_GT(table.size(), 0u) << path;
+    EXPECT_EQ(sink.seen, table) << path;
+  }
+}
+
+TEST(FrameSinks, AFullTableRefusesWhatTheOtherSinksStillTake) {
+  const test::TempDir dir;
+  const std::string log = (dir / "log.kss").string();
+  test::WriteFile(log, test::NumberedBeaconLog(1, 30, 1741947725000));
+  BeaconDecoder table;
+  table.SetMaxRecords(10);
+  TableSink tableSink(table);
+  SeenSink kept;
+  FrameSinks both({&tableSink, &kept});
+  ASSERT_FALSE(ReadFileInto(log, InputFormat::KissLog, both));
+  EXPECT_EQ(table.RecordCount(), 10);
+  EXPECT_EQ(table.DroppedBeacons(), 20u);
+  ASSERT_EQ(kept.seen.size(), 30u);
+  EXPECT_EQ(kept.seen.back().millis, 1741947725000 + 29 * 1000);
+  for (int r = 1; r <= 10; ++r)
+    EXPECT_EQ(table.Bytes(r), kept.seen[static_cast<std::size_t>(r - 1)].bytes);
+}
+
+TEST(ReadFileInto, SaysWhyAFileCannotBeRead) {
+  SeenSink sink;
+  EXPECT_TRUE(ReadFileInto("/nonexistent/pass.kss", InputFormat::KissLog, sink));
+  EXPECT_TRUE(ReadFileInto("/nonexistent/obs.csv", InputFormat::SatnogsExport, sink));
+  EXPECT_TRUE(sink.seen.empty());
+}
+
+}  // namespace
+}  // namespace vormak
