@@ -11,12 +11,12 @@
 #include <random>
 
 #include "bench/bench_data.h"
-#include "decoding/channel_limits.h"
 #include "decoding/record_view.h"
 #include "export/csv_export.h"
 #include "input/kiss_reader.h"
 #include "input/satnogs_reader.h"
 #include "publish/line_protocol.h"
+#include "telemetry/channel_limits.h"
 #include "tests/test_support.h"
 
 namespace vormak {

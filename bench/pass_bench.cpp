@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <numeric>
 
-#include "decoding/pass_list.h"
 #include "export/atomic_write.h"
 #include "export/csv_export.h"
 #include "export/passes_csv.h"
 #include "input/kiss_reader.h"
+#include "telemetry/pass_list.h"
 
 namespace vormak {
 namespace {

@@ -11,12 +11,12 @@
 #include <sstream>
 
 #include "decoding/number_format.h"
-#include "decoding/pass_list.h"
 #include "export/atomic_write.h"
 #include "export/csv_export.h"
 #include "export/export_path.h"
 #include "export/passes_csv.h"
 #include "export/tlm_report.h"
+#include "telemetry/pass_list.h"
 
 namespace vormak::cli {
 namespace {

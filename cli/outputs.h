@@ -4,11 +4,11 @@
 
 #include "cli/command_line.h"
 #include "decoding/beacon_decoder.h"
-#include "decoding/channel_limits.h"
-#include "decoding/record_view.h"
 #include "decoding/record_stations.h"
+#include "decoding/record_view.h"
 #include "derived/derived_channels.h"
 #include "export/atomic_write.h"
+#include "telemetry/channel_limits.h"
 
 namespace vormak::cli {
 

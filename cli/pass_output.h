@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/command_line.h"
-#include "decoding/channel_limits.h"
-#include "decoding/pass_list.h"
+#include "telemetry/channel_limits.h"
+#include "telemetry/pass_list.h"
 
 namespace vormak::cli {
 

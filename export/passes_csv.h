@@ -3,7 +3,7 @@
 #include <string>
 
 #include "decoding/channel_table.h"
-#include "decoding/pass_list.h"
+#include "telemetry/pass_list.h"
 
 namespace vormak {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "decoding/channel_limits.h"
 #include "decoding/extra_channels.h"
 #include "decoding/record_view.h"
 #include "export/csv_export.h"
+#include "telemetry/channel_limits.h"
 
 namespace vormak {
 

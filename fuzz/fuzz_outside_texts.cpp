@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "decoding/channel_limits.h"
 #include "derived/derived_channels.h"
 #include "publish/line_protocol.h"
 #include "publish/publish_url.h"
+#include "telemetry/channel_limits.h"
 
 namespace {
 

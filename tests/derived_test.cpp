@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "decoding/channel_limits.h"
 #include "decoding/channel_table.h"
 #include "decoding/reception_time.h"
 #include "decoding/record_view.h"
@@ -16,6 +15,7 @@
 #include "input/kiss_reader.h"
 #include "input/live_session.h"
 #include "publish/line_protocol.h"
+#include "telemetry/channel_limits.h"
 #include "tests/test_support.h"
 
 namespace vormak {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "decoding/channel_limits.h"
 #include "decoding/number_format.h"
 #include "input/open_files.h"
+#include "telemetry/channel_limits.h"
 #include "tests/test_support.h"
 
 namespace vormak {

@@ -1,13 +1,13 @@
 // The pass rule: receptions more than ten minutes apart lie in different
 // passes.
 
-#include "decoding/passes.h"
+#include "telemetry/passes.h"
 
 #include <gtest/gtest.h>
 
-#include "decoding/pass_list.h"
 #include "export/after_pass.h"
 #include "input/kiss_reader.h"
+#include "telemetry/pass_list.h"
 #include "tests/test_support.h"
 
 namespace vormak {

@@ -18,7 +18,7 @@
 #include "tests/window_fixture.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/dialogs/archive_dialog.h"
-#include "ui/window/message_log.h"
+#include "ui/common/message_log.h"
 
 namespace vormak {
 namespace {

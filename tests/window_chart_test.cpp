@@ -19,7 +19,7 @@
 #include "tests/window_fixture.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/window/form_scaler.h"
-#include "ui/window/message_log.h"
+#include "ui/common/message_log.h"
 
 namespace vormak {
 namespace {

@@ -14,7 +14,7 @@
 #include "tests/window_live_fixture.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/dialogs/limit_dialogs.h"
-#include "ui/window/form_look.h"
+#include "ui/common/form_look.h"
 
 namespace vormak {
 namespace {

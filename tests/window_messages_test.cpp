@@ -8,7 +8,7 @@
 #include "tests/window_fixture.h"
 #include "ui/dialogs/messages_dialog.h"
 #include "ui/window/bottom_row.h"
-#include "ui/window/message_log.h"
+#include "ui/common/message_log.h"
 
 namespace vormak {
 namespace {

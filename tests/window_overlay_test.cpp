@@ -13,7 +13,7 @@
 #include "ui/chart/chart_channels.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/window/form_scaler.h"
-#include "ui/window/message_log.h"
+#include "ui/common/message_log.h"
 
 namespace vormak {
 namespace {

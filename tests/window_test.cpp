@@ -25,10 +25,10 @@
 #include "ui/chart/trend_chart.h"
 #include "ui/dialogs/info_dialog.h"
 #include "ui/platform/qt_platform_services.h"
-#include "ui/window/form_look.h"
+#include "ui/common/form_look.h"
 #include "ui/window/form_scaler.h"
 #include "ui/window/main_window.h"
-#include "ui/window/message_log.h"
+#include "ui/common/message_log.h"
 
 namespace vormak {
 namespace {

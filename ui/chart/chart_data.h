@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "decoding/beacon_decoder.h"
-#include "decoding/channel_limits.h"
 #include "decoding/channel_table.h"
 #include "decoding/large_page_allocator.h"
+#include "telemetry/channel_limits.h"
 #include "ui/chart/reduction.h"
 #include "ui/chart/time_axis.h"
 

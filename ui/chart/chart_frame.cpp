@@ -8,8 +8,8 @@
 #include "ui/chart/chart_data.h"
 #include "ui/chart/chart_titles.h"
 #include "ui/chart/trend_chart.h"
-#include "ui/window/form_look.h"
-#include "ui/window/qt_text.h"
+#include "ui/common/form_look.h"
+#include "ui/common/qt_text.h"
 
 namespace vormak {
 

@@ -6,9 +6,9 @@
 #include "export/atomic_write.h"
 #include "ui/chart/chart_titles.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/common/qt_text.h"
+#include "ui/common/status_reports.h"
 #include "ui/platform/platform_services.h"
-#include "ui/window/bottom_row.h"
-#include "ui/window/qt_text.h"
 
 namespace vormak {
 namespace {
@@ -29,7 +29,7 @@ std::optional<QString> SaveChartPicture(TrendChart& chart, const QString& path,
 }
 
 ChartSaving::ChartSaving(TrendChart& chart, FileChooser& chooser, MessageBoxes& messages,
-                         BottomRow& row, QWidget* parent)
+                         StatusReports& row, QWidget* parent)
     : chart_(chart), chooser_(chooser), messages_(messages), row_(row), parent_(parent) {}
 
 void ChartSaving::SaveAs(const QString& currentInput, const QString& dialogFolder,

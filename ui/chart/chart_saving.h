@@ -8,7 +8,7 @@ class QWidget;
 
 namespace vormak {
 
-class BottomRow;
+class StatusReports;
 class FileChooser;
 class MessageBoxes;
 class TrendChart;
@@ -27,7 +27,7 @@ std::optional<QString> SaveChartPicture(TrendChart& chart, const QString& path,
 // the user says so.
 class ChartSaving {
  public:
-  ChartSaving(TrendChart& chart, FileChooser& chooser, MessageBoxes& messages, BottomRow& row,
+  ChartSaving(TrendChart& chart, FileChooser& chooser, MessageBoxes& messages, StatusReports& row,
               QWidget* parent);
 
   // `name` names the file ("Battery Volt", or a set's name).
@@ -38,7 +38,7 @@ class ChartSaving {
   TrendChart& chart_;
   FileChooser& chooser_;
   MessageBoxes& messages_;
-  BottomRow& row_;
+  StatusReports& row_;
   QWidget* parent_;
 };
 

@@ -7,9 +7,9 @@
 #include "ui/chart/chart_saving.h"
 #include "ui/chart/chart_titles.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/common/form_look.h"
+#include "ui/common/qt_text.h"
 #include "ui/settings/windowless_setup.h"
-#include "ui/window/form_look.h"
-#include "ui/window/qt_text.h"
 
 namespace vormak {
 namespace {
@@ -40,7 +40,7 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
     return kChartUsageError;
   }
   setup.ReadLimits();
-  const WindowLimits& limits = setup.limits;
+  const LimitFiles& limits = setup.limits;
 
   // The channels: as given, or a set's (one of the user's, or built in).
   std::vector<int> channels = resolved.channels;

@@ -10,8 +10,8 @@
 
 #include "decoding/beacon_decoder.h"
 #include "decoding/large_page_allocator.h"
-#include "decoding/passes.h"
-#include "decoding/time_order.h"
+#include "telemetry/passes.h"
+#include "telemetry/time_order.h"
 #include "ui/chart/reduction.h"
 
 namespace vormak {

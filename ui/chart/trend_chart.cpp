@@ -5,7 +5,7 @@
 
 #include "ui/chart/chart_channels.h"
 #include "ui/chart/chart_style.h"
-#include "ui/window/qt_text.h"
+#include "ui/common/qt_text.h"
 
 namespace vormak {
 using namespace chart_style;

@@ -12,7 +12,7 @@
 
 #include "archive/archive.h"
 #include "decoding/reception_time.h"
-#include "ui/window/qt_text.h"
+#include "ui/common/qt_text.h"
 
 namespace vormak {
 namespace {

@@ -4,7 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "ui/window/window_layout.h"
+#include "ui/common/window_layout.h"
 
 namespace vormak {
 namespace {

@@ -4,17 +4,13 @@
 #include <functional>
 #include <vector>
 
-#include "decoding/channel_limits.h"
 #include "decoding/channel_table.h"
+#include "telemetry/channel_limits.h"
 
 class QLabel;
 class QTableWidget;
 
 namespace vormak {
-
-// A channel's value as its box shows it, with the unit: "6.52 V".
-QString ValueWithUnit(int channel, double value, char decimalSeparator,
-                      const ChannelTable& table = ChannelTable());
 
 // View > "Alarms": every alarm raised and cleared in the table, all its
 // columns in view; choosing one (a double-click or Enter) selects its
@@ -30,12 +26,6 @@ class AlarmsDialog : public QDialog {
 
  private:
   QTableWidget* table_;
-};
-
-// One channel's limits as they are to be: none clears them.
-struct LimitChange {
-  int channel;
-  std::optional<ChannelLimits> limits;
 };
 
 // Edit > "Channel Limits": the 43 channels with their two bands and N,

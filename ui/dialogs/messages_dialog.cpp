@@ -14,9 +14,9 @@
 
 #include "decoding/reception_time.h"
 #include "export/atomic_write.h"
+#include "ui/common/message_log.h"
+#include "ui/common/qt_text.h"
 #include "ui/platform/platform_services.h"
-#include "ui/window/message_log.h"
-#include "ui/window/qt_text.h"
 
 namespace vormak {
 namespace {

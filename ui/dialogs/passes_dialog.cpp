@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "decoding/channel_limits.h"
 #include "decoding/reception_time.h"
+#include "telemetry/channel_limits.h"
+#include "ui/common/qt_text.h"
 #include "ui/dialogs/table_cells.h"
-#include "ui/window/qt_text.h"
 
 namespace vormak {
 namespace {

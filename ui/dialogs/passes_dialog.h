@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "decoding/channel_table.h"
-#include "decoding/pass_list.h"
+#include "telemetry/pass_list.h"
 
 class QLabel;
 class QTableWidget;

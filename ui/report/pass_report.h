@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "decoding/channel_limits.h"
 #include "decoding/channel_table.h"
-#include "decoding/pass_list.h"
 #include "decoding/record_stations.h"
-#include "decoding/time_order.h"
+#include "telemetry/channel_limits.h"
+#include "telemetry/pass_list.h"
+#include "telemetry/time_order.h"
 #include "ui/chart/chart_channels.h"
 #include "ui/settings/window_arguments.h"
 

@@ -5,7 +5,7 @@
 
 #include "archive/file_additions.h"
 #include "export/atomic_write.h"
-#include "ui/window/qt_text.h"
+#include "ui/common/qt_text.h"
 
 namespace vormak {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "input/open_files.h"
-#include "ui/window/qt_text.h"
+#include "ui/common/qt_text.h"
 
 namespace vormak {
 

@@ -7,9 +7,9 @@
 
 #include "decoding/channel_table.h"
 #include "ui/chart/chart_channels.h"
+#include "ui/common/derived_files.h"
+#include "ui/common/limit_files.h"
 #include "ui/settings/user_settings.h"
-#include "ui/window/window_derived.h"
-#include "ui/window/window_limits.h"
 
 namespace vormak {
 
@@ -35,8 +35,8 @@ class WindowlessSetup {
   std::optional<ChartSet> Set(const std::string& name) const;
 
   UserSettings settings;
-  WindowDerived derived;
-  WindowLimits limits;
+  DerivedFiles derived;
+  LimitFiles limits;
   ChannelTable table;
 
  private:

@@ -9,8 +9,8 @@
 #include <QStyle>
 #include <utility>
 
+#include "ui/common/form_look.h"
 #include "ui/window/fit_text.h"
-#include "ui/window/form_look.h"
 #include "ui/window/form_scaler.h"
 #include "ui/window/record_selector_bar.h"
 

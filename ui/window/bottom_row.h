@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "decoding/record_view.h"
+#include "ui/common/status_reports.h"
 
 class QLineEdit;
 class QPushButton;
@@ -19,7 +20,7 @@ class RecordSelectorBar;
 // The row under the frames: the "S" button, the status line with the
 // "N problems" button, the position box and the record selector, whose
 // place Cancel takes while files are read.
-class BottomRow : public QObject {
+class BottomRow : public QObject, public StatusReports {
   Q_OBJECT
 
  public:
@@ -33,8 +34,8 @@ class BottomRow : public QObject {
 
   // The status line's text; every one but running figures goes to the
   // message log too (Said), problems marked as such.
-  void SetStatus(const QString& text);
-  void SayProblem(const QString& text);
+  void SetStatus(const QString& text) override;
+  void SayProblem(const QString& text) override;
   void ShowProgress(const QString& text);  // running figures: not logged
   // The answer to one action (a refusal, a Go to that found nothing): shown
   // and logged until the next action makes it stale, then the status it

@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "ui/common/form_look.h"
+#include "ui/common/qt_text.h"
 #include "ui/window/fit_text.h"
-#include "ui/window/form_look.h"
 #include "ui/window/form_scaler.h"
-#include "ui/window/qt_text.h"
 
 namespace vormak {
 namespace {

@@ -5,9 +5,9 @@
 #include <array>
 
 #include "decoding/channel_catalogue.h"
-#include "decoding/channel_limits.h"
 #include "decoding/record_view.h"
 #include "export/csv_export.h"
+#include "telemetry/channel_limits.h"
 
 class QButtonGroup;
 class QGroupBox;

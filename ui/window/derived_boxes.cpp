@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "decoding/number_format.h"
+#include "ui/common/form_look.h"
+#include "ui/common/qt_text.h"
 #include "ui/window/fit_text.h"
-#include "ui/window/form_look.h"
 #include "ui/window/form_scaler.h"
-#include "ui/window/qt_text.h"
 
 namespace vormak {
 namespace {

@@ -4,8 +4,8 @@
 #include <QString>
 #include <vector>
 
-#include "decoding/channel_limits.h"
 #include "decoding/channel_table.h"
+#include "telemetry/channel_limits.h"
 
 class QButtonGroup;
 class QGroupBox;

@@ -9,11 +9,11 @@
 #include "input/server_address.h"
 #include "publish/beacon_publishing.h"
 #include "publish/curl_client.h"
+#include "ui/common/qt_text.h"
 #include "ui/settings/user_settings.h"
 #include "ui/settings/window_arguments.h"
 #include "ui/window/bottom_row.h"
 #include "ui/window/live_connection.h"
-#include "ui/window/qt_text.h"
 
 namespace vormak {
 namespace {

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "ui/common/qt_text.h"
 #include "ui/platform/platform_services.h"
 #include "ui/settings/user_settings.h"
 #include "ui/window/bottom_row.h"
-#include "ui/window/qt_text.h"
 
 namespace vormak {
 namespace {

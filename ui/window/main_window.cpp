@@ -11,21 +11,21 @@
 #include "ui/chart/chart_frame.h"
 #include "ui/chart/chart_saving.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/common/derived_files.h"
+#include "ui/common/form_look.h"
+#include "ui/common/message_log.h"
+#include "ui/common/qt_text.h"
 #include "ui/settings/user_settings.h"
 #include "ui/window/bottom_row.h"
 #include "ui/window/channel_grid.h"
 #include "ui/window/derived_boxes.h"
-#include "ui/window/form_look.h"
 #include "ui/window/form_scaler.h"
 #include "ui/window/live_controller.h"
-#include "ui/window/message_log.h"
-#include "ui/window/qt_text.h"
 #include "ui/window/recent_menu.h"
 #include "ui/window/record_selector_bar.h"
 #include "ui/window/screenshot.h"
 #include "ui/window/table_exports.h"
 #include "ui/window/window_archive.h"
-#include "ui/window/window_derived.h"
 #include "ui/window/window_limits.h"
 #include "ui/window/window_menus.h"
 #include "ui/window/window_passes.h"
@@ -51,7 +51,7 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
       limits_(
           std::make_unique<WindowLimits>(environment.programFolder, environment.settingsFolder)),
       derived_(
-          std::make_unique<WindowDerived>(environment.programFolder, environment.settingsFolder)) {
+          std::make_unique<DerivedFiles>(environment.programFolder, environment.settingsFolder)) {
   InitWindowResources();
   messages_ = new MessageLog({}, this);
   setObjectName("Form1");

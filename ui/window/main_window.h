@@ -33,7 +33,7 @@ class UserSettings;
 class WindowLimits;
 class DerivedBoxes;
 class WindowPasses;
-class WindowDerived;
+class DerivedFiles;
 
 // What the window needs from the platform; the services are not owned.
 struct WindowEnvironment {
@@ -207,7 +207,7 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   std::unique_ptr<ChartSaving> chartSaving_;
   std::unique_ptr<WindowArchive> archive_;
   std::unique_ptr<WindowLimits> limits_;
-  std::unique_ptr<WindowDerived> derived_;
+  std::unique_ptr<DerivedFiles> derived_;
   std::unique_ptr<WindowPasses> passes_;
   QPointer<QDialog> info_;
   MessageLog* messages_ = nullptr;

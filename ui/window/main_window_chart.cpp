@@ -5,11 +5,11 @@
 
 #include "ui/chart/chart_frame.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/common/qt_text.h"
 #include "ui/settings/user_settings.h"
 #include "ui/window/bottom_row.h"
 #include "ui/window/channel_grid.h"
 #include "ui/window/main_window.h"
-#include "ui/window/qt_text.h"
 #include "ui/window/window_menus.h"
 
 namespace vormak {

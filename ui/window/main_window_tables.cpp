@@ -9,6 +9,7 @@
 
 #include "archive/live_archiving.h"
 #include "ui/chart/chart_frame.h"
+#include "ui/common/qt_text.h"
 #include "ui/platform/platform_services.h"
 #include "ui/settings/user_settings.h"
 #include "ui/window/bottom_row.h"
@@ -17,7 +18,6 @@
 #include "ui/window/live_controller.h"
 #include "ui/window/load_progress.h"
 #include "ui/window/main_window.h"
-#include "ui/window/qt_text.h"
 #include "ui/window/recent_menu.h"
 #include "ui/window/window_archive.h"
 #include "ui/window/window_limits.h"

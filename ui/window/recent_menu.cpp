@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include "ui/common/qt_text.h"
 #include "ui/settings/user_settings.h"
-#include "ui/window/qt_text.h"
 
 namespace vormak {
 

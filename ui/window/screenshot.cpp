@@ -10,9 +10,9 @@
 #include <QWidget>
 
 #include "export/atomic_write.h"
+#include "ui/common/qt_text.h"
 #include "ui/platform/platform_services.h"
 #include "ui/window/bottom_row.h"
-#include "ui/window/qt_text.h"
 #include "ui/window/screenshot_paths.h"
 
 namespace vormak {

@@ -2,16 +2,16 @@
 
 #include "export/csv_export.h"
 #include "export/tlm_report.h"
+#include "ui/common/derived_files.h"
+#include "ui/common/qt_text.h"
 #include "ui/window/bottom_row.h"
 #include "ui/window/channel_grid.h"
-#include "ui/window/qt_text.h"
-#include "ui/window/window_derived.h"
 
 namespace vormak {
 
 TableExports::TableExports(const BeaconDecoder& decoder, const RecordView& view,
                            const ChannelGrid& grid, PathFor pathFor, BottomRow& row,
-                           const LimitSet& limits, const WindowDerived& derived)
+                           const LimitSet& limits, const DerivedFiles& derived)
     : decoder_(decoder),
       view_(view),
       grid_(grid),

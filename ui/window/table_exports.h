@@ -13,7 +13,7 @@ class BottomRow;
 class ChannelGrid;
 class RecordView;
 struct LimitSet;
-class WindowDerived;
+class DerivedFiles;
 
 // "Write CSV File" and "Write TLM File": where `pathFor` says (beside the
 // current input, named after it, or after the archive and range shown);
@@ -26,7 +26,7 @@ class TableExports {
   // The derived channels, if any, follow the 43 in both.
   TableExports(const BeaconDecoder& decoder, const RecordView& view, const ChannelGrid& grid,
                PathFor pathFor, BottomRow& row, const LimitSet& limits,
-               const WindowDerived& derived);
+               const DerivedFiles& derived);
 
   void WriteCsvFile();
   void WriteTlmFile();
@@ -40,7 +40,7 @@ class TableExports {
   PathFor pathFor_;
   BottomRow& row_;
   const LimitSet& limits_;
-  const WindowDerived& derived_;
+  const DerivedFiles& derived_;
 };
 
 }  // namespace vormak

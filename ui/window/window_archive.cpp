@@ -6,9 +6,9 @@
 #include "archive/file_additions.h"
 #include "archive/live_archiving.h"
 #include "decoding/reception_time.h"
+#include "ui/common/qt_text.h"
 #include "ui/settings/user_settings.h"
 #include "ui/window/bottom_row.h"
-#include "ui/window/qt_text.h"
 
 namespace vormak {
 namespace {

@@ -1,17 +1,9 @@
 #pragma once
 
 #include <QPointer>
-#include <QString>
-#include <QStringList>
-#include <array>
 #include <functional>
-#include <memory>
-#include <optional>
-#include <vector>
 
-#include "decoding/channel_limits.h"
-#include "decoding/channel_table.h"
-#include "input/file_source.h"
+#include "ui/common/limit_files.h"
 #include "ui/dialogs/limit_dialogs.h"
 
 class QDialog;
@@ -19,35 +11,10 @@ class QWidget;
 
 namespace vormak {
 
-class Notifier;
-
-// The window's limits: limits.ini beside the program and the user's own
-// (whose channels replace the other's), checked against the shown record,
-// the table's alarms, and the user's file rewritten a channel at a time.
-class WindowLimits {
+// The window's limits, with the dialogs that edit them and list their alarms.
+class WindowLimits : public LimitFiles {
  public:
-  WindowLimits(QString programFolder, QString settingsFolder);
-
-  // Reads both files again; the lines that could not be read.
-  QStringList Read();
-  // The channels beyond the 43 the limits may name; read again after.
-  void SetChannelTable(const ChannelTable& table) { table_ = table; }
-  // Whose beacons the limits are checked on.
-  void SetMission(MissionBeacons mission) { limits_.mission = std::move(mission); }
-  const LimitSet& Limits() const { return limits_; }
-  bool Any() const { return limits_.Any(); }
-
-  // A record's channels against their limits; all in limits for none.
-  std::array<LimitCheck, kChannelCount> Checks(const BeaconDecoder& decoder, int record) const;
-  // "2 channels out of limits"; empty when none is, or without limits.
-  // `more`: derived channels out of limits.
-  static QString OutOfLimitsNote(const std::array<LimitCheck, kChannelCount>& checks, int more = 0);
-  std::vector<AlarmEvent> Alarms(const BeaconDecoder& decoder) const;
-
-  // Sets the channels' lines in the user's limits.ini in one write and
-  // reads the limits again.
-  WriteFailure Save(const std::vector<LimitChange>& changes);
-  const QString& UserFile() const { return userFile_; }
+  using LimitFiles::LimitFiles;
 
   // Edit > "Channel Limits…", then `changed` once limits were saved.
   void OpenEditor(QWidget* parent, std::function<void()> changed);
@@ -57,21 +24,7 @@ class WindowLimits {
   QDialog* Editor() const { return editor_; }
   QDialog* AlarmsList() const { return alarms_; }
 
-  // A live session: its records checked as they come. An alarm raised is
-  // returned to be said and, when the window is not the active one,
-  // notified once per raising.
-  void StartLive();
-  QString LiveRecord(const BeaconDecoder& decoder, int record, char decimalSeparator,
-                     bool windowActive, Notifier* notifier);
-
  private:
-  QString programFile_;
-  QString userFile_;
-  LimitSet limits_;
-  ChannelTable table_;
-  std::unique_ptr<AlarmTracker> live_;
-  std::vector<double> derivedValues_;
-  std::vector<AlarmEvent> events_;
   QPointer<QDialog> editor_;
   QPointer<QDialog> alarms_;
 };

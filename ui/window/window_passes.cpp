@@ -7,11 +7,11 @@
 #include "export/after_pass.h"
 #include "export/atomic_write.h"
 #include "ui/chart/chart_titles.h"
+#include "ui/common/qt_text.h"
 #include "ui/dialogs/passes_dialog.h"
 #include "ui/platform/platform_services.h"
 #include "ui/report/pass_report.h"
 #include "ui/window/bottom_row.h"
-#include "ui/window/qt_text.h"
 #include "ui/window/window_archive.h"
 #include "ui/window/window_limits.h"
 

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "decoding/channel_table.h"
-#include "decoding/pass_list.h"
 #include "decoding/record_stations.h"
+#include "telemetry/pass_list.h"
 
 class QWidget;
 

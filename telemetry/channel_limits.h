@@ -180,4 +180,10 @@ void AppendAlarmsHeader(std::string& out);
 void AppendAlarmRow(std::string& out, const AlarmEvent& event, std::string_view time,
                     char decimalSeparator, const ExtraChannels* extra = nullptr);
 
+// One channel's limits as they are to be: none clears them.
+struct LimitChange {
+  int channel;
+  std::optional<ChannelLimits> limits;
+};
+
 }  // namespace vormak

@@ -1,4 +1,4 @@
-#include "decoding/pass_list.h"
+#include "telemetry/pass_list.h"
 
 #include <algorithm>
 #include <cmath>

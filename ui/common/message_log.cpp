@@ -1,4 +1,4 @@
-#include "ui/window/message_log.h"
+#include "ui/common/message_log.h"
 
 #include <QDateTime>
 

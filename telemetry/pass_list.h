@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "decoding/channel_limits.h"
 #include "decoding/channel_table.h"
-#include "decoding/passes.h"
 #include "decoding/record_stations.h"
-#include "decoding/time_order.h"
+#include "telemetry/channel_limits.h"
+#include "telemetry/passes.h"
+#include "telemetry/time_order.h"
 
 namespace vormak {
 

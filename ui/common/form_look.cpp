@@ -1,4 +1,4 @@
-#include "ui/window/form_look.h"
+#include "ui/common/form_look.h"
 
 #include <QApplication>
 #include <QGroupBox>

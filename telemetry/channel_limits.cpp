@@ -1,4 +1,4 @@
-#include "decoding/channel_limits.h"
+#include "telemetry/channel_limits.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,8 +7,8 @@
 
 #include "decoding/channel_catalogue.h"
 #include "decoding/channel_table.h"
-#include "decoding/limit_rules.h"
 #include "decoding/number_format.h"
+#include "telemetry/limit_rules.h"
 
 namespace vormak {
 namespace {

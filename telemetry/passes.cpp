@@ -1,4 +1,4 @@
-#include "decoding/passes.h"
+#include "telemetry/passes.h"
 
 #include <algorithm>
 

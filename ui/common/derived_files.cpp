@@ -1,17 +1,17 @@
-#include "ui/window/window_derived.h"
+#include "ui/common/derived_files.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-#include "ui/window/qt_text.h"
+#include "ui/common/qt_text.h"
 
 namespace vormak {
 
-WindowDerived::WindowDerived(QString programFolder, QString settingsFolder)
+DerivedFiles::DerivedFiles(QString programFolder, QString settingsFolder)
     : programFile_(programFolder.isEmpty() ? QString() : programFolder + "/derived.ini"),
       userFile_(settingsFolder.isEmpty() ? QString() : settingsFolder + "/derived.ini") {}
 
-QStringList WindowDerived::Read() {
+QStringList DerivedFiles::Read() {
   std::vector<DerivedLine> lines;
   std::vector<std::string> problems;
   for (const QString& path : {programFile_, userFile_}) {

@@ -4,8 +4,8 @@
 #include <QFont>
 #include <QRect>
 
-#include "decoding/channel_limits.h"
-#include "ui/window/window_layout.h"
+#include "telemetry/channel_limits.h"
+#include "ui/common/window_layout.h"
 
 class QGroupBox;
 class QLineEdit;

@@ -10,9 +10,9 @@ namespace vormak {
 
 // The window's derived channels: derived.ini beside the program, then the
 // user's, whose line for a caption replaces the other's.
-class WindowDerived {
+class DerivedFiles {
  public:
-  WindowDerived(QString programFolder, QString settingsFolder);
+  DerivedFiles(QString programFolder, QString settingsFolder);
   // Reads both files again; the lines that cannot be used, each named.
   QStringList Read();
   // None while neither file has a usable line.

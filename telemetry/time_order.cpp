@@ -1,4 +1,4 @@
-#include "decoding/time_order.h"
+#include "telemetry/time_order.h"
 
 #include <algorithm>
 #include <numeric>

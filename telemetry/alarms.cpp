@@ -4,10 +4,10 @@
 #include <thread>
 
 #include "decoding/channel_catalogue.h"
-#include "decoding/channel_limits.h"
 #include "decoding/large_page_allocator.h"
-#include "decoding/limit_rules.h"
 #include "decoding/value_columns.h"
+#include "telemetry/channel_limits.h"
+#include "telemetry/limit_rules.h"
 
 namespace vormak {
 

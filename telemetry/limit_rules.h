@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decoding/channel_limits.h"
+#include "telemetry/channel_limits.h"
 
 namespace vormak {
 
