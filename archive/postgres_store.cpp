@@ -4,37 +4,11 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "archive/archive_schema.h"
 #include "archive/libpq.h"
 
 namespace vormak {
 namespace {
-
-const char* const kSchemaSteps[] = {
-    // 1: beacons with their first reception inline, the further ones apart.
-    "CREATE TABLE meta (key TEXT PRIMARY KEY, value BIGINT NOT NULL);"
-    "INSERT INTO meta VALUES ('schema', 1), ('beacons', 0), ('receptions', 0);"
-    "CREATE TABLE stations (id SERIAL PRIMARY KEY, name TEXT NOT NULL UNIQUE);"
-    "CREATE TABLE sources (id SERIAL PRIMARY KEY, name TEXT NOT NULL UNIQUE);"
-    "CREATE TABLE beacons (id BIGINT PRIMARY KEY, digest INTEGER NOT NULL, time_ms BIGINT,"
-    " station_id INTEGER NOT NULL, source_id INTEGER NOT NULL, bytes BYTEA NOT NULL);"
-    "CREATE INDEX beacons_digest ON beacons (digest);"
-    "CREATE INDEX beacons_time ON beacons (time_ms);"
-    "CREATE TABLE receptions (beacon_id BIGINT NOT NULL, station_id INTEGER NOT NULL,"
-    " source_id INTEGER NOT NULL, time_ms BIGINT NOT NULL,"
-    " PRIMARY KEY (beacon_id, station_id, source_id, time_ms));",
-    // 2: each station's beacons, first and last reception, kept as they change.
-    "ALTER TABLE stations ADD COLUMN beacons BIGINT NOT NULL DEFAULT 0;"
-    "ALTER TABLE stations ADD COLUMN first_ms BIGINT;"
-    "ALTER TABLE stations ADD COLUMN last_ms BIGINT;"
-    "CREATE TEMP TABLE heard AS SELECT station_id, id AS beacon_id, time_ms FROM beacons"
-    " UNION ALL SELECT station_id, beacon_id, time_ms FROM receptions;"
-    "UPDATE stations SET"
-    " beacons = (SELECT COUNT(DISTINCT beacon_id) FROM heard WHERE station_id = stations.id),"
-    " first_ms = (SELECT MIN(time_ms) FROM heard WHERE station_id = stations.id),"
-    " last_ms = (SELECT MAX(time_ms) FROM heard WHERE station_id = stations.id);"
-    "DROP TABLE heard;"
-    "UPDATE meta SET value = 2 WHERE key = 'schema';",
-};
 
 // Writers of one archive wait for each other on this lock.
 constexpr const char* kWriterLock = "SELECT pg_advisory_xact_lock(7452013)";
@@ -200,7 +174,7 @@ void PostgresStore::Ready(ArchiveAccess access) {
 }
 
 void PostgresStore::UpgradeSchema(int from, int to) {
-  for (int step = from; step < to; ++step) Run(kSchemaSteps[step]);
+  for (int step = from; step < to; ++step) Run(SchemaStep(step, kPostgresDialect));
 }
 
 void PostgresStore::BeginWrite() {

@@ -7,35 +7,10 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "archive/archive_schema.h"
+
 namespace vormak {
 namespace {
-
-const char* const kSchemaSteps[] = {
-    // 1: beacons with their first reception inline, the further ones apart.
-    "CREATE TABLE meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;"
-    "INSERT INTO meta VALUES ('schema', 1), ('beacons', 0), ('receptions', 0);"
-    "CREATE TABLE stations (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);"
-    "CREATE TABLE sources (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);"
-    "CREATE TABLE beacons (id INTEGER PRIMARY KEY, digest INTEGER NOT NULL, time_ms INTEGER,"
-    " station_id INTEGER NOT NULL, source_id INTEGER NOT NULL, bytes BLOB NOT NULL);"
-    "CREATE INDEX beacons_digest ON beacons (digest);"
-    "CREATE INDEX beacons_time ON beacons (time_ms);"
-    "CREATE TABLE receptions (beacon_id INTEGER NOT NULL, station_id INTEGER NOT NULL,"
-    " source_id INTEGER NOT NULL, time_ms INTEGER NOT NULL,"
-    " PRIMARY KEY (beacon_id, station_id, source_id, time_ms)) WITHOUT ROWID;",
-    // 2: each station's beacons, first and last reception, kept as they change.
-    "ALTER TABLE stations ADD COLUMN beacons INTEGER NOT NULL DEFAULT 0;"
-    "ALTER TABLE stations ADD COLUMN first_ms INTEGER;"
-    "ALTER TABLE stations ADD COLUMN last_ms INTEGER;"
-    "CREATE TEMP TABLE heard AS SELECT station_id, id AS beacon_id, time_ms FROM beacons"
-    " UNION ALL SELECT station_id, beacon_id, time_ms FROM receptions;"
-    "UPDATE stations SET"
-    " beacons = (SELECT COUNT(DISTINCT beacon_id) FROM heard WHERE station_id = stations.id),"
-    " first_ms = (SELECT MIN(time_ms) FROM heard WHERE station_id = stations.id),"
-    " last_ms = (SELECT MAX(time_ms) FROM heard WHERE station_id = stations.id);"
-    "DROP TABLE heard;"
-    "UPDATE meta SET value = 2 WHERE key = 'schema';",
-};
 
 constexpr char kSqliteMagic[] = "SQLite format 3";  // and a NUL: 16 bytes
 constexpr std::size_t kDigestsAtOnce = 64;
@@ -215,7 +190,7 @@ int SqliteStore::SchemaVersion() {
 }
 
 void SqliteStore::UpgradeSchema(int from, int to) {
-  for (int step = from; step < to; ++step) Exec(kSchemaSteps[step]);
+  for (int step = from; step < to; ++step) Exec(SchemaStep(step, kSqliteDialect));
 }
 
 void SqliteStore::BeginWrite() { Exec("BEGIN IMMEDIATE"); }

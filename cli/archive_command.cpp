@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "archive/archive.h"
+#include "archive/archive_outputs.h"
 #include "archive/file_additions.h"
 #include "cli/outputs.h"
 #include "cli/publish_command.h"

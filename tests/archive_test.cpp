@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "archive/archive_outputs.h"
 #include "archive/sqlite_store.h"
 #include "decoding/reception_time.h"
 #include "export/csv_export.h"

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "archive/archive.h"
+#include "archive/archive_outputs.h"
 #include "decoding/channel_catalogue.h"
 #include "decoding/number_format.h"
 #include "input/live_session.h"

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <set>
 
+#include "archive/archive_outputs.h"
 #include "archive/file_additions.h"
 #include "archive/live_archiving.h"
 #include "decoding/reception_time.h"
