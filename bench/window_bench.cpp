@@ -83,7 +83,7 @@ BENCHMARK(BM_SelectChannelWithChart)->Unit(benchmark::kMillisecond);
 
 void BM_ShowPosition(benchmark::State& state) {
   Fixture f;
-  auto* selector = f.window.findChild<QScrollBar*>("HScroll1");
+  auto* selector = f.window.findChild<QScrollBar*>("RecordSelector");
   int position = 1;
   for (auto _ : state) {
     selector->setValue(position);  // what a click on the selector does
@@ -160,7 +160,7 @@ void BM_ShowPosition1M(benchmark::State& state) {
   MissionFixture f(state, state.range(0) == 1);
   state.SetLabel(state.range(0) == 1 ? "limits on all channels" : "no limits");
   if (!f.window) return;
-  auto* selector = f.window->findChild<QScrollBar*>("HScroll1");
+  auto* selector = f.window->findChild<QScrollBar*>("RecordSelector");
   int position = 1;
   for (auto _ : state) {
     selector->setValue(position);
@@ -198,7 +198,7 @@ ChartSetup SetupOf(const benchmark::State& state) {
   return {state.range(0) == 0, state.range(1) == 1};
 }
 void Prepare(MissionFixture& f, const ChartSetup& setup, benchmark::State& state) {
-  auto* check = f.window->findChild<QCheckBox*>("Check1");
+  auto* check = f.window->findChild<QCheckBox*>("BarsCheck");
   if (check->isChecked() != setup.bars) check->click();
   if (f.window->Chart()->TimeAxis() != setup.time) {
     f.window->findChild<QAction*>("MnuTimeAxis")->trigger();

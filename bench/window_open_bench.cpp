@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
 
   int progressTexts = 0;
   QString lastProgress;
-  auto* status = window.findChild<QLineEdit*>("Text4");
+  auto* status = window.findChild<QLineEdit*>("StatusLine");
   const bench::EventLoopGaps gaps([&] {
     if (status->text().endsWith(" MB read") && status->text() != lastProgress) {
       lastProgress = status->text();

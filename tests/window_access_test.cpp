@@ -60,11 +60,11 @@ class WindowKeyboardTest : public WindowTest {
 
 TEST_F(WindowKeyboardTest, TabReachesTheSelectorAndTheOptionButtonsButNoValueBox) {
   Shown();
-  Find<QRadioButton>("Option1_0")->setFocus();
+  Find<QRadioButton>("ChannelOption_0")->setFocus();
   const QStringList order = TabOrder();
-  EXPECT_EQ(order.value(0), "HScroll1")
+  EXPECT_EQ(order.value(0), "RecordSelector")
       << "the records right after the channels: " << order.join(' ').toStdString();
-  EXPECT_TRUE(order.contains("Check1"));
+  EXPECT_TRUE(order.contains("BarsCheck"));
   // The option buttons are one stop, as a radio group is; arrows move within.
   EXPECT_EQ(order.filter(QRegularExpression("^Option1_")).size(), 0)
       << order.join(' ').toStdString();
@@ -76,7 +76,7 @@ TEST_F(WindowKeyboardTest, TabReachesTheSelectorAndTheOptionButtonsButNoValueBox
 TEST_F(WindowKeyboardTest, TheSelectorAnswersTheKeysThatMoveThroughRecords) {
   MainWindow& w = Shown();
   OpenKiss({WriteLog("a.kss", KissLogOf(95))});
-  auto* selector = Find<RecordSelectorBar>("HScroll1");
+  auto* selector = Find<RecordSelectorBar>("RecordSelector");
   QTest::mouseClick(selector, Qt::LeftButton, {}, selector->rect().center());
   EXPECT_EQ(QApplication::focusWidget(), selector) << "a click gives it the focus";
   struct Step {
@@ -103,14 +103,14 @@ TEST_F(WindowKeyboardTest, TheSelectorAnswersTheKeysThatMoveThroughRecords) {
 TEST_F(WindowKeyboardTest, ArrowKeysMoveBetweenTheOptionButtonsAsARadioGroup) {
   MainWindow& w = Shown();
   OpenKiss({WriteLog("a.kss", KissLogOf(3))});
-  auto* option5 = Find<QRadioButton>("Option1_5");
+  auto* option5 = Find<QRadioButton>("ChannelOption_5");
   option5->setFocus();
   QTest::keyClick(option5, Qt::Key_Down);
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), "Option1_8");
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "ChannelOption_8");
   EXPECT_EQ(w.SelectedChannel(), 8);
-  EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "Battery Volt (V)");
+  EXPECT_EQ(Find<QGroupBox>("ChartFrame")->title(), "Battery Volt (V)");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
-  EXPECT_EQ(QApplication::focusWidget()->objectName(), "Option1_7");
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), "ChannelOption_7");
   EXPECT_EQ(w.SelectedChannel(), 7);
 }
 
@@ -150,10 +150,10 @@ TEST_F(WindowKeyboardTest, NamesEveryControlForScreenReaders) {
   MainWindow& w = Window();
   EXPECT_EQ(Box(0)->accessibleName(), "UHF Ant Temp");
   EXPECT_EQ(Box(40)->accessibleName(), "Solar Temp Z-");
-  EXPECT_EQ(Find<QLabel>("Label2_0")->accessibleName(), "UHF Ant Temp, unit C");
-  EXPECT_EQ(Find<QLabel>("Label2_1")->accessibleName(), "UHF Ant Status, no unit");
-  EXPECT_EQ(Find<QLineEdit>("Text2")->accessibleName(), "Record position");
-  EXPECT_EQ(Find<QWidget>("HScroll1")->accessibleName(), "Record selector");
+  EXPECT_EQ(Find<QLabel>("ChannelUnit_0")->accessibleName(), "UHF Ant Temp, unit C");
+  EXPECT_EQ(Find<QLabel>("ChannelUnit_1")->accessibleName(), "UHF Ant Status, no unit");
+  EXPECT_EQ(Find<QLineEdit>("PositionBox")->accessibleName(), "Record position");
+  EXPECT_EQ(Find<QWidget>("RecordSelector")->accessibleName(), "Record selector");
   OpenKiss({WriteLog("a.kss", KissLogOf(3))});
   EXPECT_EQ(w.Chart()->accessibleName(), "Trend chart of System Uptime");
 }
@@ -184,7 +184,7 @@ TEST_F(WindowTest, OpensInsideTheScreenAndScalesTheFormAsOne) {
   EXPECT_LT(small, 1);
   const QRect client = Find<QWidget>("client")->geometry();
   EXPECT_TRUE(Find<QWidget>("formHost")->rect().contains(client));
-  const QWidget* selector = Find<QWidget>("HScroll1");
+  const QWidget* selector = Find<QWidget>("RecordSelector");
   EXPECT_TRUE(QRect(QPoint(), client.size()).contains(selector->geometry()))
       << "the selector stays on the form";
   EXPECT_EQ(Box(5)->geometry(), ScaleRect(box5, small));
@@ -194,13 +194,13 @@ TEST_F(WindowTest, OpensInsideTheScreenAndScalesTheFormAsOne) {
   w.PlaceOn(QRect(0, 0, 640, 450));
   QApplication::processEvents();
   EXPECT_NEAR(w.Scaler().Factor(), 6 / 8.25, 0.002);
-  EXPECT_GE(Find<QRadioButton>("Option1_5")->font().pointSizeF(), 6);
+  EXPECT_GE(Find<QRadioButton>("ChannelOption_5")->font().pointSizeF(), 6);
   EXPECT_GE(w.x(), 0);
   EXPECT_GE(w.y(), 0);
   w.resize(100, 100);
   QApplication::processEvents();
   EXPECT_NEAR(w.Scaler().Factor(), 6 / 8.25, 0.002) << "the user cannot shrink it further";
-  EXPECT_GE(Find<QRadioButton>("Option1_5")->font().pointSizeF(), 6);
+  EXPECT_GE(Find<QRadioButton>("ChannelOption_5")->font().pointSizeF(), 6);
 
   // Maximised on a big screen: the same form, twice as large.
   EXPECT_LT(w.minimumWidth(), w.maximumWidth()) << "resizable";
@@ -209,7 +209,7 @@ TEST_F(WindowTest, OpensInsideTheScreenAndScalesTheFormAsOne) {
   EXPECT_DOUBLE_EQ(w.Scaler().Factor(), 2);
   EXPECT_EQ(Box(5)->geometry(), QRect(1168, 64, 98, 38));
   EXPECT_DOUBLE_EQ(Box(5)->font().pointSizeF(), 16.5);
-  EXPECT_DOUBLE_EQ(Find<QGroupBox>("Frame1")->font().pointSizeF(), 19.5);
+  EXPECT_DOUBLE_EQ(Find<QGroupBox>("ChartFrame")->font().pointSizeF(), 19.5);
   EXPECT_EQ(w.Chart()->geometry(), ScaleRect(QRect(8, 16, 657, 249), 2));
 }
 
@@ -234,19 +234,19 @@ TEST_F(WindowTest, OnAScreenSmallerThanTheSmallestFormTheFormScrollsAndFocusFoll
     return viewport.contains(at);
   };
   // Each control the keyboard goes to comes into view, the farthest too.
-  for (const char* name :
-       {"Option1_0", "HScroll1", "Option1_40", "Command1", "Check1", "Option1_2", "HScroll1"}) {
+  for (const char* name : {"ChannelOption_0", "RecordSelector", "ChannelOption_40",
+                           "ScreenshotButton", "BarsCheck", "ChannelOption_2", "RecordSelector"}) {
     Find<QWidget>(name)->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     EXPECT_TRUE(inView(name)) << name;
   }
-  EXPECT_TRUE(inView("Text4")) << "the status line beside the selector";
-  EXPECT_TRUE(inView("Text2"));
+  EXPECT_TRUE(inView("StatusLine")) << "the status line beside the selector";
+  EXPECT_TRUE(inView("PositionBox"));
   // Tab reaches the selector from the channels.
-  Find<QWidget>("Option1_40")->setFocus(Qt::TabFocusReason);
+  Find<QWidget>("ChannelOption_40")->setFocus(Qt::TabFocusReason);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>("HScroll1"));
-  EXPECT_TRUE(inView("HScroll1"));
+  EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>("RecordSelector"));
+  EXPECT_TRUE(inView("RecordSelector"));
 }
 
 TEST(FormScaling, FitsKeepingProportionsAndScalesEdges) {
@@ -267,7 +267,7 @@ namespace {
 TEST_F(WindowTest, TheBeaconFrameShowsItsBorderAboveTheFirstRowAndOneBackground) {
   Window().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
-  const QImage frame = Find<QGroupBox>("Frame2")->grab().toImage();
+  const QImage frame = Find<QGroupBox>("BeaconFrame")->grab().toImage();
   const QColor form(240, 240, 240);
   // Between two columns, and inside an empty unit label: the same grey.
   EXPECT_EQ(frame.pixelColor(225, 88), form);
@@ -410,7 +410,7 @@ TEST_F(WindowTest, DialogsOpenInTheLastFolderAndOpenRecentBringsBackASet) {
   EXPECT_EQ(recent->actions()[0]->text(), "b.kss and 1 more");
   recent->actions()[0]->trigger();
   EXPECT_EQ(Window().Decoder().RecordCount(), 5);
-  EXPECT_EQ(Window().List3(), (QStringList{a, b}));
+  EXPECT_EQ(Window().InputFiles(), (QStringList{a, b}));
   EXPECT_EQ(Find<QMenu>("MnuOpenRecent")->actions().size(), 1) << "the same set, not twice";
 }
 
@@ -443,12 +443,12 @@ TEST_F(WindowTest, ShowsEveryValueWholeInASmallerFontWhereItDoesNotFit) {
 TEST_F(WindowTest, ThePositionBoxShowsTheWholePosition) {
   OpenKiss({WriteLog("log.kss", KissLogOf(5000))});
   MoveSelectorTo(4984);
-  auto* position = Find<QLineEdit>("Text2");
+  auto* position = Find<QLineEdit>("PositionBox");
   EXPECT_EQ(position->text(), "#4984 / 5000");
   EXPECT_LE(QFontMetrics(position->font()).horizontalAdvance(position->text()),
             TextRoom(*position));
   EXPECT_EQ(position->geometry().right(), QRect(520, 600, 65, 19).right()) << "ends where it did";
-  EXPECT_LT(Find<QLineEdit>("Text4")->geometry().right(), position->geometry().left());
+  EXPECT_LT(Find<QLineEdit>("StatusLine")->geometry().right(), position->geometry().left());
   MoveSelectorTo(3);
   EXPECT_EQ(position->geometry(), QRect(520, 600, 65, 19)) << "short positions, the first place";
 }
@@ -513,7 +513,7 @@ TEST_F(WindowTest, ShowsProgressWhileReadingSlowlyAndStopsOnCancelOrEsc) {
     EXPECT_LT(records, 3000);
     EXPECT_EQ(Status(), QString::fromStdString(StoppedReadingText(fifo.string(), records)));
     EXPECT_FALSE(Find<QPushButton>("CancelRead")->isVisible());
-    EXPECT_TRUE(Find<QWidget>("HScroll1")->isVisible());
+    EXPECT_TRUE(Find<QWidget>("RecordSelector")->isVisible());
   }
 }
 

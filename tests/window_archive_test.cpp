@@ -17,8 +17,8 @@
 #include "tests/test_postgres.h"
 #include "tests/window_fixture.h"
 #include "ui/chart/trend_chart.h"
-#include "ui/dialogs/archive_dialog.h"
 #include "ui/common/message_log.h"
+#include "ui/dialogs/archive_dialog.h"
 
 namespace vormak {
 namespace {
@@ -67,10 +67,10 @@ TEST_F(WindowArchiveTest, LoadsARangeAndSaysWhoHeardEachRecord) {
                           ": 4 beacons from 2025-03-14 10:19:22 to 2025-03-14 10:19:25, "
                           "2 stations");
   EXPECT_EQ(Uptime(), "2");
-  EXPECT_EQ(Find<QLabel>("Label5")->toolTip(),
+  EXPECT_EQ(Find<QLabel>("RxTime")->toolTip(),
             "heard by A at 2025-03-14 10:19:22.000, B at 2025-03-14 10:19:22.250");
   MoveSelectorTo(2);
-  EXPECT_EQ(Find<QLabel>("Label5")->toolTip(), "heard by A at 2025-03-14 10:19:23.000");
+  EXPECT_EQ(Find<QLabel>("RxTime")->toolTip(), "heard by A at 2025-03-14 10:19:23.000");
   // The chart's tool tip says it too.
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -408,7 +408,7 @@ TEST_F(WindowArchiveTest, TheSelectorAndPositionFollowEveryNewTable) {
   MainWindow& w = Window();
   OpenKiss({WriteLog("big.kss", KissLogOf(40))});
   MoveSelectorTo(30);
-  auto* selector = Find<QScrollBar>("HScroll1");
+  auto* selector = Find<QScrollBar>("RecordSelector");
   archives_.answer = ArchiveRequest{Q(name), "", ""};
   Action("MnuOpenArchive")->trigger();
   EXPECT_EQ(Position(), "#10 / 10");

@@ -27,7 +27,7 @@ class WindowChartKindsTest : public WindowTest {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
     OpenKiss({WriteLog("pass.kss", test::PlantedBeaconLog(beacons))});
     // A plain click: no modifier left over from another test.
-    QTest::mouseClick(Find<QRadioButton>("Option1_8"), Qt::LeftButton);  // Battery Volt
+    QTest::mouseClick(Find<QRadioButton>("ChannelOption_8"), Qt::LeftButton);  // Battery Volt
     return w;
   }
   TrendChart& Chart() { return *Window().Chart(); }
@@ -94,11 +94,11 @@ TEST_F(WindowChartKindsTest, PlotAgainstPutsAPointPerRecordWhereItsTwoValuesAre)
   EXPECT_EQ(Position(), "#7 / 20");
 
   // Another channel selected: it goes up, against the same.
-  Find<QRadioButton>("Option1_26")->click();
+  Find<QRadioButton>("ChannelOption_26")->click();
   EXPECT_EQ(Chart().Shown().kind, ChartData::Kind::Against);
   EXPECT_EQ(Chart().Shown().channel, 26);
   // Adding a channel, a set or an axis is the trend again.
-  QTest::mouseClick(Find<QRadioButton>("Option1_9"), Qt::LeftButton, Qt::ControlModifier);
+  QTest::mouseClick(Find<QRadioButton>("ChannelOption_9"), Qt::LeftButton, Qt::ControlModifier);
   EXPECT_EQ(Chart().Shown().kind, ChartData::Kind::Trend);
   EXPECT_EQ(w.ChartChannels(), (std::vector<int>{26, 9}));
   messages_.choices = {"Battery Curr (mA)"};
@@ -108,7 +108,7 @@ TEST_F(WindowChartKindsTest, PlotAgainstPutsAPointPerRecordWhereItsTwoValuesAre)
   EXPECT_EQ(Chart().Shown().kind, ChartData::Kind::Trend);
   EXPECT_TRUE(Chart().TimeAxis());
   // QTest keeps the last modifiers for the application: none for the next test.
-  QTest::mouseClick(Find<QRadioButton>("Option1_26"), Qt::LeftButton);
+  QTest::mouseClick(Find<QRadioButton>("ChannelOption_26"), Qt::LeftButton);
 }
 
 TEST_F(WindowChartKindsTest, ComparePassesAlignsTheLastPassesAtTheirFirstBeacon) {
@@ -237,7 +237,7 @@ TEST_F(WindowChartKindsTest, ListsThePassesAndShowsTheOneChosen) {
   EXPECT_EQ(Status(), Q(pdf) + " has been written");
 
   // The selected channel's figures follow the channel; the pass stays in view.
-  QTest::mouseClick(Find<QRadioButton>("Option1_9"), Qt::LeftButton);  // Battery Curr
+  QTest::mouseClick(Find<QRadioButton>("ChannelOption_9"), Qt::LeftButton);  // Battery Curr
   EXPECT_EQ(table->horizontalHeaderItem(7)->text(), "Battery Curr least (mA)");
   EXPECT_EQ(Chart().xAxis->range(), range);
   // A new table is shown whole.

@@ -18,8 +18,8 @@
 #include "decoding/reception_time.h"
 #include "tests/window_fixture.h"
 #include "ui/chart/trend_chart.h"
-#include "ui/window/form_scaler.h"
 #include "ui/common/message_log.h"
+#include "ui/window/form_scaler.h"
 
 namespace vormak {
 namespace {
@@ -113,7 +113,7 @@ TEST_F(WindowChartTest, TimeAxisShowsPassesOnDifferentDaysAndBreaksTheLineOnlyBe
 
   // As a line: broken between passes (10 min 1 s, and the night), not in
   // the 20 s outage.
-  Find<QCheckBox>("Check1")->click();
+  Find<QCheckBox>("BarsCheck")->click();
   EXPECT_EQ(NaNsInLine(), 2);
   // The first pass alone: times of day, its date in the axis title.
   const auto first = static_cast<double>(*ParseUtcText("2025-03-14 10:19:21"));
@@ -231,7 +231,7 @@ TEST_F(WindowChartTest, GoToTakesRecordNumbersAndTimesAndSaysWhyWhenNothingMatch
   messages_.texts = {"99"};
   Action("MnuGoTo")->trigger();
   EXPECT_TRUE(Status().startsWith("there is no record 99"));
-  Find<QRadioButton>("Option1_8")->click();
+  Find<QRadioButton>("ChannelOption_8")->click();
   EXPECT_FALSE(Status().contains("99")) << "a channel chosen is an action too";
 
   // Zoomed in elsewhere, the view follows to the record found.
@@ -284,7 +284,7 @@ TEST_F(WindowChartTest, TellsScreenReadersWhatTheChartShowsAsItIsZoomed) {
   Chart()->xAxis->setRange(2.5, 6.5);
   EXPECT_EQ(Chart()->accessibleDescription(),
             "System Uptime (sec) against record number, records 3 to 6, 4 records");
-  Find<QRadioButton>("Option1_8")->click();
+  Find<QRadioButton>("ChannelOption_8")->click();
   QTest::keyClick(&Window(), Qt::Key_T, Qt::ControlModifier);
   EXPECT_EQ(Chart()->accessibleDescription(),
             "Battery Volt (V) against reception time, 2025-03-14 10:19:21 to 2025-03-15 "
@@ -299,7 +299,7 @@ TEST_F(WindowChartTest, TellsScreenReadersWhatTheChartShowsAsItIsZoomed) {
 TEST_F(WindowChartTest, SavedChartsSayWhatTheyShowAndReplaceNothingUnasked) {
   Shown();
   OpenKiss({WriteLog("pass1.kss", KissLogAt(ThreePasses()))});
-  Find<QRadioButton>("Option1_8")->click();
+  Find<QRadioButton>("ChannelOption_8")->click();
   chooser_.saveAnswer = std::nullopt;
   Action("MnuSaveChart")->trigger();
   EXPECT_EQ(chooser_.suggestions.value(0), Q(data_ / "pass1-battery-volt.png"));
@@ -322,7 +322,8 @@ TEST_F(WindowChartTest, SavedChartsSayWhatTheyShowAndReplaceNothingUnasked) {
     EXPECT_NE(text.find(">" + label.toStdString() + "<"), std::string::npos) << label.toStdString();
   }
   EXPECT_GT(labels, 1);
-  EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "Battery Volt (V)") << "the window looks as before";
+  EXPECT_EQ(Find<QGroupBox>("ChartFrame")->title(), "Battery Volt (V)")
+      << "the window looks as before";
   EXPECT_EQ(Chart()->yAxis->label(), "") << "axis titles for the picture only";
 
   // Again: the user is asked, and "no" keeps the file.
@@ -341,7 +342,7 @@ TEST_F(WindowChartTest, TheStatusLineGivesItsWholeTextToToolTipAndScreenReaders)
   Shown();
   const QString deep = Q(data_ / std::string(120, 'd') / "missing.kss");
   OpenKiss({deep});
-  auto* status = Find<QLineEdit>("Text4");
+  auto* status = Find<QLineEdit>("StatusLine");
   EXPECT_TRUE(Status().startsWith(deep));
   EXPECT_EQ(status->toolTip(), Status());
   EXPECT_EQ(status->accessibleDescription(), Status());
@@ -365,7 +366,7 @@ TEST_F(WindowChartTest, AStaleAnswerGivesWayToTheStatusItStoodOver) {
   OpenKiss({log});
   Action("MnuRemoveChannel")->trigger();
   EXPECT_EQ(Status(), "System Uptime is the chart's only channel");
-  Find<QRadioButton>("Option1_8")->click();
+  Find<QRadioButton>("ChannelOption_8")->click();
   EXPECT_EQ(Status(), log);
   messages_.texts = {"2030"};
   Action("MnuGoTo")->trigger();
@@ -377,7 +378,7 @@ TEST_F(WindowChartTest, AStaleAnswerGivesWayToTheStatusItStoodOver) {
 TEST_F(WindowChartTest, TheSelectorShowsItsFocusAndWhereItStandsAtAnyScale) {
   MainWindow& w = Shown();
   OpenKiss({WriteLog("one.kss", KissLogOf(1))});
-  auto* selector = Find<QScrollBar>("HScroll1");
+  auto* selector = Find<QScrollBar>("RecordSelector");
   for (const double scale : {1.0, 2.0}) {
     w.resize(QSize(static_cast<int>(685 * scale), static_cast<int>(632 * scale)) +
              QSize(0, w.menuBar()->height()));
@@ -410,7 +411,7 @@ TEST_F(WindowChartTest, LabelsLeaveTheCheckBoxItsRoomAndWholeNumberChannelsGetWh
     w.resize(QSize(static_cast<int>(685 * scale), static_cast<int>(632 * scale)) +
              QSize(0, w.menuBar()->height()));
     QApplication::processEvents();
-    const QRect box = Find<QCheckBox>("Check1")->geometry();
+    const QRect box = Find<QCheckBox>("BarsCheck")->geometry();
     const QFontMetrics metrics(Chart()->xAxis->tickLabelFont());
     const QVector<double> ticks = Chart()->LabelledRows();
     ASSERT_FALSE(ticks.isEmpty());
@@ -420,7 +421,7 @@ TEST_F(WindowChartTest, LabelsLeaveTheCheckBoxItsRoomAndWholeNumberChannelsGetWh
   }
   // Reset Counter: 17 to 19 only.
   OpenKiss({WriteLog("passes.kss", KissLogAt(ThreePasses()))});
-  Find<QRadioButton>("Option1_4")->click();
+  Find<QRadioButton>("ChannelOption_4")->click();
   Chart()->replot();
   const QVector<double> values = Chart()->yAxis->tickVector();
   ASSERT_FALSE(values.isEmpty());
@@ -437,7 +438,7 @@ TEST_F(WindowChartTest, ThePlotFillsItsFrameAtEverySizeTheWindowTakes) {
     w.resize(size);
     QApplication::processEvents();
     const QRect plot = Chart()->axisRect()->rect();
-    const QRect box = Find<QCheckBox>("Check1")->geometry().translated(-Chart()->pos());
+    const QRect box = Find<QCheckBox>("BarsCheck")->geometry().translated(-Chart()->pos());
     // The plot ends before "B" and not far from it.
     EXPECT_LT(plot.right(), box.left()) << size.width();
     EXPECT_GT(plot.right(), box.left() - 2 * box.width() - Chart()->width() / 20) << size.width();

@@ -221,10 +221,10 @@ class WindowTest : public testing::Test {
     EXPECT_NE(widget, nullptr) << name.toStdString();
     return widget;
   }
-  QLineEdit* Box(int channel) { return Find<QLineEdit>(QString("Text1_%1").arg(channel)); }
+  QLineEdit* Box(int channel) { return Find<QLineEdit>(QString("ChannelValue_%1").arg(channel)); }
   // The status line's whole text: what it shows is shortened to fit.
-  QString Status() { return Find<QLineEdit>("Text4")->toolTip(); }
-  QString Position() { return Find<QLineEdit>("Text2")->text(); }
+  QString Status() { return Find<QLineEdit>("StatusLine")->toolTip(); }
+  QString Position() { return Find<QLineEdit>("PositionBox")->text(); }
   QString Uptime() { return Box(5)->text(); }
   QAction* Action(const QString& name) { return Find<QAction>(name); }
 
@@ -239,7 +239,7 @@ class WindowTest : public testing::Test {
     chooser_.answers.push_back(paths);
     Window().OpenKissFiles();
   }
-  void MoveSelectorTo(int position) { Find<QScrollBar>("HScroll1")->setValue(position); }
+  void MoveSelectorTo(int position) { Find<QScrollBar>("RecordSelector")->setValue(position); }
 
   test::TempDir programFolder_;
   test::TempDir data_;

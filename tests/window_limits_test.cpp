@@ -13,8 +13,8 @@
 
 #include "tests/window_live_fixture.h"
 #include "ui/chart/trend_chart.h"
-#include "ui/dialogs/limit_dialogs.h"
 #include "ui/common/form_look.h"
+#include "ui/dialogs/limit_dialogs.h"
 
 namespace vormak {
 namespace {
@@ -189,7 +189,7 @@ TEST_F(WindowLimitsTest, AReducedChartDrawsEachPointAtItsOwnValuesLevel) {
     if (timeAxis) Action("MnuTimeAxis")->trigger();
     for (const bool line : {true, false}) {
       SCOPED_TRACE(std::string(timeAxis ? "time" : "records") + (line ? ", line" : ", bars"));
-      if (line) QTest::mouseClick(Find<QCheckBox>("Check1"), Qt::LeftButton);
+      if (line) QTest::mouseClick(Find<QCheckBox>("BarsCheck"), Qt::LeftButton);
       ASSERT_EQ(chart.Shown().style, line ? ChartData::Style::Line : ChartData::Style::Bars);
       ASSERT_GT(chart.Shown().rowCount, chart.axisRect()->width()) << "reduced";
       std::vector<double> marked[3];
@@ -209,7 +209,7 @@ TEST_F(WindowLimitsTest, AReducedChartDrawsEachPointAtItsOwnValuesLevel) {
         EXPECT_EQ(marked[2], std::vector<double>{6.7}) << "the excursion is marked, alone";
         EXPECT_EQ(marked[1], std::vector<double>{7.1});
       }
-      if (line) QTest::mouseClick(Find<QCheckBox>("Check1"), Qt::LeftButton);
+      if (line) QTest::mouseClick(Find<QCheckBox>("BarsCheck"), Qt::LeftButton);
     }
   }
 }
@@ -251,7 +251,7 @@ TEST_F(WindowLimitsTest, TheAlarmsListGoesToTheChosenRecord) {
   EXPECT_EQ(w.Chart()->MarkedRecord(), 7);
   EXPECT_EQ(w.SelectedChannel(), 5);
   EXPECT_EQ(w.Chart()->Shown().channel, 5);
-  EXPECT_TRUE(Find<QRadioButton>("Option1_5")->isChecked());
+  EXPECT_TRUE(Find<QRadioButton>("ChannelOption_5")->isChecked());
 }
 
 TEST_F(WindowLimitsTest, TheEditorRewritesOnlyTheChangedLines) {

@@ -6,9 +6,9 @@
 #include <QTest>
 
 #include "tests/window_fixture.h"
+#include "ui/common/message_log.h"
 #include "ui/dialogs/messages_dialog.h"
 #include "ui/window/bottom_row.h"
-#include "ui/common/message_log.h"
 
 namespace vormak {
 namespace {
@@ -49,7 +49,7 @@ TEST_F(WindowMessagesTest, KeepsAProblemTheNextStatusReplacedAndShowsItUntilRead
   EXPECT_EQ(button->text(), "1 problem");
   EXPECT_EQ(button->accessibleName(), "1 problem");
   // The status line gives way to the button; neither covers the other.
-  const QRect status = Find<QLineEdit>("Text4")->geometry();
+  const QRect status = Find<QLineEdit>("StatusLine")->geometry();
   EXPECT_LE(status.right(), button->geometry().left());
 
   const auto& messages = w.Messages().Messages();

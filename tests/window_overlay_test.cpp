@@ -12,8 +12,8 @@
 #include "tests/window_fixture.h"
 #include "ui/chart/chart_channels.h"
 #include "ui/chart/trend_chart.h"
-#include "ui/window/form_scaler.h"
 #include "ui/common/message_log.h"
+#include "ui/window/form_scaler.h"
 
 namespace vormak {
 namespace {
@@ -28,7 +28,7 @@ class WindowOverlayTest : public WindowTest {
     return w;
   }
   void CtrlClick(int channel) {
-    QTest::mouseClick(Find<QRadioButton>(QString("Option1_%1").arg(channel)), Qt::LeftButton,
+    QTest::mouseClick(Find<QRadioButton>(QString("ChannelOption_%1").arg(channel)), Qt::LeftButton,
                       Qt::ControlModifier);
   }
   TrendChart& Chart() { return *Window().Chart(); }
@@ -36,12 +36,12 @@ class WindowOverlayTest : public WindowTest {
 
 TEST_F(WindowOverlayTest, ThreeUnitsOnThreeAxesAndAFourthRefused) {
   MainWindow& w = Loaded();
-  Find<QRadioButton>("Option1_8")->click();  // Battery Volt, V
-  CtrlClick(9);                              // Battery Curr, mA
-  CtrlClick(29);                             // PA Temp, C
-  CtrlClick(26);                             // Bus Voltage, V again
+  Find<QRadioButton>("ChannelOption_8")->click();  // Battery Volt, V
+  CtrlClick(9);                                    // Battery Curr, mA
+  CtrlClick(29);                                   // PA Temp, C
+  CtrlClick(26);                                   // Bus Voltage, V again
   EXPECT_EQ(w.SelectedChannel(), 8) << "Ctrl+click adds; the selection stays";
-  EXPECT_TRUE(Find<QRadioButton>("Option1_8")->isChecked());
+  EXPECT_TRUE(Find<QRadioButton>("ChannelOption_8")->isChecked());
   EXPECT_EQ(w.ChartChannels(), (std::vector<int>{8, 9, 29, 26}));
   const ChartData& shown = Chart().Shown();
   EXPECT_EQ(shown.style, ChartData::Style::Line) << "several channels are lines";
@@ -67,13 +67,13 @@ TEST_F(WindowOverlayTest, ThreeUnitsOnThreeAxesAndAFourthRefused) {
   EXPECT_EQ(w.Messages().UnreadProblems(), 1);
 
   // Ctrl+Space on a button takes it off again, as Ctrl+click does.
-  auto* pa = Find<QRadioButton>("Option1_29");
+  auto* pa = Find<QRadioButton>("ChannelOption_29");
   pa->setFocus();
   QTest::keyClick(pa, Qt::Key_Space, Qt::ControlModifier);
   EXPECT_EQ(w.ChartChannels(), (std::vector<int>{8, 9, 26}));
   EXPECT_FALSE(Chart().ValueAxis(2)->visible());
   // Another channel selected: it takes the first place, the others stay.
-  QTest::mouseClick(Find<QRadioButton>("Option1_27"), Qt::LeftButton);
+  QTest::mouseClick(Find<QRadioButton>("ChannelOption_27"), Qt::LeftButton);
   EXPECT_EQ(w.ChartChannels(), (std::vector<int>{27, 9, 26}));
   EXPECT_EQ(Chart().LegendTexts().front(), "TX Curr (mA)");
   Action("MnuOneChannel")->trigger();
@@ -130,7 +130,7 @@ TEST_F(WindowOverlayTest, ASetOrAnotherChannelChosenShowsEverySeriesAgain) {
   EXPECT_TRUE(Chart().SelectedLine()->visible());
   EXPECT_TRUE(Chart().OverlayLine(0)->visible());
   Chart().ToggleLegendEntry(2);
-  QTest::mouseClick(Find<QRadioButton>("Option1_27"), Qt::LeftButton);
+  QTest::mouseClick(Find<QRadioButton>("ChannelOption_27"), Qt::LeftButton);
   for (std::size_t i = 0; i < Chart().Shown().overlays.size(); ++i) {
     EXPECT_TRUE(Chart().OverlayLine(i)->visible()) << i;
   }
@@ -221,7 +221,7 @@ TEST_F(WindowOverlayTest, SetsComeWithTheProgramAndTheUsersAreKeptAcrossWindows)
   sets->actions()[1]->trigger();  // Temperatures
   EXPECT_EQ(Window().ChartChannels(), (std::vector<int>{16, 17, 18, 19, 20, 21}));
   EXPECT_EQ(Window().SelectedChannel(), 16);
-  EXPECT_TRUE(Find<QRadioButton>("Option1_16")->isChecked());
+  EXPECT_TRUE(Find<QRadioButton>("ChannelOption_16")->isChecked());
   EXPECT_EQ(Chart().LegendTexts().size(), 6);
   // Saved, it is titled by the set and carries the legend.
   chooser_.saveAnswer = Q(data_ / "t.svg");

@@ -23,12 +23,12 @@
 #include "tests/test_support.h"
 #include "tests/window_fixture.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/common/form_look.h"
+#include "ui/common/message_log.h"
 #include "ui/dialogs/info_dialog.h"
 #include "ui/platform/qt_platform_services.h"
-#include "ui/common/form_look.h"
 #include "ui/window/form_scaler.h"
 #include "ui/window/main_window.h"
-#include "ui/common/message_log.h"
 
 namespace vormak {
 namespace {
@@ -40,18 +40,18 @@ TEST_F(WindowTest, StartsWithCaptionsUnitsAndNothingLoaded) {
   EXPECT_EQ(w.CurrentInput(), "");
   EXPECT_EQ(w.ImagePath(), Q(pictures_.path() / "Pictures") + "/") << "the user's pictures";
   EXPECT_EQ(w.SelectedChannel(), 0);
-  EXPECT_EQ(Find<QRadioButton>("Option1_0")->text(), "UHF Ant Temp");
-  EXPECT_EQ(Find<QRadioButton>("Option1_40")->text(), "Solar Temp Z-");
-  EXPECT_EQ(Find<QLabel>("Label2_5")->text(), "sec");
+  EXPECT_EQ(Find<QRadioButton>("ChannelOption_0")->text(), "UHF Ant Temp");
+  EXPECT_EQ(Find<QRadioButton>("ChannelOption_40")->text(), "Solar Temp Z-");
+  EXPECT_EQ(Find<QLabel>("ChannelUnit_5")->text(), "sec");
   for (const int ch : {1, 3, 4, 6, 7, 22, 23, 24, 25, 32, 33, 34, 41, 42}) {
-    EXPECT_EQ(Find<QLabel>(QString("Label2_%1").arg(ch))->text(), "") << ch;
+    EXPECT_EQ(Find<QLabel>(QString("ChannelUnit_%1").arg(ch))->text(), "") << ch;
   }
   EXPECT_EQ(Box(0)->palette().color(QPalette::Base), QColor(240, 240, 240));
   EXPECT_EQ(Box(14)->palette().color(QPalette::Text), QColor(128, 128, 128));
-  EXPECT_EQ(Find<QLabel>("Label4")->text(), "RX Time: ");
-  EXPECT_EQ(Find<QLabel>("Label5")->text(), "");
-  EXPECT_TRUE(Find<QCheckBox>("Check1")->isChecked());
-  EXPECT_FALSE(Find<QPushButton>("Command1")->isHidden());
+  EXPECT_EQ(Find<QLabel>("RxTimeCaption")->text(), "RX Time: ");
+  EXPECT_EQ(Find<QLabel>("RxTime")->text(), "");
+  EXPECT_TRUE(Find<QCheckBox>("BarsCheck")->isChecked());
+  EXPECT_FALSE(Find<QPushButton>("ScreenshotButton")->isHidden());
   EXPECT_EQ(Position(), "");
   EXPECT_EQ(w.Chart()->toolTip(), "graphical value");
   EXPECT_EQ(Find<QWidget>("client")->size(), QSize(685, 632));
@@ -62,7 +62,7 @@ TEST_F(WindowTest, ReadsTheSettingsFileBesideTheProgram) {
   test::WriteFile(programFolder_ / "conf.ini",
                   std::string("# screenshots\r\nimage_path = /data/Shots \r\nSCREENSHOT=no\r\n"));
   EXPECT_EQ(Window().ImagePath(), "/data/Shots/");
-  EXPECT_TRUE(Find<QPushButton>("Command1")->isHidden());
+  EXPECT_TRUE(Find<QPushButton>("ScreenshotButton")->isHidden());
 }
 
 TEST_F(WindowTest, ReadsChosenFilesInSortedOrderIntoOneTable) {
@@ -73,20 +73,20 @@ TEST_F(WindowTest, ReadsChosenFilesInSortedOrderIntoOneTable) {
   MainWindow& w = Window();
   EXPECT_EQ(chooser_.filters,
             QStringList{"Log Files (*.kss)|*.kss|Text Files (*.txt)|*.txt|All Files (*.*)|*.*"});
-  EXPECT_EQ(w.List3(), (QStringList{a, b, c}));
+  EXPECT_EQ(w.InputFiles(), (QStringList{a, b, c}));
   ASSERT_EQ(w.Decoder().RecordCount(), 6);
   EXPECT_EQ(w.Decoder().Record(4).Values[5], 200);
   EXPECT_EQ(w.CurrentInput(), c);
   EXPECT_EQ(Status(), c);
   EXPECT_EQ(busy_.shown, 3);
   EXPECT_EQ(busy_.restored, 3);
-  EXPECT_TRUE(Find<QRadioButton>("Option1_5")->isChecked());
+  EXPECT_TRUE(Find<QRadioButton>("ChannelOption_5")->isChecked());
   EXPECT_EQ(w.SelectedChannel(), 5);
-  EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "System Uptime (sec)");
+  EXPECT_EQ(Find<QGroupBox>("ChartFrame")->title(), "System Uptime (sec)");
   EXPECT_EQ(Position(), "#1 / 6");
   EXPECT_EQ(Uptime(), "100");
   EXPECT_EQ(Box(22)->toolTip(), "nominal");
-  EXPECT_EQ(Find<QLabel>("Label5")->text(), "2024-12-11 10:10:10");
+  EXPECT_EQ(Find<QLabel>("RxTime")->text(), "2024-12-11 10:10:10");
   EXPECT_EQ(w.Chart()->Shown().rowCount, 6);
 
   const QString obs = WriteLog("obs.csv", {});
@@ -101,11 +101,11 @@ TEST_F(WindowTest, CancelledDialogChangesNothing) {
   OpenKiss({WriteLog("a.kss", KissLogOf(3))});
   MainWindow& w = Window();
   MoveSelectorTo(2);
-  const QStringList list = w.List3();
+  const QStringList list = w.InputFiles();
   Window().OpenKissFiles();  // no answer: cancelled
   Window().OpenSatnogsFiles();
   EXPECT_EQ(w.Decoder().RecordCount(), 3);
-  EXPECT_EQ(w.List3(), list);
+  EXPECT_EQ(w.InputFiles(), list);
   EXPECT_EQ(Uptime(), "2");
   EXPECT_EQ(Position(), "#2 / 3");
   EXPECT_EQ(busy_.shown, 1);
@@ -169,7 +169,7 @@ TEST_F(WindowTest, DisablesCommandsWhileReadingAndClosesAfterwards) {
          {"MenuFileOpen", "MnuOpenCSV", "MenuFileExit", "WriteCSVFile", "WriteTLMFile"}) {
       enabledWhileBusy.push_back(Action(name)->isEnabled());
     }
-    enabledWhileBusy.push_back(Find<QPushButton>("Command1")->isEnabled());
+    enabledWhileBusy.push_back(Find<QPushButton>("ScreenshotButton")->isEnabled());
     Window().OpenKissFiles();  // a second command is refused, not nested
     Window().close();          // waits for the read to finish
     EXPECT_TRUE(Window().Loading());
@@ -185,24 +185,24 @@ TEST_F(WindowTest, DisablesCommandsWhileReadingAndClosesAfterwards) {
 
 TEST_F(WindowTest, HighlightsTheSelectedChannel) {
   MainWindow& w = Window();
-  QTest::mouseClick(Find<QRadioButton>("Option1_8"), Qt::LeftButton);
+  QTest::mouseClick(Find<QRadioButton>("ChannelOption_8"), Qt::LeftButton);
   EXPECT_EQ(w.SelectedChannel(), 8);
-  EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "Battery Volt (V)");
+  EXPECT_EQ(Find<QGroupBox>("ChartFrame")->title(), "Battery Volt (V)");
   for (int ch = 0; ch < kChannelCount; ++ch) {
     EXPECT_EQ(Box(ch)->palette().color(QPalette::Base),
               ch == 8 ? QColor(255, 255, 192) : QColor(255, 255, 255))
         << ch;
   }
-  QTest::mouseClick(Find<QRadioButton>("Option1_1"), Qt::LeftButton);
-  EXPECT_EQ(Find<QGroupBox>("Frame1")->title(), "UHF Ant Status");
+  QTest::mouseClick(Find<QRadioButton>("ChannelOption_1"), Qt::LeftButton);
+  EXPECT_EQ(Find<QGroupBox>("ChartFrame")->title(), "UHF Ant Status");
   EXPECT_EQ(Box(8)->palette().color(QPalette::Base), QColor(255, 255, 255));
   EXPECT_EQ(Box(1)->palette().color(QPalette::Base), QColor(255, 255, 192));
-  EXPECT_FALSE(Find<QRadioButton>("Option1_8")->isChecked());
+  EXPECT_FALSE(Find<QRadioButton>("ChannelOption_8")->isChecked());
   // Nothing loaded yet: the empty record, never outside the table.
   EXPECT_EQ(Position(), "#1 / 0");
   EXPECT_EQ(Box(42)->text(), "OFF");
   EXPECT_EQ(Box(25)->toolTip(), "UNKNOWN");
-  EXPECT_EQ(Find<QLabel>("Label1")->text(), "OBC Time: ");
+  EXPECT_EQ(Find<QLabel>("ObcTime")->text(), "OBC Time: ");
 }
 
 TEST_F(WindowTest, SelectorFollowsLoadsDownButNotUp) {
@@ -216,7 +216,7 @@ TEST_F(WindowTest, SelectorFollowsLoadsDownButNotUp) {
   OpenKiss({WriteLog("thirty.kss", KissLogOf(30))});
   EXPECT_EQ(Position(), "#30 / 30");
   EXPECT_EQ(Uptime(), "30");
-  EXPECT_EQ(Find<QScrollBar>("HScroll1")->value(), 30);
+  EXPECT_EQ(Find<QScrollBar>("RecordSelector")->value(), 30);
 
   OpenKiss({WriteLog("more.kss", KissLogOf(200))});
   EXPECT_EQ(Position(), "#30 / 200");
@@ -229,7 +229,7 @@ TEST_F(WindowTest, SelectorFollowsLoadsDownButNotUp) {
   OpenKiss({WriteLog("none.kss", Bytes{})});
   EXPECT_EQ(Position(), "#10 / 30") << "a file without beacons replaces nothing";
   EXPECT_EQ(Uptime(), "10");
-  EXPECT_EQ(Find<QScrollBar>("HScroll1")->minimum(), 1);
+  EXPECT_EQ(Find<QScrollBar>("RecordSelector")->minimum(), 1);
 }
 
 // Labels a given number of pixels apart at least, on the chart as it is drawn.
@@ -266,7 +266,7 @@ TEST_F(WindowTest, ChartGetsTheChannelAndThinsItsLabels) {
   EXPECT_TRUE(Window().Chart()->Shown().autoScale);
   EXPECT_GE(Window().Chart()->LabelledRows().size(), 1);
 
-  QCheckBox* check = Find<QCheckBox>("Check1");
+  QCheckBox* check = Find<QCheckBox>("BarsCheck");
   QTest::mouseClick(check, Qt::LeftButton);
   EXPECT_EQ(Window().Chart()->Shown().style, ChartData::Style::Line);
   EXPECT_EQ(Window().Chart()->Shown().penWidth, 30.0f);
@@ -343,12 +343,12 @@ TEST_F(WindowTest, ExportsTheDerivedChannelsOfTheUsersFileAfterTheFortyThree) {
   const char separator = Window().View().DecimalSeparator();
   EXPECT_EQ(rows[1],
             plainRows[1] + ";1" + separator + "91;-58" + separator + "00;10" + separator + "27;");
-  EXPECT_EQ(Find<QLineEdit>("Text1_43")->text(), "");
-  EXPECT_EQ(Find<QLineEdit>("Text1_44")->text(), QString("1") + separator + "91");
+  EXPECT_EQ(Find<QLineEdit>("ChannelValue_43")->text(), "");
+  EXPECT_EQ(Find<QLineEdit>("ChannelValue_44")->text(), QString("1") + separator + "91");
   const QString why =
       Q(settingsFolder_.path() / "derived.ini") + " line 1: unknown name \"nothing\"";
-  EXPECT_EQ(Find<QRadioButton>("Option1_43")->toolTip(), why);
-  EXPECT_EQ(Find<QRadioButton>("Option1_43")->accessibleDescription(), why);
+  EXPECT_EQ(Find<QRadioButton>("ChannelOption_43")->toolTip(), why);
+  EXPECT_EQ(Find<QRadioButton>("ChannelOption_43")->accessibleDescription(), why);
   Action("WriteTLMFile")->trigger();
   const std::string tlm = test::ReadFile(data_ / "pass-kiss.tlm");
   EXPECT_NE(tlm.find("\r\n\r\nDerived:\r\nWrong\r\nBattery Power                   1" +
@@ -370,36 +370,36 @@ TEST_F(WindowTest, ShowsTheDerivedChannelsUnderTheGridAndDrawsThem) {
   EXPECT_EQ(frame->title(), "Derived");
   EXPECT_FALSE(frame->isHidden());
   // Between the grid and the chart, which moved down for it.
-  const auto* grid = Find<QGroupBox>("Frame2");
-  const auto* chart = Find<QGroupBox>("Frame1");
+  const auto* grid = Find<QGroupBox>("BeaconFrame");
+  const auto* chart = Find<QGroupBox>("ChartFrame");
   EXPECT_GT(frame->y(), grid->geometry().bottom());
   EXPECT_GT(chart->y(), frame->geometry().bottom())
       << frame->y() << " " << frame->height() << " " << grid->geometry().bottom();
   // The row under the chart moved down with it, also when the position box
   // is fitted to its text again.
-  EXPECT_GT(Find<QLineEdit>("Text4")->y(), chart->geometry().bottom());
-  EXPECT_GT(Find<QLineEdit>("Text2")->y(), chart->geometry().bottom());
+  EXPECT_GT(Find<QLineEdit>("StatusLine")->y(), chart->geometry().bottom());
+  EXPECT_GT(Find<QLineEdit>("PositionBox")->y(), chart->geometry().bottom());
 
-  const auto* power = Find<QLineEdit>("Text1_43");
+  const auto* power = Find<QLineEdit>("ChannelValue_43");
   EXPECT_EQ(power->text(), QString("\u25B2 1") + separator + "91");
   EXPECT_EQ(power->accessibleName(), "Battery Power");
   EXPECT_EQ(power->accessibleDescription(),
             QString("Battery Power 1") + separator + "91 W, above warning high 1.5");
   EXPECT_EQ(power->palette().color(QPalette::Base), kWarningBox);
-  EXPECT_EQ(Find<QLabel>("Label2_43")->text(), "W");
-  EXPECT_EQ(Find<QLineEdit>("Text1_46")->text(), "") << "no value: an empty box";
-  EXPECT_EQ(Find<QLabel>("Label2_46")->accessibleName(), "Nothing, no unit");
+  EXPECT_EQ(Find<QLabel>("ChannelUnit_43")->text(), "W");
+  EXPECT_EQ(Find<QLineEdit>("ChannelValue_46")->text(), "") << "no value: an empty box";
+  EXPECT_EQ(Find<QLabel>("ChannelUnit_46")->accessibleName(), "Nothing, no unit");
   EXPECT_EQ(Window().Messages().UnreadProblems(), 0);
 
   // Chosen like any channel: the chart draws it.
-  QTest::mouseClick(Find<QRadioButton>("Option1_44"), Qt::LeftButton);
+  QTest::mouseClick(Find<QRadioButton>("ChannelOption_44"), Qt::LeftButton);
   EXPECT_EQ(Window().SelectedChannel(), 44);
   const ChartData& shown = Window().Chart()->Shown();
   EXPECT_EQ(shown.channel, 44);
   ASSERT_EQ(shown.values.size(), static_cast<std::size_t>(Window().Decoder().RecordCount()));
   EXPECT_DOUBLE_EQ(shown.values[0], -58);
-  EXPECT_FALSE(Find<QRadioButton>("Option1_8")->isChecked());
-  EXPECT_TRUE(Find<QRadioButton>("Option1_44")->isChecked());
+  EXPECT_FALSE(Find<QRadioButton>("ChannelOption_8")->isChecked());
+  EXPECT_TRUE(Find<QRadioButton>("ChannelOption_44")->isChecked());
 }
 
 // A derived value too long for its box is shown whole in a smaller font,
@@ -423,8 +423,8 @@ TEST_F(WindowTest, ShowsALongDerivedValueWholeInASmallerFont) {
     w.resize(natural * scale + QSize(0, menu));
     QApplication::processEvents();
     ASSERT_NEAR(w.Scaler().Factor(), scale, 0.01);
-    auto* offset = Find<QLineEdit>("Text1_43");
-    auto* shortBox = Find<QLineEdit>("Text1_44");
+    auto* offset = Find<QLineEdit>("ChannelValue_43");
+    auto* shortBox = Find<QLineEdit>("ChannelValue_44");
     EXPECT_EQ(offset->text(), whole);
     EXPECT_LT(offset->font().pointSizeF(), shortBox->font().pointSizeF());
     EXPECT_LE(QFontMetrics(offset->font()).horizontalAdvance(whole), offset->contentsRect().width())
@@ -522,7 +522,7 @@ TEST_F(WindowTest, SavesTheWindowAndStartsTheConverterWithItsArgumentsWhole) {
 
   OpenKiss({WriteLog("pass 1.kss", KissLogOf(3))});
   Window().show();
-  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("ScreenshotButton"), Qt::LeftButton);
 
   const std::filesystem::path bitmap = shots / "pass 1.bmp";
   EXPECT_EQ(Status(), Q(bitmap) + " saved") << "not converted before the converter says so";
@@ -534,8 +534,8 @@ TEST_F(WindowTest, SavesTheWindowAndStartsTheConverterWithItsArgumentsWhole) {
   EXPECT_EQ(test::ReadFile(record),
             "-out\npng\n-transpcolor\n240\n240\n240\n-colors\n256\n-quiet\n-D\n" + bitmap.string() +
                 "\n");
-  EXPECT_TRUE(Find<QCheckBox>("Check1")->isVisible());
-  EXPECT_TRUE(Find<QPushButton>("Command1")->isVisible());
+  EXPECT_TRUE(Find<QCheckBox>("BarsCheck")->isVisible());
+  EXPECT_TRUE(Find<QPushButton>("ScreenshotButton")->isVisible());
 }
 
 TEST_F(WindowTest, SaysWhenTheConverterIsMissingAndKeepsTheBitmap) {
@@ -546,8 +546,8 @@ TEST_F(WindowTest, SaysWhenTheConverterIsMissingAndKeepsTheBitmap) {
   programStarter_ = &realStarter;
   OpenKiss({WriteLog("pass1.kss", KissLogOf(1))});
   Window().show();
-  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
-  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("ScreenshotButton"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("ScreenshotButton"), Qt::LeftButton);
   EXPECT_EQ(messages_.shown,
             (QStringList{"Error: nconvert not found", "Error: nconvert not found"}));
   EXPECT_EQ(Status(), Q(data_ / "shots" / "pass1.bmp") + " saved");
@@ -572,7 +572,7 @@ TEST_F(WindowTest, SaysSoWhenTheConverterFails) {
   };
   for (const Case& c : cases) {
     starter_.end = std::nullopt;
-    QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("ScreenshotButton"), Qt::LeftButton);
     EXPECT_EQ(Status(), bitmap + " saved") << "the window goes on while it converts";
     if (c.png) test::WriteFile(data_ / "pass1.png", std::string("png"));
     ASSERT_EQ(starter_.pending.size(), 1u);
@@ -586,11 +586,11 @@ TEST_F(WindowTest, PicturesGoToTheUsersPicturesFolderWithoutTheSettingAndShowNoS
   OpenKiss({WriteLog("pass1.kss", KissLogOf(2))});
   MainWindow& w = Window();
   w.show();
-  auto* status = Find<QLineEdit>("Text4");
+  auto* status = Find<QLineEdit>("StatusLine");
   status->setFocus();
   status->selectAll();
   ASSERT_TRUE(status->hasSelectedText());
-  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("ScreenshotButton"), Qt::LeftButton);
   const std::filesystem::path bitmap = pictures_.path() / "Pictures" / "pass1.bmp";
   ASSERT_TRUE(std::filesystem::exists(bitmap)) << "the folder is made when missing";
   const QImage saved(Q(bitmap));
@@ -608,17 +608,17 @@ TEST_F(WindowTest, ReportsABitmapThatCannotBeWritten) {
   test::WriteFile(programFolder_ / "conf.ini", "IMAGE_PATH=" + (data_ / "no-such-folder").string());
   OpenKiss({WriteLog("pass1.kss", KissLogOf(1))});
   Window().show();
-  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("ScreenshotButton"), Qt::LeftButton);
   EXPECT_EQ(Status(), Q(data_ / "no-such-folder" / "pass1.bmp") +
                           " could not be written: No such file or directory");
   EXPECT_TRUE(starter_.started.isEmpty());
-  EXPECT_TRUE(Find<QCheckBox>("Check1")->isVisible());
-  EXPECT_TRUE(Find<QPushButton>("Command1")->isVisible());
+  EXPECT_TRUE(Find<QCheckBox>("BarsCheck")->isVisible());
+  EXPECT_TRUE(Find<QPushButton>("ScreenshotButton")->isVisible());
 }
 
 TEST_F(WindowTest, DoesNothingBeforeAFileIsRead) {
   Window().show();
-  QTest::mouseClick(Find<QPushButton>("Command1"), Qt::LeftButton);
+  QTest::mouseClick(Find<QPushButton>("ScreenshotButton"), Qt::LeftButton);
   EXPECT_EQ(Status(), "");
   EXPECT_TRUE(starter_.started.isEmpty());
   EXPECT_TRUE(std::filesystem::is_empty(programFolder_.path()));
@@ -630,8 +630,8 @@ TEST_F(WindowTest, SavedBitmapShowsNeitherTheCheckBoxNorTheButton) {
   MainWindow& w = Window();
   w.show();
   QWidget* client = Find<QWidget>("client");
-  QCheckBox* check = Find<QCheckBox>("Check1");
-  QPushButton* button = Find<QPushButton>("Command1");
+  QCheckBox* check = Find<QCheckBox>("BarsCheck");
+  QPushButton* button = Find<QPushButton>("ScreenshotButton");
   const QRect checkArea(check->mapTo(client, QPoint(0, 0)), check->size());
   const QRect buttonArea(button->mapTo(client, QPoint(0, 0)), button->size());
   const QImage with = client->grab().toImage();
@@ -664,12 +664,12 @@ TEST_F(WindowTest, AboutBoxOpensOnceAndLeavesTheWindowUsable) {
   EXPECT_FALSE(info->isModal());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_EQ(info->windowTitle(), "Info");
-  EXPECT_EQ(info->findChild<QLabel*>("Label2")->text(), "Version 0.2    (09 Jan 2019)");
-  EXPECT_EQ(info->findChild<QLabel*>("Label1")->text(), "VORMAK-1 Telemetry Decoder");
-  EXPECT_EQ(info->findChild<QLabel*>("Label8")->text(), "QX9ZZ");
-  EXPECT_FALSE(info->findChild<QLabel*>("Image1")->pixmap().isNull());
+  EXPECT_EQ(info->findChild<QLabel*>("Version")->text(), "Version 0.2    (09 Jan 2019)");
+  EXPECT_EQ(info->findChild<QLabel*>("Title")->text(), "VORMAK-1 Telemetry Decoder");
+  EXPECT_EQ(info->findChild<QLabel*>("Callsign")->text(), "QX9ZZ");
+  EXPECT_FALSE(info->findChild<QLabel*>("Picture")->pixmap().isNull());
 
-  QTest::mouseClick(Find<QRadioButton>("Option1_9"), Qt::LeftButton);
+  QTest::mouseClick(Find<QRadioButton>("ChannelOption_9"), Qt::LeftButton);
   EXPECT_EQ(w.SelectedChannel(), 9) << "the window works while the box is open";
 
   info->close();

@@ -15,41 +15,41 @@ namespace vormak {
 
 ChartFrame::ChartFrame(QWidget* form) : QObject(form) {
   const QFont plain = WindowFont(kDesignPoints);
-  frame1_ = new QGroupBox(form);
-  DrawClassicFrame(frame1_);
-  frame1_->setObjectName("Frame1");
-  frame1_->setGeometry(Geometry(layout::kFrame1));
-  frame1_->setFont(WindowFont(9.75, true));
-  Paint(frame1_, kFormBackground, kBlack);
+  chartBox_ = new QGroupBox(form);
+  DrawClassicFrame(chartBox_);
+  chartBox_->setObjectName("ChartFrame");
+  chartBox_->setGeometry(Geometry(layout::kChartFrame));
+  chartBox_->setFont(WindowFont(9.75, true));
+  Paint(chartBox_, kFormBackground, kBlack);
 
-  chart_ = new TrendChart(frame1_);
-  chart_->setObjectName("MSChart1");
+  chart_ = new TrendChart(chartBox_);
+  chart_->setObjectName("TrendChart");
   chart_->setGeometry(Geometry(layout::kChart));
   chart_->setFont(plain);
   chart_->setToolTip("graphical value");
   chart_->setAccessibleName("Trend chart");
 
-  check1_ = new QCheckBox("B", frame1_);
-  check1_->setObjectName("Check1");
-  check1_->setFont(plain);
+  barsBox_ = new QCheckBox("B", chartBox_);
+  barsBox_->setObjectName("BarsCheck");
+  barsBox_->setFont(plain);
   // As wide as the platform draws box and caption, ending where the layout ends it.
-  QRect checkRect = Geometry(layout::kCheck1);
-  checkRect.setLeft(std::min(checkRect.left(), checkRect.right() - check1_->sizeHint().width()));
-  check1_->setGeometry(checkRect);
-  check1_->setChecked(true);
-  Paint(check1_, kFormBackground, kBlack);
-  connect(check1_, &QCheckBox::clicked, this, &ChartFrame::StyleClicked);
-  check1_->setToolTip("bars or line");
-  chart_->SetCornerWidget(check1_);
+  QRect checkRect = Geometry(layout::kBarsCheck);
+  checkRect.setLeft(std::min(checkRect.left(), checkRect.right() - barsBox_->sizeHint().width()));
+  barsBox_->setGeometry(checkRect);
+  barsBox_->setChecked(true);
+  Paint(barsBox_, kFormBackground, kBlack);
+  connect(barsBox_, &QCheckBox::clicked, this, &ChartFrame::StyleClicked);
+  barsBox_->setToolTip("bars or line");
+  chart_->SetCornerWidget(barsBox_);
   // Screen readers hear what is in view, also after zooming and panning.
   connect(chart_, &TrendChart::ViewChanged, this,
           [this] { chart_->setAccessibleDescription(Description()); });
 }
 
-bool ChartFrame::Bars() const { return check1_->isChecked(); }
+bool ChartFrame::Bars() const { return barsBox_->isChecked(); }
 
 void ChartFrame::NameChannel(const QString& caption, const QString& captionWithUnit) {
-  frame1_->setTitle(captionWithUnit);
+  chartBox_->setTitle(captionWithUnit);
   channel_ = captionWithUnit;
   chart_->setAccessibleName("Trend chart of " + caption);
 }
@@ -231,7 +231,7 @@ void ChartFrame::Draw(const BeaconDecoder& decoder, int channel) {
   if (data.order) order_ = data.order;
   if (!setName_.empty() && channels_ == setChannels_) data.setName = setName_;
   // Bars or line is the trend's choice only.
-  check1_->setEnabled(kind_ == ChartData::Kind::Trend);
+  barsBox_->setEnabled(kind_ == ChartData::Kind::Trend);
   chart_->Draw(std::move(data));
 }
 

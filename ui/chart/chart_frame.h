@@ -22,9 +22,9 @@ class ChartFrame : public QObject {
  public:
   explicit ChartFrame(QWidget* form);
 
-  QGroupBox* Frame() const { return frame1_; }
+  QGroupBox* Frame() const { return chartBox_; }
   TrendChart* Chart() const { return chart_; }
-  QCheckBox* StyleBox() const { return check1_; }
+  QCheckBox* StyleBox() const { return barsBox_; }
   bool Bars() const;
 
   // The frame's caption and the chart's name for screen readers.
@@ -81,9 +81,9 @@ class ChartFrame : public QObject {
   void StyleClicked();
 
  private:
-  QGroupBox* frame1_ = nullptr;
+  QGroupBox* chartBox_ = nullptr;
   TrendChart* chart_ = nullptr;
-  QCheckBox* check1_ = nullptr;
+  QCheckBox* barsBox_ = nullptr;
   QString channel_;  // its caption and unit
   std::vector<int> channels_{0};
   std::string setName_;

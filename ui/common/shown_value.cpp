@@ -1,7 +1,7 @@
 #include "ui/common/shown_value.h"
 
-#include "decoding/number_format.h"
 #include "decoding/channel_catalogue.h"
+#include "decoding/number_format.h"
 #include "ui/common/qt_text.h"
 
 namespace vormak {

@@ -38,27 +38,28 @@ inline constexpr std::array<GridColumn, 3> kGridColumns = {{
 }};
 inline constexpr int kRowPitch = 240;
 
+// Each control's place, with the old form's name of it beside.
 struct Rect {
   int x, y, w, h;
 };
-inline constexpr Rect kClient = {0, 0, 10275, 9480};
-inline constexpr Rect kOption = {0, 0, 1815, 255};
-inline constexpr Rect kValue = {0, 0, 735, 285};
-inline constexpr Rect kUnit = {0, 0, 375, 255};
-inline constexpr Rect kFrame2 = {120, 120, 10095, 4575};
-inline constexpr Rect kLabel6 = {120, 3960, 4935, 255};
-inline constexpr Rect kLabel4 = {120, 4200, 975, 255};
+inline constexpr Rect kClient = {0, 0, 10275, 9480};           // the form
+inline constexpr Rect kOption = {0, 0, 1815, 255};             // Option1(n)
+inline constexpr Rect kValue = {0, 0, 735, 285};               // Text1(n)
+inline constexpr Rect kUnit = {0, 0, 375, 255};                // Label2(n)
+inline constexpr Rect kBeaconFrame = {120, 120, 10095, 4575};  // Frame2
+inline constexpr Rect kBeaconId = {120, 3960, 4935, 255};      // Label6
+inline constexpr Rect kRxTimeCaption = {120, 4200, 975, 255};  // Label4
 // Wide enough for a reception time in the platform's bold font.
-inline constexpr Rect kLabel5 = {1320, 4200, 2400, 255};
-inline constexpr Rect kLabel1 = {5400, 3720, 3855, 255};
-inline constexpr Rect kLabel3 = {5400, 3960, 3855, 255};
-inline constexpr Rect kLabel7 = {5400, 4200, 4095, 255};
-inline constexpr Rect kFrame1 = {120, 4800, 10095, 4095};
-inline constexpr Rect kChart = {120, 240, 9855, 3735};
-inline constexpr Rect kCheck1 = {9600, 3720, 375, 255};
-inline constexpr Rect kCommand1 = {120, 9000, 495, 315};
-inline constexpr Rect kText4 = {720, 9000, 6855, 285};
-inline constexpr Rect kText2 = {7800, 9000, 975, 285};
-inline constexpr Rect kHScroll1 = {8880, 9000, 1335, 375};
+inline constexpr Rect kRxTime = {1320, 4200, 2400, 255};          // Label5
+inline constexpr Rect kObcTime = {5400, 3720, 3855, 255};         // Label1
+inline constexpr Rect kLastResetTime = {5400, 3960, 3855, 255};   // Label3
+inline constexpr Rect kLastCmdTime = {5400, 4200, 4095, 255};     // Label7
+inline constexpr Rect kChartFrame = {120, 4800, 10095, 4095};     // Frame1
+inline constexpr Rect kChart = {120, 240, 9855, 3735};            // MSChart1
+inline constexpr Rect kBarsCheck = {9600, 3720, 375, 255};        // Check1
+inline constexpr Rect kScreenshotButton = {120, 9000, 495, 315};  // Command1
+inline constexpr Rect kStatusLine = {720, 9000, 6855, 285};       // Text4
+inline constexpr Rect kPositionBox = {7800, 9000, 975, 285};      // Text2
+inline constexpr Rect kRecordSelector = {8880, 9000, 1335, 375};  // HScroll1
 
 }  // namespace vormak::layout

@@ -56,32 +56,32 @@ InfoDialog::InfoDialog(QWidget* parent)
   setPalette(white);
   setAutoFillBackground(true);
 
-  AddLabel(this, "Label1", "VORMAK-1 Telemetry Decoder", 120, 120, 4200, 375)->setFont(Font(13.5));
-  AddLabel(this, "Label3", "by the QX9ZZ decoder team", 120, 600, 4100, 255);
-  AddLabel(this, "Label10", "for all who listen to VORMAK-1", 120, 840, 4100, 255);
-  QLabel* call = AddLabel(this, "Label8", "QX9ZZ", 120, 1080, 735, 255);
+  AddLabel(this, "Title", "VORMAK-1 Telemetry Decoder", 120, 120, 4200, 375)->setFont(Font(13.5));
+  AddLabel(this, "Team", "by the QX9ZZ decoder team", 120, 600, 4100, 255);
+  AddLabel(this, "Dedication", "for all who listen to VORMAK-1", 120, 840, 4100, 255);
+  QLabel* call = AddLabel(this, "Callsign", "QX9ZZ", 120, 1080, 735, 255);
   call->setFont(Font(8.25, true));
 
   auto* frame = new QGroupBox(this);
-  frame->setObjectName("Frame1");
+  frame->setObjectName("VersionFrame");
   frame->setGeometry(Px(120), Px(1440), Px(3375), Px(615));
-  QLabel* version = AddLabel(frame, "Label2", VersionLine(), 120, 240, 3135, 255);
+  QLabel* version = AddLabel(frame, "Version", VersionLine(), 120, 240, 3135, 255);
   version->setAlignment(Qt::AlignCenter);
 
-  AddLabel(this, "Label6", "Homepage:", 120, 2280, 960, 255);
-  QLabel* web = AddLabel(this, "Label4", "vormak.example.org", 1200, 2280, 3000, 255);
+  AddLabel(this, "HomepageCaption", "Homepage:", 120, 2280, 960, 255);
+  QLabel* web = AddLabel(this, "Homepage", "vormak.example.org", 1200, 2280, 3000, 255);
   web->setFont(Font(8.25, false, true));
   SetTextColor(web, Qt::blue);
-  AddLabel(this, "Label7", "e-mail:", 120, 2520, 615, 255);
-  QLabel* mail = AddLabel(this, "Label5", "decoder@example.org", 1200, 2520, 3000, 255);
+  AddLabel(this, "MailCaption", "e-mail:", 120, 2520, 615, 255);
+  QLabel* mail = AddLabel(this, "Mail", "decoder@example.org", 1200, 2520, 3000, 255);
   mail->setFont(Font(8.25, false, true));
   SetTextColor(mail, Qt::blue);
 
-  QLabel* picture = AddLabel(this, "Image1", QString(), 4320, 120, 4170, 3075);
+  QLabel* picture = AddLabel(this, "Picture", QString(), 4320, 120, 4170, 3075);
   picture->setPixmap(QIcon(":/icons/about-picture.svg").pixmap(picture->size()));
 
   QLabel* disclaimer = AddLabel(
-      this, "Label11",
+      this, "Disclaimer",
       "This program is offered as it is, without any warranty. It decodes what was received; "
       "a damaged frame gives damaged values. Check before you rely on a value, and report "
       "faults to the address above.",

@@ -25,23 +25,23 @@ constexpr int kPositionGap = 8;
 BottomRow::BottomRow(QWidget* form, QWidget* window) : QObject(form) {
   const QFont plain = WindowFont(kDesignPoints);
 
-  command1_ = new QPushButton("S", form);
-  command1_->setObjectName("Command1");
-  command1_->setGeometry(Geometry(layout::kCommand1));
-  command1_->setFont(plain);
-  command1_->setToolTip("save a picture of the window");
-  connect(command1_, &QPushButton::clicked, this, &BottomRow::ScreenshotClicked);
+  screenshotButton_ = new QPushButton("S", form);
+  screenshotButton_->setObjectName("ScreenshotButton");
+  screenshotButton_->setGeometry(Geometry(layout::kScreenshotButton));
+  screenshotButton_->setFont(plain);
+  screenshotButton_->setToolTip("save a picture of the window");
+  connect(screenshotButton_, &QPushButton::clicked, this, &BottomRow::ScreenshotClicked);
 
-  text4_ = new QLineEdit(form);
-  text4_->setObjectName("Text4");
-  text4_->setGeometry(Geometry(layout::kText4));
-  text4_->setReadOnly(true);
-  text4_->setFocusPolicy(Qt::ClickFocus);
-  text4_->setAccessibleName("Status");
-  text4_->setFrame(false);
-  text4_->setFont(plain);
-  Paint(text4_, kFormBackground, kGreyText);
-  text4_->installEventFilter(this);
+  statusLine_ = new QLineEdit(form);
+  statusLine_->setObjectName("StatusLine");
+  statusLine_->setGeometry(Geometry(layout::kStatusLine));
+  statusLine_->setReadOnly(true);
+  statusLine_->setFocusPolicy(Qt::ClickFocus);
+  statusLine_->setAccessibleName("Status");
+  statusLine_->setFrame(false);
+  statusLine_->setFont(plain);
+  Paint(statusLine_, kFormBackground, kGreyText);
+  statusLine_->installEventFilter(this);
 
   problems_ = new QPushButton(form);
   problems_->setObjectName("ProblemsButton");
@@ -53,33 +53,33 @@ BottomRow::BottomRow(QWidget* form, QWidget* window) : QObject(form) {
   problems_->hide();
   connect(problems_, &QPushButton::clicked, this, &BottomRow::ProblemsClicked);
 
-  text2_ = new QLineEdit(form);
-  text2_->setObjectName("Text2");
-  text2_->setGeometry(Geometry(layout::kText2));
-  text2_->setReadOnly(true);
-  text2_->setFocusPolicy(Qt::ClickFocus);
-  text2_->setAccessibleName("Record position");
-  text2_->setFrame(false);
-  text2_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  text2_->setFont(plain);
-  Paint(text2_, kFormBackground, kBlack);
+  positionBox_ = new QLineEdit(form);
+  positionBox_->setObjectName("PositionBox");
+  positionBox_->setGeometry(Geometry(layout::kPositionBox));
+  positionBox_->setReadOnly(true);
+  positionBox_->setFocusPolicy(Qt::ClickFocus);
+  positionBox_->setAccessibleName("Record position");
+  positionBox_->setFrame(false);
+  positionBox_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  positionBox_->setFont(plain);
+  Paint(positionBox_, kFormBackground, kBlack);
 
-  hScroll1_ = new RecordSelectorBar(form);
-  hScroll1_->setObjectName("HScroll1");
-  hScroll1_->setGeometry(Geometry(layout::kHScroll1));
-  hScroll1_->setRange(1, 1);
-  hScroll1_->setValue(1);
-  hScroll1_->setSingleStep(1);
-  hScroll1_->setPageStep(1);
-  hScroll1_->setTracking(false);  // dragging alone changes nothing; letting go does
-  hScroll1_->setAccessibleName("Record selector");
-  connect(hScroll1_, &QScrollBar::valueChanged, this, &BottomRow::SelectorMoved);
+  selectorBar_ = new RecordSelectorBar(form);
+  selectorBar_->setObjectName("RecordSelector");
+  selectorBar_->setGeometry(Geometry(layout::kRecordSelector));
+  selectorBar_->setRange(1, 1);
+  selectorBar_->setValue(1);
+  selectorBar_->setSingleStep(1);
+  selectorBar_->setPageStep(1);
+  selectorBar_->setTracking(false);  // dragging alone changes nothing; letting go does
+  selectorBar_->setAccessibleName("Record selector");
+  connect(selectorBar_, &QScrollBar::valueChanged, this, &BottomRow::SelectorMoved);
 
   // While files are read, Cancel stands where the selector stands, and Esc
   // does the same.
   cancelRead_ = new QPushButton("Cancel", form);
   cancelRead_->setObjectName("CancelRead");
-  cancelRead_->setGeometry(Geometry(layout::kHScroll1));
+  cancelRead_->setGeometry(Geometry(layout::kRecordSelector));
   cancelRead_->setFont(plain);
   cancelRead_->setToolTip("stop reading, keep what was read (Esc)");
   cancelRead_->hide();
@@ -140,15 +140,15 @@ void BottomRow::ShowStatus() {
   // A long text is shortened in its middle on screen, so that its beginning
   // and its end stay readable: its whole is the tool tip, what a screen
   // reader reads and what the message log keeps.
-  text4_->setText(
-      QFontMetrics(text4_->font()).elidedText(text, Qt::ElideMiddle, TextRoom(*text4_)));
-  text4_->setCursorPosition(0);
-  text4_->setToolTip(text);
-  text4_->setAccessibleDescription(text);
+  statusLine_->setText(
+      QFontMetrics(statusLine_->font()).elidedText(text, Qt::ElideMiddle, TextRoom(*statusLine_)));
+  statusLine_->setCursorPosition(0);
+  statusLine_->setToolTip(text);
+  statusLine_->setAccessibleDescription(text);
 }
 
 bool BottomRow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == text4_ &&
+  if (watched == statusLine_ &&
       (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) {
     ShowStatus();
   }
@@ -159,22 +159,22 @@ QString BottomRow::Status() const { return status_; }
 
 void BottomRow::ShowPosition(const RecordSelector& selector) {
   {
-    const QSignalBlocker quiet(hScroll1_);
-    hScroll1_->setRange(1, std::max(selector.Maximum(), 1));
-    hScroll1_->setValue(selector.Position());
+    const QSignalBlocker quiet(selectorBar_);
+    selectorBar_->setRange(1, std::max(selector.Maximum(), 1));
+    selectorBar_->setValue(selector.Position());
   }
-  text2_->setText(QString::fromStdString(selector.PositionText()));
+  positionBox_->setText(QString::fromStdString(selector.PositionText()));
   FitPositionBox();
 }
 
 void BottomRow::ShowLine(std::int64_t line) {
-  text2_->setText(QString::number(line));
-  text2_->repaint();
+  positionBox_->setText(QString::number(line));
+  positionBox_->repaint();
 }
 
 void BottomRow::ShowReading(bool reading) {
   if (reading) stopRequested_ = false;
-  hScroll1_->setVisible(!reading);
+  selectorBar_->setVisible(!reading);
   cancelRead_->setVisible(reading);
   stopShortcut_->setEnabled(reading);
 }
@@ -183,12 +183,13 @@ void BottomRow::FitPositionBox() {
   // "#4984 / 5000" whole: the box grows to the left as far as its text
   // needs, and the status line gives way.
   if (scaler_ == nullptr) return;
-  const QRect design = Geometry(layout::kText2);
+  const QRect design = Geometry(layout::kPositionBox);
   const int needed =
-      QFontMetrics(WindowFont(kDesignPoints)).horizontalAdvance(text2_->text()) + kPositionPadding;
+      QFontMetrics(WindowFont(kDesignPoints)).horizontalAdvance(positionBox_->text()) +
+      kPositionPadding;
   QRect position = design;
   position.setLeft(std::min(design.left(), design.right() + 1 - needed));
-  QRect status = Geometry(layout::kText4);
+  QRect status = Geometry(layout::kStatusLine);
   status.setRight(std::min(status.right(), position.left() - kPositionGap));
   if (!problems_->isHidden()) {
     // At the status line's end, which gives way to it.
@@ -199,8 +200,8 @@ void BottomRow::FitPositionBox() {
     status.setRight(button.left() - kPositionGap);
     scaler_->SetDesignGeometry(problems_, button);
   }
-  scaler_->SetDesignGeometry(text2_, position);
-  scaler_->SetDesignGeometry(text4_, status);
+  scaler_->SetDesignGeometry(positionBox_, position);
+  scaler_->SetDesignGeometry(statusLine_, status);
 }
 
 }  // namespace vormak

@@ -27,9 +27,9 @@ class BottomRow : public QObject, public StatusReports {
   // `window` hears Esc while a read can be stopped.
   BottomRow(QWidget* form, QWidget* window);
 
-  QPushButton* ScreenshotButton() const { return command1_; }
-  RecordSelectorBar* Selector() const { return hScroll1_; }
-  QLineEdit* StatusLine() const { return text4_; }
+  QPushButton* ScreenshotButton() const { return screenshotButton_; }
+  RecordSelectorBar* Selector() const { return selectorBar_; }
+  QLineEdit* StatusLine() const { return statusLine_; }
   void SetScaler(FormScaler* scaler) { scaler_ = scaler; }
 
   // The status line's text; every one but running figures goes to the
@@ -74,10 +74,10 @@ class BottomRow : public QObject, public StatusReports {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   FormScaler* scaler_ = nullptr;
-  QPushButton* command1_ = nullptr;
-  QLineEdit* text4_ = nullptr;
-  QLineEdit* text2_ = nullptr;
-  RecordSelectorBar* hScroll1_ = nullptr;
+  QPushButton* screenshotButton_ = nullptr;
+  QLineEdit* statusLine_ = nullptr;
+  QLineEdit* positionBox_ = nullptr;
+  RecordSelectorBar* selectorBar_ = nullptr;
   QPushButton* cancelRead_ = nullptr;
   QPushButton* problems_ = nullptr;
   QShortcut* stopShortcut_ = nullptr;

@@ -20,12 +20,12 @@ constexpr int kGreyChannel = 14;
 
 ChannelGrid::ChannelGrid(QWidget* form, const RecordView& view) : QObject(form), view_(view) {
   const QFont plain = WindowFont(kDesignPoints);
-  frame2_ = new QGroupBox("Beacon", form);
-  DrawClassicFrame(frame2_);
-  frame2_->setObjectName("Frame2");
-  frame2_->setGeometry(Geometry(layout::kFrame2));
-  frame2_->setFont(WindowFont(kDesignPoints, true));
-  Paint(frame2_, kFormBackground, kGreyText);
+  beaconFrame_ = new QGroupBox("Beacon", form);
+  DrawClassicFrame(beaconFrame_);
+  beaconFrame_->setObjectName("BeaconFrame");
+  beaconFrame_->setGeometry(Geometry(layout::kBeaconFrame));
+  beaconFrame_->setFont(WindowFont(kDesignPoints, true));
+  Paint(beaconFrame_, kFormBackground, kGreyText);
 
   buttons_ = new QButtonGroup(this);
   for (std::size_t row = 0; row < layout::kGridRows.size(); ++row) {
@@ -38,16 +38,16 @@ ChannelGrid::ChannelGrid(QWidget* form, const RecordView& view) : QObject(form),
       const QString suffix = QString("_%1").arg(channel);
       const ChannelInfo& info = Channel(channel);
 
-      auto* option = new QRadioButton(frame2_);
-      option->setObjectName("Option1" + suffix);
+      auto* option = new QRadioButton(beaconFrame_);
+      option->setObjectName("ChannelOption" + suffix);
       option->setGeometry(Geometry(x.option, y, layout::kOption));
       option->setFont(plain);
       Paint(option, kFormBackground, kBlack);
       buttons_->addButton(option, channel);
-      option1_[ch] = option;
+      channelOptions_[ch] = option;
 
-      auto* value = new QLineEdit(frame2_);
-      value->setObjectName("Text1" + suffix);
+      auto* value = new QLineEdit(beaconFrame_);
+      value->setObjectName("ChannelValue" + suffix);
       value->setGeometry(Geometry(x.value, y, layout::kValue));
       value->setReadOnly(true);
       value->setFocusPolicy(Qt::ClickFocus);  // read, not typed into: no Tab stop
@@ -55,24 +55,24 @@ ChannelGrid::ChannelGrid(QWidget* form, const RecordView& view) : QObject(form),
       value->setFont(plain);
       value->setTextMargins(0, 0, 0, 0);
       Paint(value, kFormBackground, channel == kGreyChannel ? kGreyText : kBlack);
-      text1_[ch] = value;
+      valueBoxes_[ch] = value;
 
-      auto* unit = new QLabel(frame2_);
-      unit->setObjectName("Label2" + suffix);
+      auto* unit = new QLabel(beaconFrame_);
+      unit->setObjectName("ChannelUnit" + suffix);
       unit->setGeometry(Geometry(x.unit, y, layout::kUnit));
       unit->setFont(plain);
       unit->setAccessibleName(FromBytes(info.caption) + (info.unit.empty()
                                                              ? QString(", no unit")
                                                              : ", unit " + FromBytes(info.unit)));
       Paint(unit, kFormBackground, kBlack);
-      label2_[ch] = unit;
+      unitLabels_[ch] = unit;
     }
   }
   connect(buttons_, &QButtonGroup::idClicked, this, &ChannelGrid::ChannelClicked);
 
   const auto makeLabel = [&](const char* name, const layout::Rect& rect, const QFont& font,
                              const QColor& color) {
-    auto* label = new QLabel(frame2_);
+    auto* label = new QLabel(beaconFrame_);
     label->setObjectName(name);
     label->setGeometry(Geometry(rect));
     label->setFont(font);
@@ -81,32 +81,32 @@ ChannelGrid::ChannelGrid(QWidget* form, const RecordView& view) : QObject(form),
     return label;
   };
   const QFont bold = WindowFont(kDesignPoints, true);
-  label6_ = makeLabel("Label6", layout::kLabel6, bold, kNavyText);
-  makeLabel("Label4", layout::kLabel4, plain, kBlack)->setText("RX Time: ");
-  label5_ = makeLabel("Label5", layout::kLabel5, bold, kBlack);
-  label1_ = makeLabel("Label1", layout::kLabel1, plain, kBlack);
-  label3_ = makeLabel("Label3", layout::kLabel3, plain, kBlack);
-  label7_ = makeLabel("Label7", layout::kLabel7, plain, kBlack);
+  beaconId_ = makeLabel("BeaconId", layout::kBeaconId, bold, kNavyText);
+  makeLabel("RxTimeCaption", layout::kRxTimeCaption, plain, kBlack)->setText("RX Time: ");
+  rxTime_ = makeLabel("RxTime", layout::kRxTime, bold, kBlack);
+  obcTime_ = makeLabel("ObcTime", layout::kObcTime, plain, kBlack);
+  lastResetTime_ = makeLabel("LastResetTime", layout::kLastResetTime, plain, kBlack);
+  lastCmdTime_ = makeLabel("LastCmdTime", layout::kLastCmdTime, plain, kBlack);
 }
 
-QWidget* ChannelGrid::LastOption() const { return option1_[40]; }
+QWidget* ChannelGrid::LastOption() const { return channelOptions_[40]; }
 
 void ChannelGrid::WriteCaptions() {
   for (int ch = 0; ch < kChannelCount; ++ch) {
     const ChannelInfo& info = Channel(ch);
     const auto i = static_cast<std::size_t>(ch);
-    option1_[i]->setText(FromBytes(info.caption));
-    if (!info.unit.empty()) label2_[i]->setText(FromBytes(info.unit));
+    channelOptions_[i]->setText(FromBytes(info.caption));
+    if (!info.unit.empty()) unitLabels_[i]->setText(FromBytes(info.unit));
   }
 }
 
 void ChannelGrid::ClearValues() {
-  for (QLineEdit* box : text1_) box->clear();
+  for (QLineEdit* box : valueBoxes_) box->clear();
 }
 
 void ChannelGrid::ShowView() {
   for (int ch = 0; ch < kChannelCount; ++ch) {
-    QLineEdit* edit = text1_[static_cast<std::size_t>(ch)];
+    QLineEdit* edit = valueBoxes_[static_cast<std::size_t>(ch)];
     const LimitCheck& check = checks_[static_cast<std::size_t>(ch)];
     // The side a value left, so colour is not the only cue.
     const QString mark = check.level == LimitLevel::InLimits ? QString()
@@ -116,11 +116,11 @@ void ChannelGrid::ShowView() {
     edit->setCursorPosition(0);
     FitValueBox(ch);
   }
-  label5_->setText(FromBytes(view_.Label(RecordLabel::RxTime)));
-  label6_->setText(FromBytes(view_.Label(RecordLabel::BeaconId)));
-  label1_->setText(FromBytes(view_.Label(RecordLabel::ObcTime)));
-  label3_->setText(FromBytes(view_.Label(RecordLabel::LastResetTime)));
-  label7_->setText(FromBytes(view_.Label(RecordLabel::LastCmdTime)));
+  rxTime_->setText(FromBytes(view_.Label(RecordLabel::RxTime)));
+  beaconId_->setText(FromBytes(view_.Label(RecordLabel::BeaconId)));
+  obcTime_->setText(FromBytes(view_.Label(RecordLabel::ObcTime)));
+  lastResetTime_->setText(FromBytes(view_.Label(RecordLabel::LastResetTime)));
+  lastCmdTime_->setText(FromBytes(view_.Label(RecordLabel::LastCmdTime)));
 }
 
 void ChannelGrid::FitValues() {
@@ -128,7 +128,7 @@ void ChannelGrid::FitValues() {
 }
 
 void ChannelGrid::FitValueBox(int channel) {
-  QLineEdit* edit = text1_[static_cast<std::size_t>(channel)];
+  QLineEdit* edit = valueBoxes_[static_cast<std::size_t>(channel)];
   const double factor = scaler_ != nullptr ? scaler_->Factor() : 1;
   const QFont base = scaler_ != nullptr ? scaler_->ScaledFont(WindowFont(kDesignPoints))
                                         : WindowFont(kDesignPoints);
@@ -154,7 +154,7 @@ void ChannelGrid::ShowLimits(const std::array<LimitCheck, kChannelCount>& checks
 }
 
 void ChannelGrid::PaintBox(int channel) {
-  PaintValueBox(text1_[static_cast<std::size_t>(channel)],
+  PaintValueBox(valueBoxes_[static_cast<std::size_t>(channel)],
                 {checks_[static_cast<std::size_t>(channel)].level, channel == selected_,
                  selected_ >= 0, channel == kGreyChannel ? kGreyText : kBlack});
 }
@@ -170,14 +170,14 @@ void ChannelGrid::CheckOption(int channel) {
   if (QAbstractButton* option = buttons_->button(channel)) option->setChecked(true);
 }
 
-void ChannelGrid::SetReceptionsNote(const QString& note) { label5_->setToolTip(note); }
+void ChannelGrid::SetReceptionsNote(const QString& note) { rxTime_->setToolTip(note); }
 
 QString ChannelGrid::Caption(int channel) const {
-  return option1_[static_cast<std::size_t>(channel)]->text();
+  return channelOptions_[static_cast<std::size_t>(channel)]->text();
 }
 
 QString ChannelGrid::Unit(int channel) const {
-  return label2_[static_cast<std::size_t>(channel)]->text();
+  return unitLabels_[static_cast<std::size_t>(channel)]->text();
 }
 
 QString ChannelGrid::CaptionWithUnit(int channel) const {

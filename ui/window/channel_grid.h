@@ -29,7 +29,7 @@ class ChannelGrid : public QObject {
  public:
   ChannelGrid(QWidget* form, const RecordView& view);
 
-  QGroupBox* Frame() const { return frame2_; }
+  QGroupBox* Frame() const { return beaconFrame_; }
   QWidget* LastOption() const;  // where Tab leaves the channels
   QButtonGroup* Options() const { return buttons_; }
   void SetScaler(const FormScaler* scaler) { scaler_ = scaler; }
@@ -73,16 +73,16 @@ class ChannelGrid : public QObject {
   std::array<LimitCheck, kChannelCount> checks_{};
   int selected_ = -1;  // none highlighted yet
   const FormScaler* scaler_ = nullptr;
-  QGroupBox* frame2_ = nullptr;
+  QGroupBox* beaconFrame_ = nullptr;
   QButtonGroup* buttons_ = nullptr;
-  std::array<QRadioButton*, kChannelCount> option1_{};
-  std::array<QLineEdit*, kChannelCount> text1_{};
-  std::array<QLabel*, kChannelCount> label2_{};
-  QLabel* label1_ = nullptr;
-  QLabel* label3_ = nullptr;
-  QLabel* label5_ = nullptr;
-  QLabel* label6_ = nullptr;
-  QLabel* label7_ = nullptr;
+  std::array<QRadioButton*, kChannelCount> channelOptions_{};
+  std::array<QLineEdit*, kChannelCount> valueBoxes_{};
+  std::array<QLabel*, kChannelCount> unitLabels_{};
+  QLabel* obcTime_ = nullptr;
+  QLabel* lastResetTime_ = nullptr;
+  QLabel* rxTime_ = nullptr;
+  QLabel* beaconId_ = nullptr;
+  QLabel* lastCmdTime_ = nullptr;
 };
 
 }  // namespace vormak

@@ -30,7 +30,7 @@ DerivedBoxes::DerivedBoxes(QWidget* form, QButtonGroup* options, const ChannelTa
   frame_ = new QGroupBox("Derived", form);
   DrawClassicFrame(frame_);
   frame_->setObjectName("FrameDerived");
-  frame_->setGeometry(Geometry({layout::kFrame2.x, top, layout::kFrame2.w, 0}));
+  frame_->setGeometry(Geometry({layout::kBeaconFrame.x, top, layout::kBeaconFrame.w, 0}));
   frame_->resize(frame_->width(), layout::Px(DesignHeight()));
   frame_->setFont(WindowFont(kDesignPoints, true));
   vormak::Paint(frame_, kFormBackground, kGreyText);
@@ -43,7 +43,7 @@ DerivedBoxes::DerivedBoxes(QWidget* form, QButtonGroup* options, const ChannelTa
     const QString unitText = FromBytes(std::string(table.Unit(channel)));
 
     auto* option = new QRadioButton(caption, frame_);
-    option->setObjectName("Option1" + suffix);
+    option->setObjectName("ChannelOption" + suffix);
     option->setGeometry(Geometry(x.option, y, layout::kOption));
     option->setFont(plain);
     vormak::Paint(option, kFormBackground, kBlack);
@@ -54,7 +54,7 @@ DerivedBoxes::DerivedBoxes(QWidget* form, QButtonGroup* options, const ChannelTa
     option->setAccessibleDescription(problem);
 
     auto* value = new QLineEdit(frame_);
-    value->setObjectName("Text1" + suffix);
+    value->setObjectName("ChannelValue" + suffix);
     value->setGeometry(Geometry(x.value, y, layout::kValue));
     value->setReadOnly(true);
     value->setFocusPolicy(Qt::ClickFocus);  // read, not typed into: no Tab stop
@@ -64,7 +64,7 @@ DerivedBoxes::DerivedBoxes(QWidget* form, QButtonGroup* options, const ChannelTa
     vormak::Paint(value, kFormBackground, kBlack);
 
     auto* unit = new QLabel(unitText, frame_);
-    unit->setObjectName("Label2" + suffix);
+    unit->setObjectName("ChannelUnit" + suffix);
     unit->setGeometry(Geometry(x.unit, y, layout::kUnit));
     unit->setFont(plain);
     unit->setAccessibleName(caption +

@@ -153,13 +153,14 @@ void MainWindow::BuildForm() {
 }
 
 void MainWindow::PlaceDerivedBoxes(const ChannelTable& channels) {
-  derivedBoxes_ = new DerivedBoxes(form_, grid_->Options(), channels, layout::kFrame1.y);
+  derivedBoxes_ = new DerivedBoxes(form_, grid_->Options(), channels, layout::kChartFrame.y);
   derivedBoxes_->SetScaler(scaler_);
   QGroupBox* frame = derivedBoxes_->Frame();
   if (frame == nullptr) return;
   // Under the grid, the chart and the row below it moved down to make room.
-  const int gap = layout::kFrame1.y - (layout::kFrame2.y + layout::kFrame2.h);
-  scaler_->Lengthen(layout::Px(layout::kFrame1.y), layout::Px(derivedBoxes_->DesignHeight() + gap));
+  const int gap = layout::kChartFrame.y - (layout::kBeaconFrame.y + layout::kBeaconFrame.h);
+  scaler_->Lengthen(layout::Px(layout::kChartFrame.y),
+                    layout::Px(derivedBoxes_->DesignHeight() + gap));
   for (QWidget* control : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     scaler_->RegisterAtDesign(control);
   }

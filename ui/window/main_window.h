@@ -134,7 +134,7 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   const QString& CurrentInput() const { return currentInput_; }
   const QString& ImagePath() const { return imagePath_; }
   int SelectedChannel() const { return selectedChannel_; }
-  const QStringList& List3() const { return list3_; }
+  const QStringList& InputFiles() const { return inputFiles_; }
   const BeaconDecoder& Decoder() const { return decoder_; }
   const RecordView& View() const { return view_; }
   bool Loading() const { return loading_; }
@@ -188,7 +188,7 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   QString currentInput_;
   QString imagePath_;
   int selectedChannel_ = 0;
-  QStringList list3_;
+  QStringList inputFiles_;
   bool loading_ = false;
   bool closeAfterLoad_ = false;
 

@@ -80,7 +80,7 @@ void MainWindow::Load(const QStringList& paths, std::optional<InputFormat> reade
   archive_->ForgetRecords();
   ReplaceTable(std::move(table), input, progress.RecordsAfterFiles());
   passes_->FilesRead(std::move(stations));
-  for (const std::string& path : SortedInputPaths(files)) list3_ << FromPath(path);
+  for (const std::string& path : SortedInputPaths(files)) inputFiles_ << FromPath(path);
   // What went wrong stays readable in the status line; otherwise it shows
   // the last path, which a text about its beacons names anyway.
   QStringList foreign;
@@ -145,7 +145,7 @@ void MainWindow::ReplaceTable(BeaconDecoder&& table, const QString& currentInput
                               const std::vector<int>& recordsAfterFiles) {
   live_->End();
   EmptyTable();
-  list3_.clear();
+  inputFiles_.clear();
   decoder_ = std::move(table);
   currentInput_ = currentInput;
   for (const int records : recordsAfterFiles) view_.ShowPositionAt(decoder_, records);
@@ -198,7 +198,7 @@ LiveController::Hooks MainWindow::LiveHooks() {
               [this](const QString& recording) {
                 EmptyTable();
                 archive_->ForgetRecords();
-                list3_.clear();
+                inputFiles_.clear();
                 currentInput_ = recording;
                 limits_->StartLive();
                 grid_->CheckOption(kChannelAfterLoad);
