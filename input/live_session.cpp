@@ -12,8 +12,10 @@ LiveSession::LiveSession(BeaconDecoder& decoder, FrameRecording* recording, Live
     : decoder_(decoder),
       recording_(recording),
       listener_(listener),
-      beaconSinks_(std::move(beacons)),
-      reader_(decoder) {}
+      table_(decoder),
+      arriving_(std::move(beacons)),
+      sinks_({&table_, &arriving_}),
+      reader_(decoder, sinks_) {}
 
 WriteFailure LiveSession::Feed(std::span<const std::uint8_t> bytes, std::uint64_t nowMillis) {
   if (failure_) return failure_;
@@ -77,16 +79,11 @@ WriteFailure LiveSession::EndFrame(std::uint64_t nowMillis) {
   const int recordsBefore = decoder_.RecordCount();
   const std::uint64_t timesBefore = reader_.TimeFrames();
   static constexpr std::uint8_t kEnd = kFend;
+  arriving_.SetNow(nowMillis);
   reader_.Feed({&kEnd, 1});
   if (beacon) {
     ++beacons_;
     timeSinceBeacon_ = false;
-    if (!beaconSinks_.empty()) {
-      BeaconBytes bytes;
-      bytes.CopyFrom(decoder_.FrameBuf);
-      const std::optional<std::int64_t> millis = decoder_.CurrentMillis();
-      for (BeaconSink* sink : beaconSinks_) sink->BeaconReceived(bytes, millis, nowMillis);
-    }
     if (decoder_.RecordCount() > recordsBefore) {
       listener_.RecordAdded(decoder_.Record(decoder_.RecordCount()));
     } else {

@@ -75,7 +75,10 @@ class LiveSession {
   BeaconDecoder& decoder_;
   FrameRecording* recording_;
   LiveListener& listener_;
-  std::vector<BeaconSink*> beaconSinks_;
+  // The reader hands each beacon to the table and the beacon sinks alike.
+  TableSink table_;
+  ArrivingBeacons arriving_;
+  FrameSinks sinks_;
   KissReader reader_;
 
   bool inFrame_ = false;        // a FEND was met on this connection

@@ -3,15 +3,17 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "decoding/beacon_decoder.h"
 #include "input/file_source.h"
+#include "input/frame_sink.h"
 
 namespace vormak {
 
-// Where a live session hands what it receives, besides its table. The
-// session declares them; the recording, the archive and the publisher
-// implement them.
+// Where a live session hands what it receives: the recording takes the
+// frames as they came; the table, the archive and the publisher take each
+// beacon as the reader cuts it.
 
 // The frames as they came: a KISS log that grows.
 class FrameRecording {
@@ -35,6 +37,24 @@ class BeaconSink {
   virtual ~BeaconSink() = default;
   virtual void BeaconReceived(const BeaconBytes& bytes, std::optional<std::int64_t> millis,
                               std::uint64_t nowMillis) = 0;
+};
+
+// Beacon sinks as one sink of a reader: each beacon read once from the
+// frame, handed to each with the time it arrived.
+class ArrivingBeacons : public FrameSink {
+ public:
+  explicit ArrivingBeacons(std::vector<BeaconSink*> sinks) : sinks_(std::move(sinks)) {}
+  void SetNow(std::uint64_t nowMillis) { now_ = nowMillis; }
+  bool Takes() const override { return !sinks_.empty(); }
+  void Beacon(const FramingState& frame, std::optional<std::uint64_t> binaryMillis,
+              const FrameOrigin& origin) override {
+    const ReceivedBeacon beacon = ReceivedFrom(frame, binaryMillis, origin);
+    for (BeaconSink* sink : sinks_) sink->BeaconReceived(beacon.bytes, beacon.millis, now_);
+  }
+
+ private:
+  std::vector<BeaconSink*> sinks_;
+  std::uint64_t now_ = 0;
 };
 
 }  // namespace vormak

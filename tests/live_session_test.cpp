@@ -225,6 +225,46 @@ TEST(LiveSession, BeaconsPastTheTableLimitAreRecordedAndCounted) {
   EXPECT_EQ(Csv(readBack), Csv(live.decoder));
 }
 
+// What a beacon sink hears: each beacon's marker, reception time and arrival.
+class HeardBeacons : public BeaconSink {
+ public:
+  void BeaconReceived(const BeaconBytes& bytes, std::optional<std::int64_t> millis,
+                      std::uint64_t nowMillis) override {
+    heard.push_back({static_cast<char>(bytes[22]), millis, nowMillis});
+  }
+  struct Heard {
+    char marker;
+    std::optional<std::int64_t> millis;
+    std::uint64_t now;
+    friend bool operator==(const Heard&, const Heard&) = default;
+  };
+  std::vector<Heard> heard;
+};
+
+TEST(LiveSession, BeaconSinksHearEveryBeaconsOwnBytesAndTimeWhetherTheTableHasRoomOrNot) {
+  for (const int room : {1000, 2}) {
+    BeaconDecoder decoder;
+    decoder.SetMaxRecords(room);
+    MemoryRecording recording;
+    Collector listener;
+    HeardBeacons sink;
+    LiveSession session(decoder, &recording, listener, {&sink});
+    const std::uint64_t sent = kNoon - 5000;
+    const Bytes stream = Concat({KissLog({Beacon('a')}), KissLog({BinaryTime(sent + 7)}),
+                                 KissLog({Beacon('b')}), KissLog({TextTime("2025-03-14 10:22:05")}),
+                                 KissLog({Beacon('c', 137)}), KissLog({Beacon('d')})});
+    ASSERT_FALSE(session.Feed(stream, kNoon));
+    const std::vector<HeardBeacons::Heard> expected = {
+        {'a', static_cast<std::int64_t>(kNoon), kNoon},
+        {'b', static_cast<std::int64_t>(sent + 7), kNoon},
+        {'c', 1741947725000, kNoon},
+        {'d', static_cast<std::int64_t>(kNoon), kNoon},
+    };
+    EXPECT_EQ(sink.heard, expected) << "a table of " << room;
+    EXPECT_EQ(decoder.RecordCount(), std::min(room, 4));
+  }
+}
+
 TEST(RecordingFile, AppendsToWhatTheFileHeldAndEndsItWithAFend) {
   const test::TempDir dir;
   struct Case {
