@@ -281,8 +281,8 @@ BeaconRecord BeaconDecoder::Record(int r) const {
   return record;
 }
 
-void BeaconDecoder::AppendTable(BeaconDecoder&& part, std::size_t retimed, std::string_view retime,
-                                const std::function<void()>& tick) {
+void BeaconDecoder::AppendTable(BeaconDecoder&& part, std::size_t retimed,
+                                const FramingState& retime, const std::function<void()>& tick) {
   const auto records = static_cast<std::size_t>(part.RecordCount());
   for (std::size_t i = 0; i < records; ++i) {
     if (TableFull()) {
@@ -291,7 +291,11 @@ void BeaconDecoder::AppendTable(BeaconDecoder&& part, std::size_t retimed, std::
     }
     const Stored& stored = part.At(i);
     if (i < retimed) {
-      Append(stored.bytes, retime);
+      if (const std::optional<std::int64_t> millis = retime.BinaryMillis()) {
+        new (&NextSlot()) Stored{stored.bytes, *millis * 2};
+      } else {
+        Append(stored.bytes, retime.CurrentTimestamp);
+      }
     } else if (IsText(stored.time)) {
       Append(stored.bytes, part.texts_[static_cast<std::size_t>(stored.time / 2)]);
     } else {

@@ -191,11 +191,12 @@ class BeaconDecoder : public FramingState {
 
   // Joining the table of a part of a file decoded on its own: its records
   // follow this table's, as far as the limit allows (the rest are dropped),
-  // the first `retimed` of them with `retime` as their reception time. The
+  // the first `retimed` of them with `retime`'s current time as their
+  // reception time. The
   // part's memory is taken over as it is read, so the join needs hardly
   // more than the two tables together; the part is left empty. `tick` is
   // called between blocks of records, so a window can answer meanwhile.
-  void AppendTable(BeaconDecoder&& part, std::size_t retimed, std::string_view retime,
+  void AppendTable(BeaconDecoder&& part, std::size_t retimed, const FramingState& retime,
                    const std::function<void()>& tick = {});
 
   struct Stored;  // a record as kept

@@ -30,6 +30,13 @@ std::optional<std::int64_t> FramingState::BinaryMillis() const {
   return std::nullopt;
 }
 
+void FramingState::TakeTimeFrom(const FramingState& other) {
+  CurrentTimestamp = other.CurrentTimestamp;
+  binaryText_ = other.binaryText_;
+  binaryMillis_ = other.binaryMillis_;
+  haveBinary_ = other.haveBinary_;
+}
+
 std::optional<std::int64_t> FramingState::CurrentMillis() const {
   if (const std::optional<std::int64_t> binary = BinaryMillis()) return binary;
   const std::optional<std::int64_t> seconds =

@@ -25,6 +25,8 @@ struct FramingState {
   // The milliseconds of the binary time CurrentTimestamp was set from,
   // while it still is its text.
   std::optional<std::int64_t> BinaryMillis() const;
+  // The current time of another state, milliseconds and all.
+  void TakeTimeFrom(const FramingState& other);
 
  private:
   std::string binaryText_;

@@ -261,11 +261,12 @@ namespace {
 // its first reception time take the time the first part ended with.
 void JoinSecondPart(BeaconDecoder& decoder, BeaconDecoder& second, const KissReader& reader,
                     ReadWatch* watch) {
+  const FramingState firstPartEnd = decoder;
   decoder.AppendTable(std::move(second), static_cast<std::size_t>(reader.RecordsBeforeTime()),
-                      decoder.CurrentTimestamp, [watch] {
+                      firstPartEnd, [watch] {
                         if (watch != nullptr) watch->Tick();
                       });
-  if (reader.SawTime()) decoder.CurrentTimestamp = second.CurrentTimestamp;
+  if (reader.SawTime()) decoder.TakeTimeFrom(second);
   if (reader.SawFrame()) {
     decoder.FrameBuf = second.FrameBuf;
     decoder.FrameLen = second.FrameLen;

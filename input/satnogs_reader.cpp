@@ -329,7 +329,7 @@ ReadFailure Process(const Source& source, std::uint64_t size, BeaconDecoder& dec
     LinesIntoSink laterTable(decoder, laterSink, lines, &progress, false);
     failure = BackwardLines(source, *cut + 1, size, options).Run(std::ref(laterTable));
     worker.join();
-    decoder.AppendTable(std::move(earlier), 0, {});
+    decoder.AppendTable(std::move(earlier), 0, decoder);
     earlierTable.TakeFirstLine(decoder);
     if (!failure) failure = earlierFailure;
   }

@@ -387,6 +387,31 @@ TEST(ReadKissFileSplitAt, ReadingInTwoPartsGivesTheSameAsOnePass) {
   }
 }
 
+TEST(ReadKissFileSplitAt, KeepsTheMillisecondsOfATimeTheFirstPartEndsWith) {
+  test::TempDir dir;
+  // Several beacons after each binary time: a part may begin with some.
+  Bytes log;
+  for (int i = 0; i < 6; ++i) {
+    const Bytes frames = KissLog({BinaryTime(1733900000123 + 1000 * static_cast<std::uint64_t>(i)),
+                                  Beacon('a'), Beacon('b'), Beacon('c')});
+    log.insert(log.end(), frames.begin(), frames.end());
+  }
+  const std::string path = (dir / "log.kss").string();
+  test::WriteFile(path, log);
+  BeaconDecoder onePass;
+  ASSERT_FALSE(ReadKissFileSplitAt(path, onePass, 0));
+  ASSERT_EQ(onePass.RecordCount(), 18);
+  for (std::uint64_t split = 1; split < log.size(); ++split) {
+    BeaconDecoder decoder;
+    ASSERT_FALSE(ReadKissFileSplitAt(path, decoder, split));
+    ASSERT_EQ(decoder.RecordCount(), 18);
+    for (int r = 1; r <= 18; ++r) {
+      ASSERT_EQ(decoder.RxMillis(r), onePass.RxMillis(r)) << "split " << split << " record " << r;
+    }
+    EXPECT_EQ(decoder.CurrentMillis(), onePass.CurrentMillis()) << split;
+  }
+}
+
 TEST(ReadKissFileSplitAt, JoinsTheTableLimitAcrossTheParts) {
   test::TempDir dir;
   Bytes log;
