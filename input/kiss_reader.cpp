@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "decoding/reception_time.h"
 #include "input/byte_scan.h"
@@ -13,8 +15,16 @@ namespace {
 
 constexpr std::uint8_t kTimeCommand = 9;
 constexpr std::uint64_t kTimeFrameLength = 9;
-// Below this size a second thread costs more than it saves.
+// Below this size a second thread costs more than it saves; parts are at
+// least half of it, one a core, up to kMostParts.
 constexpr std::uint64_t kSplitThreshold = std::uint64_t{32} << 20;
+constexpr std::uint64_t kMostParts = 8;
+
+std::uint64_t SplitParts(std::uint64_t size) {
+  if (size < kSplitThreshold) return 1;
+  const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp<std::uint64_t>(size / (kSplitThreshold / 2), 1, std::min(cores, kMostParts));
+}
 
 bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 // "20" and two digits: a year from 2000 to 2099 in text, from p[0] to p[3].
@@ -257,10 +267,10 @@ void KissReader::Finish() {
 
 namespace {
 
-// The second part's records follow the first part's; those it decoded before
-// its first reception time take the time the first part ended with.
-void JoinSecondPart(BeaconDecoder& decoder, BeaconDecoder& second, const KissReader& reader,
-                    ReadWatch* watch) {
+// A later part's records follow those before; those it decoded before its
+// first reception time take the time the table ended with.
+void JoinPart(BeaconDecoder& decoder, BeaconDecoder& second, const KissReader& reader,
+              ReadWatch* watch) {
   const FramingState firstPartEnd = decoder;
   decoder.AppendTable(std::move(second), static_cast<std::size_t>(reader.RecordsBeforeTime()),
                       firstPartEnd, [watch] {
@@ -273,45 +283,70 @@ void JoinSecondPart(BeaconDecoder& decoder, BeaconDecoder& second, const KissRea
   }
 }
 
-// Reads `file` whole, in two parts split at the first FEND from `splitAt` on
-// when `splitAt` is not 0.
-ReadFailure ReadKiss(const InputFile& file, BeaconDecoder& decoder, std::uint64_t splitAt,
-                     ReadWatch* watch) {
-  const std::optional<std::uint64_t> fend =
-      (splitAt > 0 && file.CanReadRanges()) ? file.FindByte(splitAt, kFend) : std::nullopt;
-  if (!fend) {
+// The offsets just after the first FEND from each of `from` on, in order,
+// each once; offsets past the file or without a FEND after them are dropped.
+std::vector<std::uint64_t> CutsAt(const InputFile& file, const std::vector<std::uint64_t>& from) {
+  std::vector<std::uint64_t> cuts;
+  if (!file.CanReadRanges()) return cuts;
+  for (const std::uint64_t offset : from) {
+    if (offset == 0 || (!cuts.empty() && offset < cuts.back())) continue;
+    const std::optional<std::uint64_t> fend = file.FindByte(offset, kFend);
+    if (!fend) break;
+    if (cuts.empty() || *fend + 1 > cuts.back()) cuts.push_back(*fend + 1);
+  }
+  return cuts;
+}
+
+// Reads `file` whole: the part before the first cut into `decoder`, the
+// others side by side into tables of their own, joined after it in order.
+// The FEND before a cut ends the part before and begins the next one's
+// first frame.
+ReadFailure ReadKissInParts(const InputFile& file, BeaconDecoder& decoder,
+                            const std::vector<std::uint64_t>& cuts, ReadWatch* watch) {
+  if (cuts.empty()) {
     KissReader reader(decoder);
     ReadFailure failure = file.ForEachBlock(
         0, UINT64_MAX, [&](auto block) { reader.Feed(block); }, watch);
     reader.Finish();
     return failure;
   }
-  // The FEND at the cut ends the first part's last frame and begins the
-  // second part's first one.
-  const std::uint64_t cut = *fend + 1;
-  BeaconDecoder second;
-  second.SetMaxRecords(decoder.MaxRecords());
-  KissReader secondReader(second, true);
-  ReadFailure secondFailure;
-  std::atomic<bool> secondDone{false};
-  std::jthread worker([&] {
-    secondFailure = file.ForEachBlock(
-        cut, UINT64_MAX, [&](auto block) { secondReader.Feed(block); }, watch);
-    secondReader.Finish();
-    secondDone = true;
-  });
-  KissReader firstReader(decoder);
-  ReadFailure failure = file.ForEachBlock(
-      0, cut, [&](auto block) { firstReader.Feed(block); }, watch);
-  firstReader.Finish();
-  // The watcher hears on while the second part is still being read.
-  while (watch != nullptr && !secondDone) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    watch->Tick();
+  struct Part {
+    BeaconDecoder table;
+    KissReader reader{table, true};
+    ReadFailure failure;
+  };
+  std::vector<std::unique_ptr<Part>> parts;
+  std::atomic<std::size_t> done{0};
+  ReadFailure failure;
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+      parts.push_back(std::make_unique<Part>());
+      Part& part = *parts.back();
+      part.table.SetMaxRecords(decoder.MaxRecords());
+      const std::uint64_t end = i + 1 < cuts.size() ? cuts[i + 1] : UINT64_MAX;
+      workers.emplace_back([&file, &part, &done, watch, begin = cuts[i], end] {
+        part.failure = file.ForEachBlock(
+            begin, end, [&part](auto block) { part.reader.Feed(block); }, watch);
+        part.reader.Finish();
+        ++done;
+      });
+    }
+    KissReader firstReader(decoder);
+    failure = file.ForEachBlock(
+        0, cuts.front(), [&](auto block) { firstReader.Feed(block); }, watch);
+    firstReader.Finish();
+    // The watcher hears on while later parts are still being read.
+    while (watch != nullptr && done < cuts.size()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      watch->Tick();
+    }
   }
-  worker.join();
-  JoinSecondPart(decoder, second, secondReader, watch);
-  return failure ? failure : secondFailure;
+  for (const std::unique_ptr<Part>& part : parts) {
+    JoinPart(decoder, part->table, part->reader, watch);
+    if (!failure) failure = part->failure;
+  }
+  return failure;
 }
 
 }  // namespace
@@ -320,7 +355,14 @@ ReadFailure ReadKissFileSplitAt(const std::string& path, BeaconDecoder& decoder,
                                 std::uint64_t splitAt) {
   InputFile file;
   if (ReadFailure failure = file.Open(path)) return failure;
-  return ReadKiss(file, decoder, splitAt, nullptr);
+  return ReadKissInParts(file, decoder, CutsAt(file, {splitAt}), nullptr);
+}
+
+ReadFailure ReadKissFileInParts(const std::string& path, BeaconDecoder& decoder,
+                                const std::vector<std::uint64_t>& splits) {
+  InputFile file;
+  if (ReadFailure failure = file.Open(path)) return failure;
+  return ReadKissInParts(file, decoder, CutsAt(file, splits), nullptr);
 }
 
 ReadFailure ReadKissFile(const std::string& path, FramingState& state, FrameSink& sink,
@@ -339,8 +381,10 @@ ReadFailure ReadKissFile(const std::string& path, BeaconDecoder& decoder, ReadWa
   InputFile file;
   if (ReadFailure failure = file.Open(path)) return failure;
   if (watch != nullptr) watch->size = file.Size();
-  const bool split = file.Size() >= kSplitThreshold && std::thread::hardware_concurrency() >= 2;
-  return ReadKiss(file, decoder, split ? file.Size() / 2 : 0, watch);
+  const std::uint64_t parts = SplitParts(file.Size());
+  std::vector<std::uint64_t> splits;
+  for (std::uint64_t i = 1; i < parts; ++i) splits.push_back(file.Size() / parts * i);
+  return ReadKissInParts(file, decoder, CutsAt(file, splits), watch);
 }
 
 }  // namespace vormak

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "decoding/beacon_decoder.h"
 #include "input/file_source.h"
@@ -125,8 +126,8 @@ class KissReader {
 
 inline bool IsBeaconLength(std::uint64_t n) { return n == 137 || n == 138; }
 
-// Reads a KISS log. Large files are read in two parts side by side, with the
-// same result as one pass.
+// Reads a KISS log. Large files are read in parts side by side, one a core
+// up to eight, with the same result as one pass.
 ReadFailure ReadKissFile(const std::string& path, BeaconDecoder& decoder,
                          ReadWatch* watch = nullptr);
 // Reads a KISS log in one pass, handing its beacons to `sink`.
@@ -137,5 +138,8 @@ ReadFailure ReadKissFile(const std::string& path, FramingState& state, FrameSink
 // 0 reads it in one pass. For tests that hold the parts to one pass.
 ReadFailure ReadKissFileSplitAt(const std::string& path, BeaconDecoder& decoder,
                                 std::uint64_t splitAt);
+// The same in parts split at the first FEND from each of `splits` on.
+ReadFailure ReadKissFileInParts(const std::string& path, BeaconDecoder& decoder,
+                                const std::vector<std::uint64_t>& splits);
 
 }  // namespace vormak

@@ -383,6 +383,14 @@ TEST(ReadKissFileSplitAt, ReadingInTwoPartsGivesTheSameAsOnePass) {
       ExpectSame(decoder, expected,
                  "round " + std::to_string(round) + " split " + std::to_string(split));
       if (testing::Test::HasFailure()) return;
+      // And in several parts, some of them without a frame or a time.
+      BeaconDecoder inParts;
+      inParts.CurrentTimestamp = "earlier";
+      ASSERT_FALSE(
+          ReadKissFileInParts(path, inParts, {split / 3, split / 2, split, split + 1, split + 40}));
+      ExpectSame(inParts, expected,
+                 "round " + std::to_string(round) + " parts at " + std::to_string(split));
+      if (testing::Test::HasFailure()) return;
     }
   }
 }
@@ -404,11 +412,15 @@ TEST(ReadKissFileSplitAt, KeepsTheMillisecondsOfATimeTheFirstPartEndsWith) {
   for (std::uint64_t split = 1; split < log.size(); ++split) {
     BeaconDecoder decoder;
     ASSERT_FALSE(ReadKissFileSplitAt(path, decoder, split));
-    ASSERT_EQ(decoder.RecordCount(), 18);
-    for (int r = 1; r <= 18; ++r) {
-      ASSERT_EQ(decoder.RxMillis(r), onePass.RxMillis(r)) << "split " << split << " record " << r;
+    BeaconDecoder inParts;
+    ASSERT_FALSE(ReadKissFileInParts(path, inParts, {split, split + 150, split + 400}));
+    for (const BeaconDecoder* read : {&decoder, &inParts}) {
+      ASSERT_EQ(read->RecordCount(), 18);
+      for (int r = 1; r <= 18; ++r) {
+        ASSERT_EQ(read->RxMillis(r), onePass.RxMillis(r)) << "split " << split << " record " << r;
+      }
+      EXPECT_EQ(read->CurrentMillis(), onePass.CurrentMillis()) << split;
     }
-    EXPECT_EQ(decoder.CurrentMillis(), onePass.CurrentMillis()) << split;
   }
 }
 
