@@ -267,8 +267,18 @@ class LinesIntoSink {
       firstHexLength_ = line.hexLength;
       hasFirst_ = true;
     }
-    const std::int64_t handled = ++lines_;
-    if (progress_ != nullptr && *progress_ && handled % kProgressStride == 0) (*progress_)(handled);
+    // Counted apart and added now and then: parts side by side would
+    // otherwise fight over one counter every line.
+    if (++unshared_ == kProgressStride) {
+      const std::int64_t handled = lines_ += unshared_;
+      unshared_ = 0;
+      if (progress_ != nullptr && *progress_) (*progress_)(handled);
+    }
+  }
+  // Adds the lines not yet counted.
+  void Flush() {
+    lines_ += unshared_;
+    unshared_ = 0;
   }
 
   // The state the first line leaves, on `state`.
@@ -280,6 +290,7 @@ class LinesIntoSink {
   FramingState& state_;
   FrameSink& sink_;
   std::atomic<std::int64_t>& lines_;
+  std::int64_t unshared_ = 0;
   const LineProgress* progress_;
   bool withOrigin_;
   const BeaconOrigin* origin_;
@@ -306,32 +317,59 @@ std::optional<std::uint64_t> FindLineEnd(const Source& source, std::uint64_t fro
 ReadFailure Process(const Source& source, std::uint64_t size, BeaconDecoder& decoder,
                     const LineProgress& progress, const SatnogsScanOptions& options) {
   std::atomic<std::int64_t> lines{0};
-  const std::optional<std::uint64_t> cut =
-      options.splitAt > 0 ? FindLineEnd(source, options.splitAt, size) : std::nullopt;
+  // Each part begins just after a line end; the last part of the file is
+  // read into the table itself, the others side by side into tables of
+  // their own, which follow it from the file's end back to its start.
+  std::vector<std::uint64_t> cuts;
+  if (!options.origin) {
+    std::vector<std::uint64_t> from = options.splits;
+    if (options.splitAt > 0) from.push_back(options.splitAt);
+    std::sort(from.begin(), from.end());
+    for (const std::uint64_t offset : from) {
+      if (offset == 0 || (!cuts.empty() && offset < cuts.back())) continue;
+      const std::optional<std::uint64_t> end = FindLineEnd(source, offset, size);
+      if (!end || *end + 1 >= size) break;
+      if (cuts.empty() || *end + 1 > cuts.back()) cuts.push_back(*end + 1);
+    }
+  }
   ReadFailure failure;
-  if (!cut || *cut + 1 >= size || options.origin) {
+  if (cuts.empty()) {
     TableSink table(decoder);
     LinesIntoSink lineSink(decoder, table, lines, &progress, false, &options.origin);
     failure = BackwardLines(source, 0, size, options).Run(std::ref(lineSink));
+    lineSink.Flush();
     lineSink.TakeFirstLine(decoder);
   } else {
-    // The later part's lines come first in the table, so this thread reads
-    // them into the table itself while a second one reads the earlier part.
-    BeaconDecoder earlier;
-    earlier.SetMaxRecords(decoder.MaxRecords());
-    TableSink earlierSink(earlier);
-    LinesIntoSink earlierTable(earlier, earlierSink, lines, nullptr, false);
-    ReadFailure earlierFailure;
-    std::jthread worker([&] {
-      earlierFailure = BackwardLines(source, 0, *cut + 1, options).Run(std::ref(earlierTable));
-    });
-    TableSink laterSink(decoder);
-    LinesIntoSink laterTable(decoder, laterSink, lines, &progress, false);
-    failure = BackwardLines(source, *cut + 1, size, options).Run(std::ref(laterTable));
-    worker.join();
-    decoder.AppendTable(std::move(earlier), 0, decoder);
-    earlierTable.TakeFirstLine(decoder);
-    if (!failure) failure = earlierFailure;
+    struct Part {
+      BeaconDecoder table;
+      TableSink sink{table};
+      std::unique_ptr<LinesIntoSink> lines;
+      ReadFailure failure;
+    };
+    std::vector<std::unique_ptr<Part>> parts;
+    {
+      std::vector<std::jthread> workers;
+      for (std::size_t i = 0; i < cuts.size(); ++i) {
+        parts.push_back(std::make_unique<Part>());
+        Part& part = *parts.back();
+        part.table.SetMaxRecords(decoder.MaxRecords());
+        part.lines = std::make_unique<LinesIntoSink>(part.table, part.sink, lines, nullptr, false);
+        const std::uint64_t begin = i == 0 ? 0 : cuts[i - 1];
+        workers.emplace_back([&source, &part, &options, begin, end = cuts[i]] {
+          part.failure = BackwardLines(source, begin, end, options).Run(std::ref(*part.lines));
+          part.lines->Flush();
+        });
+      }
+      TableSink laterSink(decoder);
+      LinesIntoSink laterTable(decoder, laterSink, lines, &progress, false);
+      failure = BackwardLines(source, cuts.back(), size, options).Run(std::ref(laterTable));
+      laterTable.Flush();
+    }
+    for (auto part = parts.rbegin(); part != parts.rend(); ++part) {
+      decoder.AppendTable(std::move((*part)->table), 0, decoder);
+      if (!failure) failure = (*part)->failure;
+    }
+    parts.front()->lines->TakeFirstLine(decoder);
   }
   if (progress) progress(lines);
   return failure;
@@ -344,6 +382,7 @@ ReadFailure ProcessInto(const Source& source, std::uint64_t size, FramingState& 
   std::atomic<std::int64_t> lines{0};
   LinesIntoSink lineSink(state, sink, lines, &progress, true);
   const ReadFailure failure = BackwardLines(source, 0, size, options).Run(std::ref(lineSink));
+  lineSink.Flush();
   lineSink.TakeFirstLine(state);
   if (progress) progress(lines);
   return failure;
@@ -377,8 +416,12 @@ ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
   SatnogsScanOptions options;
   options.watch = watch;
   options.origin = origin;
-  if (file.Size() >= kSplitThreshold && std::thread::hardware_concurrency() >= 2) {
-    options.splitAt = file.Size() / 2;
+  if (file.Size() >= kSplitThreshold) {
+    // One part a core, up to eight, each at least half the threshold.
+    const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::uint64_t parts = std::clamp<std::uint64_t>(file.Size() / (kSplitThreshold / 2), 1,
+                                                          std::min<std::uint64_t>(cores, 16));
+    for (std::uint64_t i = 1; i < parts; ++i) options.splits.push_back(file.Size() / parts * i);
   }
   return Process(FileSource(file), file.Size(), decoder, progress, options);
 }

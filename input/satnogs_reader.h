@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "decoding/beacon_decoder.h"
 #include "input/file_source.h"
@@ -30,8 +31,8 @@ using BeaconOrigin = std::function<void(std::string_view observation, std::strin
 // The decoder is left with the state of the first line.
 //
 // The file is read in blocks from its end, so memory stays bounded whatever
-// the size of the file or of a line; large files are read in two parts side
-// by side, with the same result as one pass.
+// the size of the file or of a line; large files are read in parts side by
+// side, one a core up to eight, with the same result as one pass.
 // A watch, if any, counts the bytes read and stops the read when asked,
 // keeping the lines handled so far.
 // With an origin, the file is read in one part.
@@ -54,6 +55,7 @@ struct SatnogsScanOptions {
   std::uint64_t splitAt = 0;
   ReadWatch* watch = nullptr;
   BeaconOrigin origin = nullptr;
+  std::vector<std::uint64_t> splits = {};  // more parts, each at the first line end from there on
 };
 ReadFailure ProcessSatnogsTextWith(std::string_view text, BeaconDecoder& decoder,
                                    const SatnogsScanOptions& options);

@@ -191,6 +191,13 @@ TEST(SatnogsReader, AgreesWithAPlainReadingWhateverTheBlocksAndParts) {
         ASSERT_FALSE(ProcessSatnogsTextWith(text, decoder, {block, 0, split}));
         ASSERT_TRUE(test::SameTableAndState(decoder, expected))
             << "round " << round << " block " << block << " split " << split;
+        // And in several parts, some without a line of their own.
+        SatnogsScanOptions parts{block, 0, 0};
+        parts.splits = {split / 4, split, split + 1, split + 2 + text.size() / 5};
+        BeaconDecoder inParts;
+        ASSERT_FALSE(ProcessSatnogsTextWith(text, inParts, parts));
+        ASSERT_TRUE(test::SameTableAndState(inParts, expected))
+            << "round " << round << " block " << block << " parts at " << split;
       }
     }
   }
@@ -209,6 +216,11 @@ TEST(SatnogsReader, JoinsTheTableLimitAcrossTheParts) {
     BeaconDecoder decoder;
     ASSERT_FALSE(ProcessSatnogsTextWith(text, decoder, {1u << 16, 0, split}));
     EXPECT_TRUE(test::SameTableAndState(decoder, expected)) << split;
+    SatnogsScanOptions parts{1u << 16, 0, 0};
+    parts.splits = {split, split + text.size() / 7, split + text.size() / 3};
+    BeaconDecoder inParts;
+    ASSERT_FALSE(ProcessSatnogsTextWith(text, inParts, parts));
+    EXPECT_TRUE(test::SameTableAndState(inParts, expected)) << "parts at " << split;
   }
 }
 
