@@ -1,6 +1,5 @@
 #include "decoding/beacon_decoder.h"
 
-#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstring>
@@ -27,11 +26,11 @@ constexpr ClockField kClockFields[] = {
 };
 constexpr int kBeaconIdPosition = 22;
 constexpr int kBeaconIdLength = 8;
-constexpr std::size_t kBlockRecords = std::size_t{1} << 17;
+constexpr std::size_t kBlockRecords = std::size_t{1} << 16;
 // The first block's room as the table grows: a small one from the heap for
 // a few records, then one large page, then a whole block.
 constexpr std::size_t kFirstRecords = 512;
-constexpr std::size_t kLargePageRecords = (std::size_t{2} << 20) / 16;
+constexpr std::size_t kLargePageRecords = (std::size_t{2} << 20) / 128;
 
 void AppendDigits(ClockText& out, unsigned value, int minimumDigits) {
   char digits[8];
@@ -109,33 +108,10 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 }  // namespace
 
 struct BeaconDecoder::Stored {
-  const BeaconBytes* bytes;
+  BeaconBytes bytes;
   std::int64_t time;
 };
-static_assert(sizeof(BeaconDecoder::Stored) == 16, "where a record's bytes lie, and its time");
-
-void BeaconDecoder::BytesFree::operator()(BeaconBytes* block) const {
-  LargePageAllocator<BeaconBytes>().deallocate(block, room);
-}
-
-BeaconBytes* BeaconDecoder::NewBytes() {
-  if (ownBytes_.empty() || bytesUsed_ == ownBytes_.back().get_deleter().room) {
-    // Small for a few records, then growing to blocks of large pages.
-    const std::size_t room =
-        ownBytes_.empty()
-            ? 64
-            : std::min<std::size_t>(2 * ownBytes_.back().get_deleter().room, kBlockRecords / 4);
-    ownBytes_.emplace_back(LargePageAllocator<BeaconBytes>().allocate(room), BytesFree{room});
-    bytesUsed_ = 0;
-  }
-  return new (&ownBytes_.back()[bytesUsed_++]) BeaconBytes;
-}
-
-void BeaconDecoder::KeepInput(std::shared_ptr<const void> input) {
-  if (std::find(inputs_.begin(), inputs_.end(), input) == inputs_.end()) {
-    inputs_.push_back(std::move(input));
-  }
-}
+static_assert(sizeof(BeaconDecoder::Stored) == 128, "a record's bytes and its time, no more");
 
 void BeaconDecoder::BlockFree::operator()(Stored* block) const {
   LargePageAllocator<Stored>().deallocate(block, records);
@@ -179,44 +155,35 @@ void BeaconDecoder::DecodeBeacon() { DecodeBeaconFrom(*this, std::nullopt); }
 void BeaconDecoder::DecodeBeaconAt(std::uint64_t millis) { DecodeBeaconFrom(*this, millis); }
 
 void BeaconDecoder::DecodeBeaconFrom(const FramingState& frame,
-                                     std::optional<std::uint64_t> binaryMillis,
-                                     const BeaconBytes* inPlace) {
+                                     std::optional<std::uint64_t> binaryMillis) {
   if (TableFull()) {
     ++dropped_;
     return;
   }
   if (!binaryMillis) binaryMillis = frame.BinaryMillis();
   if (!binaryMillis) {
-    AppendFrame(frame.FrameBuf, inPlace, TimeCode(frame.CurrentTimestamp));
+    AppendFrame(frame.FrameBuf, TimeCode(frame.CurrentTimestamp));
   } else if (*binaryMillis < static_cast<std::uint64_t>(kLargestMillis)) {
-    AppendFrame(frame.FrameBuf, inPlace, static_cast<std::int64_t>(*binaryMillis) * 2);
+    AppendFrame(frame.FrameBuf, static_cast<std::int64_t>(*binaryMillis) * 2);
   } else {
-    AppendFrame(frame.FrameBuf, inPlace,
+    AppendFrame(frame.FrameBuf,
                 TimeCode(FormatUnixSecondsUtc(static_cast<std::int64_t>(*binaryMillis / 1000))));
   }
 }
 
-void BeaconDecoder::AppendFrame(const FrameBuffer& frame, const BeaconBytes* inPlace,
-                                std::int64_t timeCode) {
-  if (inPlace == nullptr) {
-    BeaconBytes* own = NewBytes();
-    own->CopyFrom(frame);
-    inPlace = own;
-  }
-  new (&NextSlot()) Stored{inPlace, timeCode};
+void BeaconDecoder::AppendFrame(const FrameBuffer& frame, std::int64_t timeCode) {
+  Stored* slot = new (&NextSlot()) Stored;  // the frame's bytes go straight into the table
+  slot->bytes.CopyFrom(frame);
+  slot->time = timeCode;
 }
 
 void BeaconDecoder::AppendBeacon(const BeaconBytes& bytes, std::optional<std::int64_t> millis) {
   if (TableFull()) {
     ++dropped_;
   } else if (millis && *millis > -kLargestMillis && *millis < kLargestMillis) {
-    BeaconBytes* own = NewBytes();
-    *own = bytes;
-    new (&NextSlot()) Stored{own, *millis * 2};
+    new (&NextSlot()) Stored{bytes, *millis * 2};
   } else {
-    BeaconBytes* own = NewBytes();
-    *own = bytes;
-    Append(own, millis ? FormatUnixSecondsUtc(FloorDiv(*millis, 1000)) : std::string());
+    Append(bytes, millis ? FormatUnixSecondsUtc(FloorDiv(*millis, 1000)) : std::string());
   }
 }
 
@@ -240,7 +207,7 @@ BeaconDecoder::Stored& BeaconDecoder::NextSlot() {
   return blocks_[block][count_++ % kBlockRecords];
 }
 
-void BeaconDecoder::Append(const BeaconBytes* bytes, std::string_view rxTime) {
+void BeaconDecoder::Append(const BeaconBytes& bytes, std::string_view rxTime) {
   const std::int64_t code = TimeCode(rxTime);
   new (&NextSlot()) Stored{bytes, code};
 }
@@ -265,7 +232,7 @@ const BeaconDecoder::Stored& BeaconDecoder::At(std::size_t index) const {
 }
 
 const BeaconBytes& BeaconDecoder::Bytes(int r) const {
-  return *At(static_cast<std::size_t>(r - 1)).bytes;
+  return At(static_cast<std::size_t>(r - 1)).bytes;
 }
 
 std::string BeaconDecoder::RxTime(int r) const {
@@ -341,13 +308,6 @@ void BeaconDecoder::AppendTable(BeaconDecoder&& part, std::size_t retimed,
     }
   }
   dropped_ += part.DroppedBeacons();
-  // The records taken point into the part's bytes and inputs: they stay.
-  for (BytesBlock& block : part.ownBytes_) partBytes_.push_back(std::move(block));
-  for (BytesBlock& block : part.partBytes_) partBytes_.push_back(std::move(block));
-  for (std::shared_ptr<const void>& input : part.inputs_) KeepInput(std::move(input));
-  part.ownBytes_.clear();
-  part.partBytes_.clear();
-  part.inputs_.clear();
   part.blocks_.clear();
   part.EmptyTable();
 }
@@ -379,10 +339,6 @@ void BeaconDecoder::EmptyTable() {
   // The first block stays for the next load; the rest go back.
   if (blocks_.size() > 1) blocks_.resize(1);
   spare_.clear();
-  if (ownBytes_.size() > 1) ownBytes_.resize(1);
-  bytesUsed_ = 0;
-  partBytes_.clear();
-  inputs_.clear();
 }
 
 const BeaconRecord& EmptyRecord() {

@@ -141,13 +141,7 @@ class BeaconDecoder : public FramingState {
   void DecodeBeaconAt(std::uint64_t millis);
   // The beacon a reader holds in `frame`, with `binaryMillis` as its
   // reception time where it came as one, else the frame's current time.
-  // `inPlace`: the beacon's bytes where they lie in an input the table
-  // keeps (KeepInput), taken as they are rather than copied.
-  void DecodeBeaconFrom(const FramingState& frame, std::optional<std::uint64_t> binaryMillis,
-                        const BeaconBytes* inPlace = nullptr);
-  // Keeps an input whose bytes records may point into (a mapped file) for
-  // as long as the table holds records.
-  void KeepInput(std::shared_ptr<const void> input);
+  void DecodeBeaconFrom(const FramingState& frame, std::optional<std::uint64_t> binaryMillis);
 
   // A beacon that comes with its bytes and reception time (milliseconds
   // since 1970 UTC; none: the empty text), as from the archive. A full table
@@ -215,11 +209,9 @@ class BeaconDecoder : public FramingState {
   using Block = std::unique_ptr<Stored[], BlockFree>;
   static Block NewBlock(std::size_t records);
   Stored& NextSlot();
-  void Append(const BeaconBytes* bytes, std::string_view rxTime);
-  // Room for a beacon's bytes in the table's own blocks.
-  BeaconBytes* NewBytes();
+  void Append(const BeaconBytes& bytes, std::string_view rxTime);
   // A reader's beacon, with a reception time as the table keeps it.
-  void AppendFrame(const FrameBuffer& frame, const BeaconBytes* inPlace, std::int64_t timeCode);
+  void AppendFrame(const FrameBuffer& frame, std::int64_t timeCode);
   std::int64_t TimeCode(std::string_view rxTime);
   const Stored& At(std::size_t index) const;
 
@@ -229,17 +221,6 @@ class BeaconDecoder : public FramingState {
   // of a few records costs a few kilobytes.
   std::vector<Block> blocks_;
   std::vector<Block> spare_;  // taken over from a joined part
-  // Records hold their bytes by pointer: into a kept input, or into these
-  // blocks of the table's own (never moved), the last of them being filled.
-  struct BytesFree {
-    std::size_t room;
-    void operator()(BeaconBytes* block) const;
-  };
-  using BytesBlock = std::unique_ptr<BeaconBytes[], BytesFree>;
-  std::vector<BytesBlock> ownBytes_;
-  std::size_t bytesUsed_ = 0;          // of the last block
-  std::vector<BytesBlock> partBytes_;  // a joined part's
-  std::vector<std::shared_ptr<const void>> inputs_;
   std::size_t count_ = 0;
   std::uint64_t dropped_ = 0;
   static std::uint64_t NewTableId();

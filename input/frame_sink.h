@@ -15,9 +15,6 @@ namespace vormak {
 struct FrameOrigin {
   std::string_view observation;
   std::string_view station;
-  // The beacon's bytes where they lie whole in an input that outlives the
-  // reading (a mapped file, kept by the table): taken as they are.
-  const BeaconBytes* inPlace = nullptr;
 };
 
 // Whoever takes the beacons a reader cuts from its input: the table, an
@@ -44,8 +41,8 @@ class TableSink : public FrameSink {
   bool Takes() const override { return !table_.TableFull(); }
   void Refused() override { table_.CountDropped(1); }
   void Beacon(const FramingState& frame, std::optional<std::uint64_t> binaryMillis,
-              const FrameOrigin& origin) override {
-    table_.DecodeBeaconFrom(frame, binaryMillis, origin.inPlace);
+              const FrameOrigin& /*origin*/) override {
+    table_.DecodeBeaconFrom(frame, binaryMillis);
   }
   BeaconDecoder& Table() const { return table_; }
 
