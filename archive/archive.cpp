@@ -12,6 +12,13 @@ namespace {
 
 constexpr std::size_t kBatch = 16384;
 
+// a + b, held within the times a reception can have.
+std::int64_t SaturatingAdd(std::int64_t a, std::int64_t b) {
+  std::int64_t sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return b < 0 ? kNoTime + 1 : INT64_MAX;
+  return std::max(sum, kNoTime + 1);
+}
+
 std::int64_t LastTime(const StoredBeacon& beacon) {
   std::int64_t last = kNoTime;
   for (const StoredReception& r : beacon.receptions) last = std::max(last, r.millis);
@@ -34,6 +41,35 @@ void InsertInOrder(std::vector<StoredReception>& receptions, const StoredRecepti
 }
 
 }  // namespace
+
+void CandidateSieve::Offer(StoredBeacon beacon) {
+  const std::int64_t first = beacon.receptions.front().millis;
+  if (first == kNoTime) {
+    kept_.push_back(std::move(beacon));
+    return;
+  }
+  if (times_.from == kNoTime || first > times_.to) return;  // out of every reception's reach
+  if (first >= times_.from) {
+    kept_.push_back(std::move(beacon));
+    return;
+  }
+  std::vector<StoredBeacon>& same = earlier_[beacon.digest];
+  for (StoredBeacon& latest : same) {
+    if (latest.bytes == beacon.bytes) {
+      if (first > latest.receptions.front().millis) latest = std::move(beacon);
+      return;
+    }
+  }
+  same.push_back(std::move(beacon));
+}
+
+std::vector<StoredBeacon> CandidateSieve::Take() {
+  for (auto& [digest, beacons] : earlier_) {
+    for (StoredBeacon& beacon : beacons) kept_.push_back(std::move(beacon));
+  }
+  earlier_.clear();
+  return std::move(kept_);
+}
 
 std::int32_t BeaconDigest(const BeaconBytes& bytes) {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
@@ -174,7 +210,15 @@ void Archive::Writer::Flush() {
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
   std::unordered_map<std::int32_t, std::vector<std::size_t>> byDigest;
   std::vector<Candidate> beacons;
-  for (StoredBeacon& found : store.BeaconsWithDigests(distinct)) {
+  CandidateTimes times;
+  for (const Reception& r : pending_) {
+    if (!r.millis) continue;
+    const std::int64_t from = SaturatingAdd(*r.millis, -kSameBeaconMillis);
+    const std::int64_t to = SaturatingAdd(*r.millis, kSameBeaconMillis);
+    times.from = times.from == kNoTime ? from : std::min(times.from, from);
+    times.to = times.to == kNoTime ? to : std::max(times.to, to);
+  }
+  for (StoredBeacon& found : store.BeaconsWithDigests(distinct, times)) {
     byDigest[found.digest].push_back(beacons.size());
     const StoredReception first = found.receptions.front();
     beacons.push_back({std::move(found), first, {}, false, false});

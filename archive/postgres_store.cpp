@@ -116,9 +116,10 @@ PostgresStore::Result PostgresStore::Run(const std::string& sql,
 }
 
 PostgresStore::Result PostgresStore::RunPrepared(const char* name, const char* sql,
-                                                 const std::string& param) {
+                                                 const std::vector<std::string>& params) {
+  const int count = static_cast<int>(params.size());
   if (prepared_.insert(name).second) {
-    PGresult* made = Pq().prepare(connection_, name, sql, 1, nullptr);
+    PGresult* made = Pq().prepare(connection_, name, sql, count, nullptr);
     const bool ok = Pq().resultStatus(made) == PGRES_COMMAND_OK;
     const std::string what = ok ? std::string() : FirstLine(Pq().resultErrorMessage(made));
     Pq().clear(made);
@@ -127,8 +128,10 @@ PostgresStore::Result PostgresStore::RunPrepared(const char* name, const char* s
       throw ArchiveError(what);
     }
   }
-  const char* values[] = {param.c_str()};
-  PGresult* result = Pq().execPrepared(connection_, name, 1, values, nullptr, nullptr, 1);
+  std::vector<const char*> values;
+  for (const std::string& p : params) values.push_back(p.c_str());
+  PGresult* result =
+      Pq().execPrepared(connection_, name, count, values.data(), nullptr, nullptr, 1);
   if (Pq().resultStatus(result) != PGRES_TUPLES_OK) {
     const std::string what = FirstLine(Pq().resultErrorMessage(result));
     Pq().clear(result);
@@ -253,7 +256,7 @@ void PostgresStore::AddReceptions(std::vector<StoredBeacon>& beacons) {
                                      "SELECT beacon_id, station_id, source_id, time_ms"
                                      " FROM receptions WHERE beacon_id = ANY($1::bigint[])"
                                      " ORDER BY beacon_id, time_ms",
-                                     ids);
+                                     {ids});
   for (int row = 0; row < further.Rows(); ++row) {
     beacons[at[further.Int(row, 0)]].receptions.push_back({further.Int(row, 3),
                                                            static_cast<int>(further.Int(row, 1)),
@@ -261,7 +264,8 @@ void PostgresStore::AddReceptions(std::vector<StoredBeacon>& beacons) {
   }
 }
 
-std::vector<StoredBeacon> PostgresStore::BeaconsWithDigests(std::span<const std::int32_t> digests) {
+std::vector<StoredBeacon> PostgresStore::BeaconsWithDigests(std::span<const std::int32_t> digests,
+                                                            const CandidateTimes& times) {
   std::vector<StoredBeacon> found;
   if (digests.empty()) return found;
   std::string list = "{";
@@ -269,10 +273,15 @@ std::vector<StoredBeacon> PostgresStore::BeaconsWithDigests(std::span<const std:
     list += (i == 0 ? "" : ",") + std::to_string(digests[i]);
   }
   list += "}";
-  const Result rows = RunPrepared("beacons_with_digests",
-                                  "SELECT id, digest, time_ms, station_id, source_id, bytes"
-                                  " FROM beacons WHERE digest = ANY($1::integer[])",
-                                  list);
+  // Of the beacons first heard before the batch's times, the latest of each bytes.
+  const Result rows = RunPrepared(
+      "beacons_with_digests",
+      "SELECT id, digest, time_ms, station_id, source_id, bytes FROM beacons"
+      " WHERE digest = ANY($1::integer[]) AND (time_ms IS NULL OR time_ms BETWEEN $2 AND $3)"
+      " UNION ALL (SELECT DISTINCT ON (digest, bytes) id, digest, time_ms, station_id, source_id,"
+      " bytes FROM beacons WHERE digest = ANY($1::integer[]) AND time_ms < $2"
+      " ORDER BY digest, bytes, time_ms DESC)",
+      {list, std::to_string(times.from), std::to_string(times.to)});
   for (int row = 0; row < rows.Rows(); ++row) {
     StoredBeacon beacon;
     beacon.id = rows.Int(row, 0);

@@ -30,7 +30,8 @@ class PostgresStore final : public ArchiveStore {
   std::string StationName(int id) override;
   std::string SourceName(int id) override;
   std::optional<int> FindStation(const std::string& name) override;
-  std::vector<StoredBeacon> BeaconsWithDigests(std::span<const std::int32_t> digests) override;
+  std::vector<StoredBeacon> BeaconsWithDigests(std::span<const std::int32_t> digests,
+                                               const CandidateTimes& times) override;
   std::int64_t NextBeaconId() override;
   void Apply(const ArchiveChanges& changes) override;
   void ForEachBeacon(const ArchiveRange& range, bool withReceptions,
@@ -41,8 +42,8 @@ class PostgresStore final : public ArchiveStore {
   class Result;
   explicit PostgresStore(pg_conn* connection) : connection_(connection) {}
   Result Run(const std::string& sql, const std::vector<std::string>& params = {});
-  // A statement of one parameter, prepared on first use.
-  Result RunPrepared(const char* name, const char* sql, const std::string& param);
+  // A statement prepared on first use.
+  Result RunPrepared(const char* name, const char* sql, const std::vector<std::string>& params);
   void Copy(const std::string& sql, const std::string& rows);
   std::vector<int> NameIds(const std::string& table, const std::vector<std::string>& names);
   std::string NameOf(const std::string& table, int id);

@@ -271,13 +271,15 @@ void SqliteStore::ReadReceptions(std::vector<StoredBeacon>& beacons) {
   }
 }
 
-std::vector<StoredBeacon> SqliteStore::BeaconsWithDigests(std::span<const std::int32_t> digests) {
+std::vector<StoredBeacon> SqliteStore::BeaconsWithDigests(std::span<const std::int32_t> digests,
+                                                          const CandidateTimes& times) {
   // Many digests a statement: most of a large addition finds nothing, and
-  // a statement each would cost more than the lookups.
+  // a statement each would cost more than the lookups. The rows are sifted
+  // as they come, so that bytes heard in a great many passes cost no memory.
   static const std::string kMany =
       "SELECT id, digest, time_ms, station_id, source_id, bytes FROM beacons WHERE digest IN (" +
       Params(kDigestsAtOnce) + ")";
-  std::vector<StoredBeacon> found;
+  CandidateSieve sieve(times);
   for (std::size_t from = 0; from < digests.size(); from += kDigestsAtOnce) {
     Statement& find = Prepared(7, kMany.c_str());
     for (std::size_t i = 0; i < kDigestsAtOnce; ++i) {
@@ -285,15 +287,18 @@ std::vector<StoredBeacon> SqliteStore::BeaconsWithDigests(std::span<const std::i
       find.Bind(digests[std::min(from + i, digests.size() - 1)]);
     }
     while (find.Step()) {
+      const std::int64_t first = find.Time(2);
+      if (!sieve.Wanted(first)) continue;
       StoredBeacon beacon;
       beacon.id = find.Int(0);
       beacon.digest = static_cast<std::int32_t>(find.Int(1));
       beacon.receptions.push_back(
-          {find.Time(2), static_cast<int>(find.Int(3)), static_cast<int>(find.Int(4))});
+          {first, static_cast<int>(find.Int(3)), static_cast<int>(find.Int(4))});
       beacon.bytes = find.Bytes(5);
-      found.push_back(std::move(beacon));
+      sieve.Offer(std::move(beacon));
     }
   }
+  std::vector<StoredBeacon> found = sieve.Take();
   ReadReceptions(found);
   return found;
 }

@@ -33,7 +33,8 @@ class SqliteStore final : public ArchiveStore {
   std::string StationName(int id) override;
   std::string SourceName(int id) override;
   std::optional<int> FindStation(const std::string& name) override;
-  std::vector<StoredBeacon> BeaconsWithDigests(std::span<const std::int32_t> digests) override;
+  std::vector<StoredBeacon> BeaconsWithDigests(std::span<const std::int32_t> digests,
+                                               const CandidateTimes& times) override;
   std::int64_t NextBeaconId() override;
   void Apply(const ArchiveChanges& changes) override;
   void ForEachBeacon(const ArchiveRange& range, bool withReceptions,

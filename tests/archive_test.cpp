@@ -136,6 +136,49 @@ TEST_P(ArchiveTest, KeepsEachBeaconOnceHoweverOftenHeard) {
   }
 }
 
+TEST_P(ArchiveTest, FindsTheBeaconAReceptionJoinsAmongManyOfTheSameBytes) {
+  // The same bytes heard again and again: a chain of receptions 5 minutes
+  // apart over ten hours (one beacon), then 30 passes two hours apart (one
+  // beacon each); a reception finds the beacon it joins among them all.
+  const std::int64_t t0 = At("2025-03-14 00:00:00");
+  std::vector<Reception> heard;
+  for (int i = 0; i <= 120; ++i) heard.push_back(Heard(8, t0 + i * 5 * kMinute, "A"));
+  const std::int64_t chainEnd = t0 + 600 * kMinute;
+  std::vector<std::int64_t> passes;
+  for (int i = 0; i < 30; ++i) passes.push_back(chainEnd + 60 * kMinute + i * 120 * kMinute);
+  for (const std::int64_t p : passes) heard.push_back(Heard(8, p, "A"));
+  struct Case {
+    const char* name;
+    std::int64_t millis;
+    bool joins;
+  };
+  const Case cases[] = {
+      {"8 minutes after the chain's last", chainEnd + 8 * kMinute, true},
+      {"9 minutes before the chain's first", t0 - 9 * kMinute, true},
+      {"in the middle of the chain", t0 + 302 * kMinute, true},
+      {"9 minutes before the 15th pass", passes[14] - 9 * kMinute, true},
+      {"10 minutes after the last pass", passes.back() + 10 * kMinute, true},
+      {"30 minutes after the 20th pass", passes[19] + 30 * kMinute, false},
+      {"11 minutes before the chain's first", t0 - 11 * kMinute, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool before : {false, true}) {
+      // Added after the others, or first with the others after it.
+      std::unique_ptr<Archive> archive = NewArchive();
+      std::vector<Reception> first = {Heard(8, c.millis, "B")}, then = heard;
+      if (!before) std::swap(first, then);
+      Add(*archive, first);
+      const AddCounts counts = Add(*archive, then);
+      const ArchiveSummary s = archive->Summary();
+      EXPECT_EQ(s.beacons, c.joins ? 31 : 32) << c.name << (before ? ", added first" : "");
+      EXPECT_EQ(s.receptions, 152) << c.name;
+      if (!before) {
+        EXPECT_EQ(counts.fresh, c.joins ? 0u : 1u) << c.name;
+      }
+    }
+  }
+}
+
 TEST_P(ArchiveTest, CountsWhatIsNewAndWhatWasHeardBeforeAndAddsAFileOnlyOnce) {
   auto archive = NewArchive();
   const std::int64_t t0 = At("2025-03-14 10:19:21");
