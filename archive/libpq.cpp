@@ -38,6 +38,8 @@ const Libpq& Pq() {
     Load(library, "PQexecParams", pq.execParams, missing);
     Load(library, "PQprepare", pq.prepare, missing);
     Load(library, "PQexecPrepared", pq.execPrepared, missing);
+    Load(library, "PQsendQueryPrepared", pq.sendQueryPrepared, missing);
+    Load(library, "PQsetSingleRowMode", pq.setSingleRowMode, missing);
     Load(library, "PQresultStatus", pq.resultStatus, missing);
     Load(library, "PQresultErrorMessage", pq.resultErrorMessage, missing);
     Load(library, "PQclear", pq.clear, missing);

@@ -17,6 +17,8 @@ struct Libpq {
   decltype(&::PQexecParams) execParams;
   decltype(&::PQprepare) prepare;
   decltype(&::PQexecPrepared) execPrepared;
+  decltype(&::PQsendQueryPrepared) sendQueryPrepared;
+  decltype(&::PQsetSingleRowMode) setSingleRowMode;
   decltype(&::PQresultStatus) resultStatus;
   decltype(&::PQresultErrorMessage) resultErrorMessage;
   decltype(&::PQclear) clear;

@@ -115,19 +115,52 @@ PostgresStore::Result PostgresStore::Run(const std::string& sql,
   return Result(result);
 }
 
+void PostgresStore::Prepare(const char* name, const char* sql, int params) {
+  if (!prepared_.insert(name).second) return;
+  PGresult* made = Pq().prepare(connection_, name, sql, params, nullptr);
+  const bool ok = Pq().resultStatus(made) == PGRES_COMMAND_OK;
+  const std::string what = ok ? std::string() : FirstLine(Pq().resultErrorMessage(made));
+  Pq().clear(made);
+  if (!ok) {
+    prepared_.erase(name);
+    throw ArchiveError(what);
+  }
+}
+
+void PostgresStore::ForEachRowPrepared(const char* name, const char* sql,
+                                       const std::vector<std::string>& params,
+                                       const std::function<void(const Result& row)>& visit) {
+  const int count = static_cast<int>(params.size());
+  Prepare(name, sql, count);
+  std::vector<const char*> values;
+  for (const std::string& p : params) values.push_back(p.c_str());
+  if (Pq().sendQueryPrepared(connection_, name, count, values.data(), nullptr, nullptr, 1) == 0) {
+    const std::string what = FirstLine(Pq().errorMessage(connection_));
+    if (Pq().status(connection_) != CONNECTION_OK) Fail();
+    throw ArchiveError(what);
+  }
+  Pq().setSingleRowMode(connection_);
+  std::string failure;
+  // Every result is taken, even after a failure, so the connection is ready again.
+  while (PGresult* result = Pq().getResult(connection_)) {
+    const Result taken(result);
+    const ExecStatusType status = Pq().resultStatus(result);
+    if (status == PGRES_SINGLE_TUPLE && failure.empty()) {
+      visit(taken);
+    } else if (status != PGRES_SINGLE_TUPLE && status != PGRES_TUPLES_OK && failure.empty()) {
+      failure = FirstLine(Pq().resultErrorMessage(result));
+    }
+  }
+  if (!failure.empty()) {
+    if (Pq().status(connection_) != CONNECTION_OK) Fail();
+    throw ArchiveError(failure);
+  }
+}
+
 PostgresStore::Result PostgresStore::RunPrepared(const char* name, const char* sql,
                                                  const std::vector<std::string>& params) {
   const int count = static_cast<int>(params.size());
-  if (prepared_.insert(name).second) {
-    PGresult* made = Pq().prepare(connection_, name, sql, count, nullptr);
-    const bool ok = Pq().resultStatus(made) == PGRES_COMMAND_OK;
-    const std::string what = ok ? std::string() : FirstLine(Pq().resultErrorMessage(made));
-    Pq().clear(made);
-    if (!ok) {
-      prepared_.erase(name);
-      throw ArchiveError(what);
-    }
-  }
+  Prepare(name, sql, count);
   std::vector<const char*> values;
   for (const std::string& p : params) values.push_back(p.c_str());
   PGresult* result =
@@ -273,24 +306,24 @@ std::vector<StoredBeacon> PostgresStore::BeaconsWithDigests(std::span<const std:
     list += (i == 0 ? "" : ",") + std::to_string(digests[i]);
   }
   list += "}";
-  // Of the beacons first heard before the batch's times, the latest of each bytes.
-  const Result rows = RunPrepared(
-      "beacons_with_digests",
-      "SELECT id, digest, time_ms, station_id, source_id, bytes FROM beacons"
-      " WHERE digest = ANY($1::integer[]) AND (time_ms IS NULL OR time_ms BETWEEN $2 AND $3)"
-      " UNION ALL (SELECT DISTINCT ON (digest, bytes) id, digest, time_ms, station_id, source_id,"
-      " bytes FROM beacons WHERE digest = ANY($1::integer[]) AND time_ms < $2"
-      " ORDER BY digest, bytes, time_ms DESC)",
-      {list, std::to_string(times.from), std::to_string(times.to)});
-  for (int row = 0; row < rows.Rows(); ++row) {
-    StoredBeacon beacon;
-    beacon.id = rows.Int(row, 0);
-    beacon.digest = static_cast<std::int32_t>(rows.Int(row, 1));
-    beacon.receptions.push_back({rows.TimeAt(row, 2), static_cast<int>(rows.Int(row, 3)),
-                                 static_cast<int>(rows.Int(row, 4))});
-    beacon.bytes = rows.Bytes(row, 5);
-    found.push_back(std::move(beacon));
-  }
+  // The rows are sifted as they arrive, one at a time, so that bytes heard
+  // in a great many passes cost no memory.
+  CandidateSieve sieve(times);
+  ForEachRowPrepared("beacons_with_digests",
+                     "SELECT id, digest, time_ms, station_id, source_id, bytes"
+                     " FROM beacons WHERE digest = ANY($1::integer[])",
+                     {list}, [&sieve](const Result& row) {
+                       const std::int64_t first = row.TimeAt(0, 2);
+                       if (!sieve.Wanted(first)) return;
+                       StoredBeacon beacon;
+                       beacon.id = row.Int(0, 0);
+                       beacon.digest = static_cast<std::int32_t>(row.Int(0, 1));
+                       beacon.receptions.push_back({first, static_cast<int>(row.Int(0, 3)),
+                                                    static_cast<int>(row.Int(0, 4))});
+                       beacon.bytes = row.Bytes(0, 5);
+                       sieve.Offer(std::move(beacon));
+                     });
+  found = sieve.Take();
   AddReceptions(found);
   return found;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -44,6 +45,11 @@ class PostgresStore final : public ArchiveStore {
   Result Run(const std::string& sql, const std::vector<std::string>& params = {});
   // A statement prepared on first use.
   Result RunPrepared(const char* name, const char* sql, const std::vector<std::string>& params);
+  // The same, its rows handed over one at a time as they arrive: a result
+  // of any size in the memory of one row.
+  void ForEachRowPrepared(const char* name, const char* sql, const std::vector<std::string>& params,
+                          const std::function<void(const Result& row)>& visit);
+  void Prepare(const char* name, const char* sql, int params);
   void Copy(const std::string& sql, const std::string& rows);
   std::vector<int> NameIds(const std::string& table, const std::vector<std::string>& names);
   std::string NameOf(const std::string& table, int id);
