@@ -62,7 +62,7 @@ bool PublishRange(const Options& options, Archive& archive, const ArchiveRange& 
       Archive::IsDatabaseUri(*options.archive) ? std::nullopt : options.archive;
   std::unique_ptr<Publisher> publisher = StartPublishing(options, std::nullopt, file);
   if (!publisher) return false;
-  PointBatch batch(*publisher, options.mission, derived);
+  PointBatch batch(*publisher, options.mission, derived, true);
   std::vector<std::string> stations;
   archive.ForEachBeacon(range, true, [&](const ArchivedBeacon& beacon) {
     stations.clear();

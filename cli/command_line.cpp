@@ -337,9 +337,9 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       result.error = "--kiss and --satnogs are for input files";
     } else if (o.once) {
       result.error = "--once needs --connect";
-    } else if (o.info && (o.csvPath || o.tlmPath || o.writeCsvBeside || o.writeTlmBeside ||
-                          o.receptionsPath || o.passesPath || recordValue || o.from || o.to ||
-                          o.station)) {
+    } else if (o.info &&
+               (o.csvPath || o.tlmPath || o.writeCsvBeside || o.writeTlmBeside ||
+                o.receptionsPath || o.passesPath || recordValue || o.from || o.to || o.station)) {
       result.error = "--info says what the archive holds, and nothing else";
     } else if ((o.writeCsvBeside || o.writeTlmBeside) && Archive::IsDatabaseUri(*o.archive)) {
       result.error =

@@ -34,10 +34,13 @@ bool FinishPublishing(Publisher& publisher, const StopSignals& stop, bool wait) 
   const std::uint64_t waiting = publisher.Waiting();
   std::cerr << "published " << published << (published == 1 ? " point" : " points");
   if (publisher.Lost() > 0) std::cerr << ", " << publisher.Lost() << " rejected by the server";
+  if (publisher.Dropped() > 0)
+    std::cerr << ", " << publisher.Dropped() << " dropped by the full spool";
   if (waiting > 0) std::cerr << ", " << waiting << " waiting in the spool for the next run";
   std::cerr << '\n';
-  // Points the server refused are not published: a run that lost some failed.
-  return !publisher.Failed() && publisher.Lost() == 0;
+  // Points the server refused or the spool dropped are not published: a run
+  // that lost some failed.
+  return !publisher.Failed() && publisher.Lost() == 0 && publisher.Dropped() == 0;
 }
 
 int PublishFiles(const Options& options) {

@@ -17,10 +17,13 @@ void PointBatch::Add(const BeaconBytes& bytes, std::optional<std::int64_t> milli
     return;
   }
   AppendBeaconPoint(lines_, bytes, *millis, tags, extra_);
-  if (++points_ == Publisher::kBatchPoints) Flush();
+  if (++points_ == Publisher::kBatchPoints || (waitForRoom_ && lines_.size() >= roomyBytes_)) {
+    Flush();
+  }
 }
 
 void PointBatch::Flush() {
+  if (waitForRoom_ && points_ > 0) publisher_.WaitForRoom(lines_.size());
   publisher_.Add(lines_, points_);
   handed_ += points_;
   lines_.clear();
@@ -53,7 +56,7 @@ PublishCounts PublishFile(Publisher& publisher, const std::string& path, InputFo
                           const std::string& station, const MissionBeacons& mission,
                           const ExtraChannels* extra) {
   PublishCounts counts;
-  PointBatch batch(publisher, mission, extra);
+  PointBatch batch(publisher, mission, extra, true);
   FilePoints points(batch, station, std::filesystem::path(path).filename().string());
   counts.readFailure = ReadFileInto(path, format, points);
   batch.Flush();

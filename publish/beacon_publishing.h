@@ -25,10 +25,17 @@ struct PublishCounts {
 // Points handed to the publisher a batch at a time: the spool is written
 // once a batch, not once a point. Beacons not of `mission` and beacons
 // without a reception time are counted, not published.
+// With `waitForRoom`, a batch waits for room in the spool while the server
+// takes points (files and archive ranges, read faster than any server).
 class PointBatch {
  public:
-  PointBatch(Publisher& publisher, MissionBeacons mission, const ExtraChannels* extra = nullptr)
-      : publisher_(publisher), mission_(std::move(mission)), extra_(extra) {}
+  PointBatch(Publisher& publisher, MissionBeacons mission, const ExtraChannels* extra = nullptr,
+             bool waitForRoom = false)
+      : publisher_(publisher),
+        mission_(std::move(mission)),
+        extra_(extra),
+        waitForRoom_(waitForRoom),
+        roomyBytes_(waitForRoom ? publisher.RoomyBatchBytes() : 0) {}
   ~PointBatch() { Flush(); }
   PointBatch(const PointBatch&) = delete;
   PointBatch& operator=(const PointBatch&) = delete;
@@ -42,6 +49,8 @@ class PointBatch {
   Publisher& publisher_;
   MissionBeacons mission_;
   const ExtraChannels* extra_;
+  bool waitForRoom_;
+  std::uint64_t roomyBytes_;
   ForeignBeacons foreign_;
   std::uint64_t withoutTime_ = 0;
   std::string lines_;

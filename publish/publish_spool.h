@@ -35,6 +35,9 @@ class PublishSpool {
   std::optional<std::string> Accept(const Batch& batch);
 
   std::uint64_t Waiting() const { return waiting_; }
+  // The bytes of the points waiting, and the most the spool keeps.
+  std::uint64_t WaitingBytes() const { return size_ - sent_; }
+  std::uint64_t MaxBytes() const { return maxBytes_; }
   // Points dropped to keep the bound since last asked.
   std::uint64_t TakeDropped() {
     const std::uint64_t dropped = dropped_;

@@ -78,10 +78,24 @@ void Publisher::Add(const std::string& lines, std::uint64_t points) {
     dropped = spool_->TakeDropped();
   }
   if (dropped > 0) {
+    dropped_ += dropped;
     say_(spool_->Path() + ": full, the oldest " + std::to_string(dropped) +
          (dropped == 1 ? " point was" : " points were") + " dropped");
   }
   wake_.notify_one();
+}
+
+void Publisher::WaitForRoom(std::uint64_t bytes) {
+  std::unique_lock lock(mutex_);
+  room_.wait(lock, [&] {
+    return stopping_ || failed_ || away_ || spool_->WaitingBytes() + bytes <= spool_->MaxBytes() ||
+           spool_->Waiting() == 0;
+  });
+}
+
+std::uint64_t Publisher::RoomyBatchBytes() const {
+  const std::lock_guard lock(mutex_);
+  return std::max<std::uint64_t>(spool_->MaxBytes() / 4, 1);
 }
 
 void Publisher::Sync() {
@@ -107,12 +121,14 @@ void Publisher::Stop() {
   if (!thread_.joinable()) return;
   stopping_ = true;
   wake_.notify_all();
+  room_.notify_all();
   thread_.join();
   Sync();
 }
 
 void Publisher::Fail(const std::string& why) {
   if (!failed_.exchange(true)) say_(why);
+  room_.notify_all();
 }
 
 Publisher::Outcome Publisher::Send(const std::string& text, std::uint64_t points,
@@ -166,6 +182,7 @@ Publisher::Outcome Publisher::Send(const std::string& text, std::uint64_t points
            std::to_string(delay) + " s");
       away_ = true;
       std::unique_lock lock(mutex_);
+      room_.notify_all();  // under the lock: no waiter misses it
       wake_.wait_for(lock, std::chrono::seconds(delay), [this] { return stopping_.load(); });
       return Outcome::Later;
     }
@@ -198,10 +215,13 @@ void Publisher::Run() {
       away_ = false;
     }
     backoff_.Connected();
-    const std::lock_guard lock(mutex_);
-    if (auto problem = spool_->Accept(batch)) Fail(spool_->Path() + ": " + *problem);
-    published_ += batch.points - std::min(lost, batch.points);
-    lost_ += std::min(lost, batch.points);
+    {
+      const std::lock_guard lock(mutex_);
+      if (auto problem = spool_->Accept(batch)) Fail(spool_->Path() + ": " + *problem);
+      published_ += batch.points - std::min(lost, batch.points);
+      lost_ += std::min(lost, batch.points);
+    }
+    room_.notify_all();
   }
 }
 

@@ -68,6 +68,14 @@ class Publisher {
 
   // Points, whole lines of line protocol, handed over: in the spool at once.
   void Add(const std::string& lines, std::uint64_t points);
+  // Waits while the spool has no room for `bytes` more and the server is
+  // taking points, so that a file read faster than the server takes it is
+  // published whole instead of overflowing the spool. Returns at once while
+  // the server does not answer, and when publishing fails or stops.
+  void WaitForRoom(std::uint64_t bytes);
+  // The most bytes to hand over at once for WaitForRoom to find room:
+  // a quarter of the spool.
+  std::uint64_t RoomyBatchBytes() const;
   // The spool reaches the disk.
   void Sync();
   // Waits until every point was taken, publishing failed or `stopped`
@@ -79,6 +87,8 @@ class Publisher {
   std::uint64_t Published() const { return published_; }
   // Points the server refused for good.
   std::uint64_t Lost() const { return lost_; }
+  // Points the full spool dropped, oldest first.
+  std::uint64_t Dropped() const { return dropped_; }
   std::uint64_t Waiting() const;
   // Publishing cannot go on (no database, refused credentials, the spool).
   bool Failed() const { return failed_; }
@@ -98,12 +108,14 @@ class Publisher {
   Say say_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable room_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> failed_{false};
   std::atomic<std::uint64_t> published_{0};
   std::atomic<std::uint64_t> lost_{0};
+  std::atomic<std::uint64_t> dropped_{0};
   ReconnectBackoff backoff_;
-  bool away_ = false;  // said that the server does not answer
+  std::atomic<bool> away_{false};  // said that the server does not answer
   std::thread thread_;
 };
 

@@ -201,6 +201,30 @@ TEST_F(PublishCli, EscapesAwkwardStationAndSourceNames) {
   }
 }
 
+TEST_F(PublishCli, AFileLargerThanTheSpoolIsPublishedWholeAndDropsFailTheRun) {
+  // 3000 points of about a kilobyte each through a spool of 64 KB.
+  const std::string log = File("big.kss", LogOf(1, 3000, kStart));
+  {
+    TestInflux influx;
+    influx.CreateDatabase("m");
+    auto cli = Cli({"--publish", influx.WriteUrl("m"), "--spool-max", "64K", log});
+    ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+    EXPECT_EQ(influx.Points("m"), 3000u);
+    EXPECT_EQ(cli->Err().find("dropped"), std::string::npos) << cli->Err();
+  }
+  // With the server away the spool fills: what it drops is said, and the run fails.
+  auto influx = std::make_unique<TestInflux>();
+  influx->CreateDatabase("m");
+  influx->Stop();
+  fs::remove(dir_ / ".cache/vormak-cli/publish.spool");
+  auto cli = Cli({"--publish", influx->WriteUrl("m"), "--spool-max", "64K", log});
+  EXPECT_TRUE(WaitUntil([&] { return cli->Err().find("dropped") != std::string::npos; }))
+      << cli->Err();
+  cli->Signal(SIGTERM);
+  EXPECT_EQ(cli->Wait(), 1) << cli->Err();
+  EXPECT_NE(cli->Err().find("dropped by the full spool"), std::string::npos) << cli->Err();
+}
+
 TEST_F(PublishCli, KeepsPointsWhileTheServerIsAwayAndSendsThemNextTime) {
   auto influx = std::make_unique<TestInflux>();
   influx->CreateDatabase("m");
