@@ -305,8 +305,10 @@ void DerivedChannels::EvaluateRange(const BeaconDecoder& decoder, int first, int
     const int batch = std::min(kBatch, count - done);
     const int from = first + done;
     // The inputs the expressions use, for this batch.
-    for (auto& [name, values] : state.inputValues) {
-      const Input& input = state.inputs.at(name);
+    for (auto& entry : state.inputValues) {
+      // A reference of its own: clang 14 takes no structured binding into a lambda.
+      const Input& input = state.inputs.at(entry.first);
+      auto& values = entry.second;
       if (input.kind == Input::Kind::Channel) {
         decoder.Columns()
             .Of(decoder, input.channel)
