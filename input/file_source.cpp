@@ -20,6 +20,25 @@ constexpr std::size_t kBlockSize = std::size_t{256} << 10;
 
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
+std::vector<std::uint64_t> PartStarts(std::uint64_t size) {
+  constexpr std::uint64_t kSplitFrom = std::uint64_t{32} << 20;  // below, a thread costs more
+  constexpr std::uint64_t kMostParts = 8;                        // more were measured slower
+  std::vector<std::uint64_t> starts;
+  if (size < kSplitFrom) return starts;
+  const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::uint64_t parts =
+      std::clamp<std::uint64_t>(size / (kSplitFrom / 2), 1, std::min(cores, kMostParts));
+  for (std::uint64_t i = 1; i < parts; ++i) starts.push_back(size / parts * i);
+  return starts;
+}
+
+ReadFailure ReadWhole(const InputFile& file, std::string& text, ReadWatch* watch) {
+  return file.ForEachBlock(
+      0, UINT64_MAX,
+      [&](auto block) { text.append(reinterpret_cast<const char*>(block.data()), block.size()); },
+      watch);
+}
+
 InputFile::~InputFile() {
   if (fd_ >= 0) ::close(fd_);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace vormak {
 
@@ -62,6 +63,13 @@ class InputFile {
   std::uint64_t size_ = 0;
   bool regular_ = false;
 };
+
+// Where a file of `size` bytes is cut to be read in parts side by side:
+// none below 32 MB, else one part a core, up to eight, of at least 16 MB.
+std::vector<std::uint64_t> PartStarts(std::uint64_t size);
+
+// A pipe or device read whole into `text` (or up to a stop).
+ReadFailure ReadWhole(const InputFile& file, std::string& text, ReadWatch* watch);
 
 // The reason for the current errno, as the system words it.
 std::string ErrnoText(int error);

@@ -15,16 +15,6 @@ namespace {
 
 constexpr std::uint8_t kTimeCommand = 9;
 constexpr std::uint64_t kTimeFrameLength = 9;
-// Below this size a second thread costs more than it saves; parts are at
-// least half of it, one a core, up to kMostParts.
-constexpr std::uint64_t kSplitThreshold = std::uint64_t{32} << 20;
-constexpr std::uint64_t kMostParts = 8;
-
-std::uint64_t SplitParts(std::uint64_t size) {
-  if (size < kSplitThreshold) return 1;
-  const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp<std::uint64_t>(size / (kSplitThreshold / 2), 1, std::min(cores, kMostParts));
-}
 
 bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 // "20" and two digits: a year from 2000 to 2099 in text, from p[0] to p[3].
@@ -381,10 +371,7 @@ ReadFailure ReadKissFile(const std::string& path, BeaconDecoder& decoder, ReadWa
   InputFile file;
   if (ReadFailure failure = file.Open(path)) return failure;
   if (watch != nullptr) watch->size = file.Size();
-  const std::uint64_t parts = SplitParts(file.Size());
-  std::vector<std::uint64_t> splits;
-  for (std::uint64_t i = 1; i < parts; ++i) splits.push_back(file.Size() / parts * i);
-  return ReadKissInParts(file, decoder, CutsAt(file, splits), watch);
+  return ReadKissInParts(file, decoder, CutsAt(file, PartStarts(file.Size())), watch);
 }
 
 }  // namespace vormak

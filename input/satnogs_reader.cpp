@@ -21,7 +21,6 @@ constexpr std::int64_t kBeaconLength = 144;
 constexpr std::uint8_t kBeaconByte3 = 0xA8;
 constexpr std::uint8_t kBeaconByte4 = 0x82;
 constexpr std::int64_t kProgressStride = 1024;
-constexpr std::uint64_t kSplitThreshold = std::uint64_t{32} << 20;
 
 // Bytes at given offsets: a file, or a text in memory.
 class Source {
@@ -400,14 +399,7 @@ ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
     // Pipes and devices cannot be read from the end: read whole (or up to
     // a stop), then as text.
     std::string text;
-    if (ReadFailure failure = file.ForEachBlock(
-            0, UINT64_MAX,
-            [&](auto block) {
-              text.append(reinterpret_cast<const char*>(block.data()), block.size());
-            },
-            watch)) {
-      return failure;
-    }
+    if (ReadFailure failure = ReadWhole(file, text, watch)) return failure;
     SatnogsScanOptions whole;
     whole.origin = origin;
     Process(TextSource(text), text.size(), decoder, progress, whole);
@@ -416,13 +408,7 @@ ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
   SatnogsScanOptions options;
   options.watch = watch;
   options.origin = origin;
-  if (file.Size() >= kSplitThreshold) {
-    // One part a core, up to eight, each at least half the threshold.
-    const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::uint64_t parts = std::clamp<std::uint64_t>(file.Size() / (kSplitThreshold / 2), 1,
-                                                          std::min<std::uint64_t>(cores, 16));
-    for (std::uint64_t i = 1; i < parts; ++i) options.splits.push_back(file.Size() / parts * i);
-  }
+  options.splits = PartStarts(file.Size());
   return Process(FileSource(file), file.Size(), decoder, progress, options);
 }
 
@@ -433,14 +419,7 @@ ReadFailure ReadSatnogsCsv(const std::string& path, FramingState& state, FrameSi
   if (watch != nullptr) watch->size = file.Size();
   if (!file.CanReadRanges()) {
     std::string text;
-    if (ReadFailure failure = file.ForEachBlock(
-            0, UINT64_MAX,
-            [&](auto block) {
-              text.append(reinterpret_cast<const char*>(block.data()), block.size());
-            },
-            watch)) {
-      return failure;
-    }
+    if (ReadFailure failure = ReadWhole(file, text, watch)) return failure;
     ProcessInto(TextSource(text), text.size(), state, sink, progress, {});
     return std::nullopt;
   }
