@@ -44,7 +44,6 @@ class TableSink : public FrameSink {
               const FrameOrigin& /*origin*/) override {
     table_.DecodeBeaconFrom(frame, binaryMillis);
   }
-  BeaconDecoder& Table() const { return table_; }
 
  private:
   BeaconDecoder& table_;
