@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: file_memory_bench VORMAK_CLI FOLDER\n");
     return 2;
   }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as it is measured
   const std::string cli = argv[1];
   const std::filesystem::path folder = argv[2];
   const std::filesystem::path archive = folder / "memory-bench.sqlite";
@@ -64,7 +65,8 @@ int main(int argc, char** argv) {
   vormak::test::TestInflux influx;
   influx.CreateDatabase("bench");
   const std::filesystem::path spool = folder / "memory-bench.spool";
-  for (const char* name : {"unique-1m.kss", "unique-10m.kss"}) {
+  // Ten million points are more than a local influxd takes in 24 GB.
+  for (const char* name : {"unique-1m.kss"}) {
     const std::filesystem::path path = folder / name;
     if (!std::filesystem::exists(path)) continue;
     std::filesystem::remove(spool);
