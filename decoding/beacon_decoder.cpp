@@ -160,15 +160,17 @@ void BeaconDecoder::DecodeBeaconFrom(const FramingState& frame,
     ++dropped_;
     return;
   }
+  AppendFrame(frame.FrameBuf, TimeCodeOf(frame, binaryMillis));
+}
+
+std::int64_t BeaconDecoder::TimeCodeOf(const FramingState& frame,
+                                       std::optional<std::uint64_t> binaryMillis) {
   if (!binaryMillis) binaryMillis = frame.BinaryMillis();
-  if (!binaryMillis) {
-    AppendFrame(frame.FrameBuf, TimeCode(frame.CurrentTimestamp));
-  } else if (*binaryMillis < static_cast<std::uint64_t>(kLargestMillis)) {
-    AppendFrame(frame.FrameBuf, static_cast<std::int64_t>(*binaryMillis) * 2);
-  } else {
-    AppendFrame(frame.FrameBuf,
-                TimeCode(FormatUnixSecondsUtc(static_cast<std::int64_t>(*binaryMillis / 1000))));
+  if (!binaryMillis) return TimeCode(frame.CurrentTimestamp);
+  if (*binaryMillis < static_cast<std::uint64_t>(kLargestMillis)) {
+    return static_cast<std::int64_t>(*binaryMillis) * 2;
   }
+  return TimeCode(FormatUnixSecondsUtc(static_cast<std::int64_t>(*binaryMillis / 1000)));
 }
 
 void BeaconDecoder::AppendFrame(const FrameBuffer& frame, std::int64_t timeCode) {
@@ -291,11 +293,7 @@ void BeaconDecoder::AppendTable(BeaconDecoder&& part, std::size_t retimed,
     }
     const Stored& stored = part.At(i);
     if (i < retimed) {
-      if (const std::optional<std::int64_t> millis = retime.BinaryMillis()) {
-        new (&NextSlot()) Stored{stored.bytes, *millis * 2};
-      } else {
-        Append(stored.bytes, retime.CurrentTimestamp);
-      }
+      new (&NextSlot()) Stored{stored.bytes, TimeCodeOf(retime, std::nullopt)};
     } else if (IsText(stored.time)) {
       Append(stored.bytes, part.texts_[static_cast<std::size_t>(stored.time / 2)]);
     } else {

@@ -192,10 +192,10 @@ class BeaconDecoder : public FramingState {
   // Joining the table of a part of a file decoded on its own: its records
   // follow this table's, as far as the limit allows (the rest are dropped),
   // the first `retimed` of them with `retime`'s current time as their
-  // reception time. The
-  // part's memory is taken over as it is read, so the join needs hardly
-  // more than the two tables together; the part is left empty. `tick` is
-  // called between blocks of records, so a window can answer meanwhile.
+  // reception time. The part's memory is taken over as it is read, so the
+  // join needs hardly more than the two tables together; the part is left
+  // empty. `tick` is called between blocks of records, so a window can
+  // answer meanwhile.
   void AppendTable(BeaconDecoder&& part, std::size_t retimed, const FramingState& retime,
                    const std::function<void()>& tick = {});
 
@@ -213,6 +213,9 @@ class BeaconDecoder : public FramingState {
   // A reader's beacon, with a reception time as the table keeps it.
   void AppendFrame(const FrameBuffer& frame, std::int64_t timeCode);
   std::int64_t TimeCode(std::string_view rxTime);
+  // A reader's reception time as the table keeps it: `binaryMillis`, else
+  // the frame's current time (its binary milliseconds where it has them).
+  std::int64_t TimeCodeOf(const FramingState& frame, std::optional<std::uint64_t> binaryMillis);
   const Stored& At(std::size_t index) const;
 
   int maxRecords_ = kMaxRecords;

@@ -259,18 +259,27 @@ namespace {
 
 // A later part's records follow those before; those it decoded before its
 // first reception time take the time the table ended with.
-void JoinPart(BeaconDecoder& decoder, BeaconDecoder& second, const KissReader& reader,
+void JoinPart(BeaconDecoder& decoder, BeaconDecoder& part, const KissReader& reader,
               ReadWatch* watch) {
-  const FramingState firstPartEnd = decoder;
-  decoder.AppendTable(std::move(second), static_cast<std::size_t>(reader.RecordsBeforeTime()),
-                      firstPartEnd, [watch] {
+  const FramingState tableEnd = decoder;
+  decoder.AppendTable(std::move(part), static_cast<std::size_t>(reader.RecordsBeforeTime()),
+                      tableEnd, [watch] {
                         if (watch != nullptr) watch->Tick();
                       });
-  if (reader.SawTime()) decoder.TakeTimeFrom(second);
+  if (reader.SawTime()) decoder.TakeTimeFrom(part);
   if (reader.SawFrame()) {
-    decoder.FrameBuf = second.FrameBuf;
-    decoder.FrameLen = second.FrameLen;
+    decoder.FrameBuf = part.FrameBuf;
+    decoder.FrameLen = part.FrameLen;
   }
+}
+
+// The bytes of `file` from `begin` up to `end` (or its end) through `reader`.
+ReadFailure ReadThrough(const InputFile& file, KissReader& reader, std::uint64_t begin,
+                        std::uint64_t end, ReadWatch* watch) {
+  ReadFailure failure = file.ForEachBlock(
+      begin, end, [&reader](auto block) { reader.Feed(block); }, watch);
+  reader.Finish();
+  return failure;
 }
 
 // The offsets just after the first FEND from each of `from` on, in order,
@@ -295,10 +304,7 @@ ReadFailure ReadKissInParts(const InputFile& file, BeaconDecoder& decoder,
                             const std::vector<std::uint64_t>& cuts, ReadWatch* watch) {
   if (cuts.empty()) {
     KissReader reader(decoder);
-    ReadFailure failure = file.ForEachBlock(
-        0, UINT64_MAX, [&](auto block) { reader.Feed(block); }, watch);
-    reader.Finish();
-    return failure;
+    return ReadThrough(file, reader, 0, UINT64_MAX, watch);
   }
   struct Part {
     BeaconDecoder table;
@@ -316,16 +322,12 @@ ReadFailure ReadKissInParts(const InputFile& file, BeaconDecoder& decoder,
       part.table.SetMaxRecords(decoder.MaxRecords());
       const std::uint64_t end = i + 1 < cuts.size() ? cuts[i + 1] : UINT64_MAX;
       workers.emplace_back([&file, &part, &done, watch, begin = cuts[i], end] {
-        part.failure = file.ForEachBlock(
-            begin, end, [&part](auto block) { part.reader.Feed(block); }, watch);
-        part.reader.Finish();
+        part.failure = ReadThrough(file, part.reader, begin, end, watch);
         ++done;
       });
     }
     KissReader firstReader(decoder);
-    failure = file.ForEachBlock(
-        0, cuts.front(), [&](auto block) { firstReader.Feed(block); }, watch);
-    firstReader.Finish();
+    failure = ReadThrough(file, firstReader, 0, cuts.front(), watch);
     // The watcher hears on while later parts are still being read.
     while (watch != nullptr && done < cuts.size()) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -361,10 +363,7 @@ ReadFailure ReadKissFile(const std::string& path, FramingState& state, FrameSink
   if (ReadFailure failure = file.Open(path)) return failure;
   if (watch != nullptr) watch->size = file.Size();
   KissReader reader(state, sink);
-  ReadFailure failure = file.ForEachBlock(
-      0, UINT64_MAX, [&](auto block) { reader.Feed(block); }, watch);
-  reader.Finish();
-  return failure;
+  return ReadThrough(file, reader, 0, UINT64_MAX, watch);
 }
 
 ReadFailure ReadKissFile(const std::string& path, BeaconDecoder& decoder, ReadWatch* watch) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -389,43 +390,47 @@ ReadFailure ProcessInto(const Source& source, std::uint64_t size, FramingState& 
 
 }  // namespace
 
-ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
-                           const LineProgress& progress, ReadWatch* watch,
-                           const BeaconOrigin& origin) {
+namespace {
+
+// Opens an export and hands `read` its bytes to be read from their end: a
+// file as it lies, a pipe or device read whole first, since it cannot be
+// read from the end. `inFile`: the former, which alone takes a watch and
+// parts.
+using ReadExport =
+    std::function<ReadFailure(const Source& source, std::uint64_t size, bool inFile)>;
+ReadFailure OpenExport(const std::string& path, ReadWatch* watch, const ReadExport& read) {
   InputFile file;
   if (ReadFailure failure = file.Open(path)) return failure;
   if (watch != nullptr) watch->size = file.Size();
-  if (!file.CanReadRanges()) {
-    // Pipes and devices cannot be read from the end: read whole (or up to
-    // a stop), then as text.
-    std::string text;
-    if (ReadFailure failure = ReadWhole(file, text, watch)) return failure;
-    SatnogsScanOptions whole;
-    whole.origin = origin;
-    Process(TextSource(text), text.size(), decoder, progress, whole);
-    return std::nullopt;
-  }
-  SatnogsScanOptions options;
-  options.watch = watch;
-  options.origin = origin;
-  options.splits = PartStarts(file.Size());
-  return Process(FileSource(file), file.Size(), decoder, progress, options);
+  if (file.CanReadRanges()) return read(FileSource(file), file.Size(), true);
+  std::string text;
+  if (ReadFailure failure = ReadWhole(file, text, watch)) return failure;
+  return read(TextSource(text), text.size(), false);
+}
+
+}  // namespace
+
+ReadFailure ReadSatnogsCsv(const std::string& path, BeaconDecoder& decoder,
+                           const LineProgress& progress, ReadWatch* watch,
+                           const BeaconOrigin& origin) {
+  return OpenExport(path, watch, [&](const Source& source, std::uint64_t size, bool inFile) {
+    SatnogsScanOptions options;
+    options.origin = origin;
+    if (inFile) {
+      options.watch = watch;
+      options.splits = PartStarts(size);
+    }
+    return Process(source, size, decoder, progress, options);
+  });
 }
 
 ReadFailure ReadSatnogsCsv(const std::string& path, FramingState& state, FrameSink& sink,
                            const LineProgress& progress, ReadWatch* watch) {
-  InputFile file;
-  if (ReadFailure failure = file.Open(path)) return failure;
-  if (watch != nullptr) watch->size = file.Size();
-  if (!file.CanReadRanges()) {
-    std::string text;
-    if (ReadFailure failure = ReadWhole(file, text, watch)) return failure;
-    ProcessInto(TextSource(text), text.size(), state, sink, progress, {});
-    return std::nullopt;
-  }
-  SatnogsScanOptions options;
-  options.watch = watch;
-  return ProcessInto(FileSource(file), file.Size(), state, sink, progress, options);
+  return OpenExport(path, watch, [&](const Source& source, std::uint64_t size, bool inFile) {
+    SatnogsScanOptions options;
+    if (inFile) options.watch = watch;
+    return ProcessInto(source, size, state, sink, progress, options);
+  });
 }
 
 void ProcessSatnogsText(std::string_view text, BeaconDecoder& decoder,
