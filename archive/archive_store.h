@@ -7,7 +7,6 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "decoding/beacon_decoder.h"
@@ -90,34 +89,6 @@ struct ArchiveRange {
 // a missing file.
 enum class ArchiveAccess { Read, Write, Create };
 
-// The first receptions a batch's candidates may have: its receptions'
-// times widened by ten minutes on each side; kNoTime for both when none
-// of them has a time.
-struct CandidateTimes {
-  std::int64_t from = kNoTime;
-  std::int64_t to = kNoTime;
-};
-
-// Sifts the beacons found by digest down to those a batch's receptions may
-// join, as BeaconsWithDigests says, as they come: memory for the few that
-// stay, however many share a digest.
-class CandidateSieve {
- public:
-  explicit CandidateSieve(const CandidateTimes& times) : times_(times) {}
-  // Whether a beacon first heard at `first` may stay, before it is made.
-  bool Wanted(std::int64_t first) const {
-    return first == kNoTime || (times_.to != kNoTime && first <= times_.to);
-  }
-  void Offer(StoredBeacon beacon);
-  std::vector<StoredBeacon> Take();
-
- private:
-  CandidateTimes times_;
-  std::vector<StoredBeacon> kept_;
-  // The latest of each digest and bytes before the times.
-  std::unordered_map<std::int32_t, std::vector<StoredBeacon>> earlier_;
-};
-
 // One engine's side of the archive: SQLite or PostgreSQL. The merging of
 // receptions into beacons is the archive's, the same for every engine;
 // the store keeps, finds and counts. Failures throw ArchiveError.
@@ -148,13 +119,13 @@ class ArchiveStore {
   virtual std::string SourceName(int id) = 0;
   virtual std::optional<int> FindStation(const std::string& name) = 0;
 
-  // The beacons whose bytes have one of these digests that receptions
-  // between `times` may join, with their receptions: those without a time,
-  // those first heard between them, and of those first heard before, the
-  // latest of each digest and bytes: any earlier one ended more than ten
-  // minutes before that one began, out of a reception's reach.
-  virtual std::vector<StoredBeacon> BeaconsWithDigests(std::span<const std::int32_t> digests,
-                                                       const CandidateTimes& times) = 0;
+  // The beacons whose bytes have one of these digests, each with its first
+  // reception, handed over as the rows come so that the many a digest may
+  // have cost no memory; `visit` may move what it keeps out of the row.
+  virtual void ForEachWithDigests(std::span<const std::int32_t> digests,
+                                  const std::function<void(StoredBeacon& row)>& visit) = 0;
+  // The further receptions of these beacons, after their first.
+  virtual void AddReceptions(std::vector<StoredBeacon>& beacons) = 0;
   // The id the next new beacon takes.
   virtual std::int64_t NextBeaconId() = 0;
   virtual void Apply(const ArchiveChanges& changes) = 0;

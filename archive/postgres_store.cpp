@@ -297,35 +297,27 @@ void PostgresStore::AddReceptions(std::vector<StoredBeacon>& beacons) {
   }
 }
 
-std::vector<StoredBeacon> PostgresStore::BeaconsWithDigests(std::span<const std::int32_t> digests,
-                                                            const CandidateTimes& times) {
-  std::vector<StoredBeacon> found;
-  if (digests.empty()) return found;
+void PostgresStore::ForEachWithDigests(std::span<const std::int32_t> digests,
+                                       const std::function<void(StoredBeacon& row)>& visit) {
+  if (digests.empty()) return;
   std::string list = "{";
   for (std::size_t i = 0; i < digests.size(); ++i) {
     list += (i == 0 ? "" : ",") + std::to_string(digests[i]);
   }
   list += "}";
-  // The rows are sifted as they arrive, one at a time, so that bytes heard
-  // in a great many passes cost no memory.
-  CandidateSieve sieve(times);
+  StoredBeacon beacon;
   ForEachRowPrepared("beacons_with_digests",
                      "SELECT id, digest, time_ms, station_id, source_id, bytes"
                      " FROM beacons WHERE digest = ANY($1::integer[])",
-                     {list}, [&sieve](const Result& row) {
-                       const std::int64_t first = row.TimeAt(0, 2);
-                       if (!sieve.Wanted(first)) return;
-                       StoredBeacon beacon;
+                     {list}, [&](const Result& row) {
                        beacon.id = row.Int(0, 0);
                        beacon.digest = static_cast<std::int32_t>(row.Int(0, 1));
-                       beacon.receptions.push_back({first, static_cast<int>(row.Int(0, 3)),
-                                                    static_cast<int>(row.Int(0, 4))});
+                       beacon.receptions.assign(1,
+                                                {row.TimeAt(0, 2), static_cast<int>(row.Int(0, 3)),
+                                                 static_cast<int>(row.Int(0, 4))});
                        beacon.bytes = row.Bytes(0, 5);
-                       sieve.Offer(std::move(beacon));
+                       visit(beacon);
                      });
-  found = sieve.Take();
-  AddReceptions(found);
-  return found;
 }
 
 std::int64_t PostgresStore::NextBeaconId() {

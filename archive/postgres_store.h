@@ -31,8 +31,9 @@ class PostgresStore final : public ArchiveStore {
   std::string StationName(int id) override;
   std::string SourceName(int id) override;
   std::optional<int> FindStation(const std::string& name) override;
-  std::vector<StoredBeacon> BeaconsWithDigests(std::span<const std::int32_t> digests,
-                                               const CandidateTimes& times) override;
+  void ForEachWithDigests(std::span<const std::int32_t> digests,
+                          const std::function<void(StoredBeacon& row)>& visit) override;
+  void AddReceptions(std::vector<StoredBeacon>& beacons) override;
   std::int64_t NextBeaconId() override;
   void Apply(const ArchiveChanges& changes) override;
   void ForEachBeacon(const ArchiveRange& range, bool withReceptions,
@@ -53,7 +54,6 @@ class PostgresStore final : public ArchiveStore {
   void Copy(const std::string& sql, const std::string& rows);
   std::vector<int> NameIds(const std::string& table, const std::vector<std::string>& names);
   std::string NameOf(const std::string& table, int id);
-  void AddReceptions(std::vector<StoredBeacon>& beacons);
   [[noreturn]] void Fail() const;
 
   pg_conn* connection_;

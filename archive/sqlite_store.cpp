@@ -250,7 +250,7 @@ std::string SqliteStore::NameOf(const char* table, int id) {
 std::string SqliteStore::StationName(int id) { return NameOf("stations", id); }
 std::string SqliteStore::SourceName(int id) { return NameOf("sources", id); }
 
-void SqliteStore::ReadReceptions(std::vector<StoredBeacon>& beacons) {
+void SqliteStore::AddReceptions(std::vector<StoredBeacon>& beacons) {
   // Many beacons a statement, as their digests are looked up: most have
   // few further receptions, and a statement each would cost more.
   static const std::string kMany =
@@ -271,15 +271,14 @@ void SqliteStore::ReadReceptions(std::vector<StoredBeacon>& beacons) {
   }
 }
 
-std::vector<StoredBeacon> SqliteStore::BeaconsWithDigests(std::span<const std::int32_t> digests,
-                                                          const CandidateTimes& times) {
+void SqliteStore::ForEachWithDigests(std::span<const std::int32_t> digests,
+                                     const std::function<void(StoredBeacon& row)>& visit) {
   // Many digests a statement: most of a large addition finds nothing, and
-  // a statement each would cost more than the lookups. The rows are sifted
-  // as they come, so that bytes heard in a great many passes cost no memory.
+  // a statement each would cost more than the lookups.
   static const std::string kMany =
       "SELECT id, digest, time_ms, station_id, source_id, bytes FROM beacons WHERE digest IN (" +
       Params(kDigestsAtOnce) + ")";
-  CandidateSieve sieve(times);
+  StoredBeacon row;
   for (std::size_t from = 0; from < digests.size(); from += kDigestsAtOnce) {
     Statement& find = Prepared(7, kMany.c_str());
     for (std::size_t i = 0; i < kDigestsAtOnce; ++i) {
@@ -287,20 +286,14 @@ std::vector<StoredBeacon> SqliteStore::BeaconsWithDigests(std::span<const std::i
       find.Bind(digests[std::min(from + i, digests.size() - 1)]);
     }
     while (find.Step()) {
-      const std::int64_t first = find.Time(2);
-      if (!sieve.Wanted(first)) continue;
-      StoredBeacon beacon;
-      beacon.id = find.Int(0);
-      beacon.digest = static_cast<std::int32_t>(find.Int(1));
-      beacon.receptions.push_back(
-          {first, static_cast<int>(find.Int(3)), static_cast<int>(find.Int(4))});
-      beacon.bytes = find.Bytes(5);
-      sieve.Offer(std::move(beacon));
+      row.id = find.Int(0);
+      row.digest = static_cast<std::int32_t>(find.Int(1));
+      row.receptions.assign(
+          1, {find.Time(2), static_cast<int>(find.Int(3)), static_cast<int>(find.Int(4))});
+      row.bytes = find.Bytes(5);
+      visit(row);
     }
   }
-  std::vector<StoredBeacon> found = sieve.Take();
-  ReadReceptions(found);
-  return found;
 }
 
 std::int64_t SqliteStore::NextBeaconId() {

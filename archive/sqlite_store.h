@@ -33,8 +33,9 @@ class SqliteStore final : public ArchiveStore {
   std::string StationName(int id) override;
   std::string SourceName(int id) override;
   std::optional<int> FindStation(const std::string& name) override;
-  std::vector<StoredBeacon> BeaconsWithDigests(std::span<const std::int32_t> digests,
-                                               const CandidateTimes& times) override;
+  void ForEachWithDigests(std::span<const std::int32_t> digests,
+                          const std::function<void(StoredBeacon& row)>& visit) override;
+  void AddReceptions(std::vector<StoredBeacon>& beacons) override;
   std::int64_t NextBeaconId() override;
   void Apply(const ArchiveChanges& changes) override;
   void ForEachBeacon(const ArchiveRange& range, bool withReceptions,
@@ -55,7 +56,6 @@ class SqliteStore final : public ArchiveStore {
   int NameId(const char* table, const std::string& name);
   std::string NameOf(const char* table, int id);
   // The further receptions of beacons found, each beacon's in time order.
-  void ReadReceptions(std::vector<StoredBeacon>& beacons);
   [[noreturn]] void Fail(const std::string& what) const;
 
   sqlite3* db_;
