@@ -33,7 +33,7 @@ class ArchiveAddition : public FrameSink {
 
   void Beacon(const FramingState& frame, std::optional<std::uint64_t> binaryMillis,
               const FrameOrigin& origin) override {
-    const ReceivedBeacon beacon = ReceivedFrom(frame, binaryMillis, origin);
+    const ReceivedBeacon beacon = ReceivedFrom(frame, binaryMillis);
     if (!mission_.Ours(beacon.bytes)) {
       result_.foreign.Add(beacon.bytes);
       return;

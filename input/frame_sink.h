@@ -54,12 +54,10 @@ class TableSink : public FrameSink {
 struct ReceivedBeacon {
   BeaconBytes bytes;
   std::optional<std::int64_t> millis;
-  FrameOrigin origin;
 };
 inline ReceivedBeacon ReceivedFrom(const FramingState& frame,
-                                   std::optional<std::uint64_t> binaryMillis,
-                                   const FrameOrigin& origin) {
-  ReceivedBeacon beacon{{}, ReceptionMillis(frame, binaryMillis), origin};
+                                   std::optional<std::uint64_t> binaryMillis) {
+  ReceivedBeacon beacon{{}, ReceptionMillis(frame, binaryMillis)};
   beacon.bytes.CopyFrom(frame.FrameBuf);
   return beacon;
 }

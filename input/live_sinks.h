@@ -47,8 +47,8 @@ class ArrivingBeacons : public FrameSink {
   void SetNow(std::uint64_t nowMillis) { now_ = nowMillis; }
   bool Takes() const override { return !sinks_.empty(); }
   void Beacon(const FramingState& frame, std::optional<std::uint64_t> binaryMillis,
-              const FrameOrigin& origin) override {
-    const ReceivedBeacon beacon = ReceivedFrom(frame, binaryMillis, origin);
+              const FrameOrigin& /*origin*/) override {
+    const ReceivedBeacon beacon = ReceivedFrom(frame, binaryMillis);
     for (BeaconSink* sink : sinks_) sink->BeaconReceived(beacon.bytes, beacon.millis, now_);
   }
 

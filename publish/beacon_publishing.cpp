@@ -39,7 +39,7 @@ class FilePoints : public FrameSink {
       : batch_(batch), station_(station), tags_{station, file, std::nullopt} {}
   void Beacon(const FramingState& frame, std::optional<std::uint64_t> binaryMillis,
               const FrameOrigin& origin) override {
-    const ReceivedBeacon beacon = ReceivedFrom(frame, binaryMillis, origin);
+    const ReceivedBeacon beacon = ReceivedFrom(frame, binaryMillis);
     tags_.station.assign(origin.station.empty() ? std::string_view(station_) : origin.station);
     batch_.Add(beacon.bytes, beacon.millis, tags_);
   }

@@ -226,7 +226,7 @@ class SeenSink : public FrameSink {
  public:
   void Beacon(const FramingState& frame, std::optional<std::uint64_t> binaryMillis,
               const FrameOrigin& origin) override {
-    const ReceivedBeacon beacon = ReceivedFrom(frame, binaryMillis, origin);
+    const ReceivedBeacon beacon = ReceivedFrom(frame, binaryMillis);
     seen.push_back({beacon.bytes, beacon.millis, std::string(origin.observation),
                     std::string(origin.station)});
   }
