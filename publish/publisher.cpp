@@ -87,10 +87,11 @@ void Publisher::Add(const std::string& lines, std::uint64_t points) {
 
 void Publisher::WaitForRoom(std::uint64_t bytes) {
   std::unique_lock lock(mutex_);
-  room_.wait(lock, [&] {
-    return stopping_ || failed_ || away_ || spool_->WaitingBytes() + bytes <= spool_->MaxBytes() ||
-           spool_->Waiting() == 0;
-  });
+  // Looked at again now and then too: a failure may be said without the lock.
+  while (!(stopping_ || failed_ || away_ || spool_->WaitingBytes() + bytes <= spool_->MaxBytes() ||
+           spool_->Waiting() == 0)) {
+    room_.wait_for(lock, std::chrono::milliseconds(100));
+  }
 }
 
 std::uint64_t Publisher::RoomyBatchBytes() const {
