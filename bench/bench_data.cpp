@@ -207,26 +207,14 @@ std::vector<std::uint8_t> BeaconAt(int i, std::uint64_t millis, bool unique) {
   return out;
 }
 
-void WritePassesLog(const std::string& path, int beacons, int perPass) {
-  Output out(path);
-  const std::uint64_t orbit = (static_cast<std::uint64_t>(perPass) + 90 * 60) * 1000;
-  for (int i = 0; i < beacons; ++i) {
-    const auto pass = static_cast<std::uint64_t>(i / perPass);
-    const auto within = static_cast<std::uint64_t>(i % perPass);
-    for (const std::uint8_t b : BeaconAt(i, 1797156000000ull + pass * orbit + within * 1000)) {
-      out.Put(b);
-    }
-  }
-}
-
-void WriteMissionLog(const std::string& path, int beacons, int perPass) {
+void WritePassesLog(const std::string& path, int beacons, int perPass, bool unique) {
   Output out(path);
   const std::uint64_t orbit = (static_cast<std::uint64_t>(perPass) + 90 * 60) * 1000;
   for (int i = 0; i < beacons; ++i) {
     const auto pass = static_cast<std::uint64_t>(i / perPass);
     const auto within = static_cast<std::uint64_t>(i % perPass);
     for (const std::uint8_t b :
-         BeaconAt(i, 1797156000000ull + pass * orbit + within * 1000, true)) {
+         BeaconAt(i, 1797156000000ull + pass * orbit + within * 1000, unique)) {
       out.Put(b);
     }
   }

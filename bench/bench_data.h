@@ -36,10 +36,9 @@ void WriteBeaconLog(const std::string& path, int beacons);
 
 // The same beacons in passes: `perPass` a second apart, then 90 minutes
 // without one, as a satellite in low orbit is heard.
-void WritePassesLog(const std::string& path, int beacons, int perPass);
-// The same with every beacon's bytes its own, as a satellite's on-board clock
-// makes them: no two beacons of the mission are one.
-void WriteMissionLog(const std::string& path, int beacons, int perPass);
+// With `unique`, every beacon's bytes its own, as a satellite's on-board
+// clock makes them: no two beacons of the mission are one.
+void WritePassesLog(const std::string& path, int beacons, int perPass, bool unique = false);
 
 // Beacon `i` of a live stream as gr-satellites' KISS server sends it: its
 // binary reception-time frame, then the beacon with varied values.

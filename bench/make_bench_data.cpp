@@ -44,10 +44,10 @@ int main(int argc, char** argv) {
   make("mission-1m.kss",
        [](const std::string& p) { vormak::bench::WritePassesLog(p, 1'000'000, 83); });
   make("unique-1m.kss",
-       [](const std::string& p) { vormak::bench::WriteMissionLog(p, 1'000'000, 83); });
+       [](const std::string& p) { vormak::bench::WritePassesLog(p, 1'000'000, 83, true); });
   if (std::getenv("VORMAK_BENCH_10M") != nullptr) {
     make("unique-10m.kss",
-         [](const std::string& p) { vormak::bench::WriteMissionLog(p, 10'000'000, 83); });
+         [](const std::string& p) { vormak::bench::WritePassesLog(p, 10'000'000, 83, true); });
   }
   return 0;
 }
