@@ -21,6 +21,7 @@
 #include "input/open_files.h"
 #include "platform/system_locale.h"
 #include "publish/beacon_publishing.h"
+#include "telemetry/alarm_sink.h"
 
 namespace vormak::cli {
 namespace {
@@ -38,17 +39,18 @@ std::uint64_t NowMillis() {
 // soon as it arrives.
 class LiveOutput : public LiveListener {
  public:
-  // `alarms`: where alarm rows go as they happen, if anywhere.
+  // `alarms`: where alarm rows go as they happen, if anywhere; `tracker`,
+  // the session's sink that follows the limits, if any.
   LiveOutput(const BeaconDecoder& decoder, RecordView& view, bool rows,
-             const LimitSet* limits = nullptr, std::FILE* alarms = nullptr,
+             const AlarmSink* tracker = nullptr, std::FILE* alarms = nullptr,
              const ExtraChannels* derived = nullptr, LivePassOutput* passes = nullptr)
       : decoder_(decoder),
         view_(view),
         rows_(rows),
+        tracker_(tracker),
         alarms_(alarms),
         derived_(derived),
         passes_(passes) {
-    if (limits != nullptr) tracker_.emplace(*limits);
     if (rows_) {
       std::string header;
       AppendCsvHeader(header, CatalogueCaptions());
@@ -62,16 +64,8 @@ class LiveOutput : public LiveListener {
   }
   void RecordAdded(const BeaconRecord& record) override {
     view_.MoveTo(decoder_.RecordCount(), decoder_);
-    if (tracker_ && (alarms_ != nullptr || passes_ != nullptr)) {
-      events_.clear();
-      const int r = decoder_.RecordCount();
-      tracker_->Feed(r, decoder_.Bytes(r), events_);
-      if (derived_ != nullptr && derived_->Count() > 0 && tracker_->Watches(decoder_.Bytes(r))) {
-        derivedValues_.resize(static_cast<std::size_t>(derived_->Count()));
-        derived_->Evaluate(decoder_, r, 1, derivedValues_);
-        tracker_->FeedExtra(r, derivedValues_, events_);
-      }
-      for (const AlarmEvent& e : events_) {
+    if (tracker_ != nullptr) {
+      for (const AlarmEvent& e : tracker_->LastEvents()) {
         if (passes_ != nullptr && e.raised) passes_->AlarmRaised(e.record);
         if (alarms_ == nullptr) continue;
         row_.clear();
@@ -115,12 +109,10 @@ class LiveOutput : public LiveListener {
   const BeaconDecoder& decoder_;
   RecordView& view_;
   bool rows_;
+  const AlarmSink* tracker_;
   std::FILE* alarms_;
   const ExtraChannels* derived_;
   LivePassOutput* passes_;
-  std::optional<AlarmTracker> tracker_;
-  std::vector<AlarmEvent> events_;
-  std::vector<double> derivedValues_;
   std::string row_;
   bool failed_ = false;
   bool warnedFull_ = false;
@@ -312,9 +304,14 @@ int RunLiveSession(const Options& options) {
   if (passRows != nullptr || !options.afterPass.empty()) {
     passes.emplace(decoder, options, passRows, view.DecimalSeparator(), derived.get());
   }
-  LiveOutput output(decoder, view, NoOutputNamed(options), limits ? &*limits : nullptr, alarms,
+  std::optional<AlarmSink> tracker;
+  if (limits && (alarms != nullptr || passes)) {
+    tracker.emplace(*limits, derived.get(), decoder.RecordCount() + 1);
+  }
+  LiveOutput output(decoder, view, NoOutputNamed(options), tracker ? &*tracker : nullptr, alarms,
                     derived.get(), passes ? &*passes : nullptr);
   std::vector<BeaconSink*> sinks;
+  if (tracker) sinks.push_back(&*tracker);
   if (archiving) sinks.push_back(archiving.get());
   if (publishing) sinks.push_back(publishing.get());
   LiveSession live(decoder, recording.get(), output, sinks);

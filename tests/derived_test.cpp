@@ -15,6 +15,7 @@
 #include "input/kiss_reader.h"
 #include "input/live_session.h"
 #include "publish/line_protocol.h"
+#include "telemetry/alarm_sink.h"
 #include "telemetry/channel_limits.h"
 #include "tests/test_support.h"
 
@@ -335,6 +336,13 @@ TEST(DerivedLimits, NameDerivedChannelsByKeyOrNumberAndRaiseTheirAlarms) {
     tracker.FeedExtra(r, one, live);
   }
   EXPECT_EQ(live, expected) << "a beacon at a time gives what the table gives";
+  AlarmSink sink(limits, derived.get(), 1);
+  std::vector<AlarmEvent> heard;
+  for (int r = 1; r <= 6; ++r) {
+    sink.BeaconReceived(decoder.Bytes(r), decoder.RxMillis(r), 0);
+    heard.insert(heard.end(), sink.LastEvents().begin(), sink.LastEvents().end());
+  }
+  EXPECT_EQ(heard, expected) << "so does the tracker as a sink of a session's beacons";
 
   std::string csv;
   AppendAlarmRow(csv, expected[2], "2025-03-14 10:20:00", ',', derived.get());

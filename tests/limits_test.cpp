@@ -4,6 +4,7 @@
 
 #include "decoding/number_format.h"
 #include "input/open_files.h"
+#include "telemetry/alarm_sink.h"
 #include "telemetry/channel_limits.h"
 #include "tests/test_support.h"
 
@@ -191,6 +192,31 @@ TEST(Alarms, AnotherIdentifiersBeaconsAreNotThereForTheLimits) {
   EXPECT_EQ(AlarmsOfTable(decoder, every),
             (std::vector<AlarmEvent>{{8, 8, 9.0, L::Warning, S::High, true}}))
       << "every other record back in: the only run of two is the last";
+}
+
+TEST(AlarmSink, NumbersBeaconsFromTheSessionsFirstRecordAndFollowsLimitsReadAgain) {
+  using L = LimitLevel;
+  using S = LimitSide;
+  LimitSet limits = ParseLimits("8 = warning 7.2..8.4", "limits.ini");
+  const BeaconDecoder decoder = VoltsWithIds(
+      {{9000, "VORMAK-1"}, {9000, "VORMAK-1"}, {8000, "VORMAK-1"}, {9000, "VORMAK-1"}});
+  AlarmSink sink(limits, nullptr, 41);
+  const auto hear = [&](int r) {
+    sink.BeaconReceived(decoder.Bytes(r), decoder.RxMillis(r), 0);
+    return std::vector<AlarmEvent>(sink.LastEvents().begin(), sink.LastEvents().end());
+  };
+  EXPECT_EQ(hear(1), (std::vector<AlarmEvent>{{41, 8, 9.0, L::Warning, S::High, true}}));
+  EXPECT_TRUE(hear(2).empty()) << "the events are the last beacon's alone";
+  // The limits read again with channel 8's gone and another's added: the
+  // tracker follows them, and looks at no channel that has none.
+  const double seven = decoder.Value(3, 7);
+  limits = ParseLimits(
+      "7 = warning " + std::to_string(seven + 1) + ".." + std::to_string(seven + 2), "limits.ini");
+  sink.Renew();
+  const std::vector<AlarmEvent> third = hear(3);
+  ASSERT_EQ(third.size(), 1u);
+  EXPECT_EQ(third[0].record, 43);
+  EXPECT_EQ(third[0].channel, 7);
 }
 
 TEST(MissionBeacons, TakeTheMissionsIdentifierAndNameTheOthers) {

@@ -33,6 +33,8 @@ QStringList LimitFiles::Read() {
   }
   set.mission = std::move(limits_.mission);
   limits_ = std::move(set);
+  // A live tracker follows the channels of the limits it began with.
+  if (live_) live_->Renew();
   QStringList problems;
   for (const std::string& p : limits_.problems) problems << FromPath(p);
   return problems;
@@ -76,23 +78,17 @@ WriteFailure LimitFiles::Save(const std::vector<LimitChange>& changes) {
   return std::nullopt;
 }
 
-void LimitFiles::StartLive() {
-  live_ = limits_.Any() ? std::make_unique<AlarmTracker>(limits_) : nullptr;
+void LimitFiles::StartLive(int nextRecord) {
+  live_.reset();
+  if (limits_.Any()) live_.emplace(limits_, table_.Extra(), nextRecord);
 }
 
 QString LimitFiles::LiveRecord(const BeaconDecoder& decoder, int record, char decimalSeparator,
                                bool windowActive, Notifier* notifier) {
   QString said;
   if (!live_ || record < 1 || record > decoder.RecordCount()) return said;
-  events_.clear();
-  live_->Feed(record, decoder.Bytes(record), events_);
-  if (table_.ExtraCount() > 0 && limits_.AnyExtra() && live_->Watches(decoder.Bytes(record))) {
-    derivedValues_.resize(static_cast<std::size_t>(table_.ExtraCount()));
-    table_.Extra()->Evaluate(decoder, record, 1, derivedValues_);
-    live_->FeedExtra(record, derivedValues_, events_);
-  }
-  for (const AlarmEvent& e : events_) {
-    if (!e.raised) continue;
+  for (const AlarmEvent& e : live_->LastEvents()) {
+    if (!e.raised || e.record != record) continue;
     const QString text =
         QString("ALARM %1: %2 %3, %4 at %5")
             .arg(QString(LevelName(e.level)), FromBytes(std::string(table_.Caption(e.channel))),

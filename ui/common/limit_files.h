@@ -9,6 +9,7 @@
 
 #include "decoding/channel_table.h"
 #include "input/file_source.h"
+#include "telemetry/alarm_sink.h"
 #include "telemetry/channel_limits.h"
 
 namespace vormak {
@@ -45,10 +46,12 @@ class LimitFiles {
   WriteFailure Save(const std::vector<LimitChange>& changes);
   const QString& UserFile() const { return userFile_; }
 
-  // A live session: its records checked as they come. An alarm raised is
-  // returned to be said and, when the window is not the active one,
-  // notified once per raising.
-  void StartLive();
+  // A live session: its beacons checked as they come by a sink of the
+  // session (none without limits), the first numbered `nextRecord`. An
+  // alarm a record raised is returned to be said and, when the window is
+  // not the active one, notified once per raising.
+  void StartLive(int nextRecord);
+  BeaconSink* LiveSink() { return live_ ? &*live_ : nullptr; }
   QString LiveRecord(const BeaconDecoder& decoder, int record, char decimalSeparator,
                      bool windowActive, Notifier* notifier);
 
@@ -57,9 +60,7 @@ class LimitFiles {
   QString userFile_;
   LimitSet limits_;
   ChannelTable table_;
-  std::unique_ptr<AlarmTracker> live_;
-  std::vector<double> derivedValues_;
-  std::vector<AlarmEvent> events_;
+  std::optional<AlarmSink> live_;
 };
 
 }  // namespace vormak

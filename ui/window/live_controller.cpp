@@ -104,6 +104,9 @@ void LiveController::Connect(const ConnectRequest& request) {
   hooks_.startTable(request.recording);
 
   std::vector<BeaconSink*> sinks;
+  if (hooks_.alarmSink) {
+    if (BeaconSink* alarms = hooks_.alarmSink()) sinks.push_back(alarms);
+  }
   archiveProblem_.clear();
   lastAlarm_.clear();
   if (hooks_.archiveSink) {

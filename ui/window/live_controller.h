@@ -38,6 +38,9 @@ class LiveController : public QObject, private LiveListener {
     // A record came into the table; an alarm it raised, said in the status
     // line until the next one, or nothing.
     std::function<QString(int record)> recordAdded;
+    // What follows the limits as beacons come, set up by startTable; none
+    // without limits.
+    std::function<BeaconSink*()> alarmSink;
     // What adds the session's beacons to the open archive; none without one.
     std::function<std::unique_ptr<LiveArchiving>(const std::string& server,
                                                  std::function<void(const std::string&)> say)>

@@ -200,7 +200,7 @@ LiveController::Hooks MainWindow::LiveHooks() {
                 archive_->ForgetRecords();
                 inputFiles_.clear();
                 currentInput_ = recording;
-                limits_->StartLive();
+                limits_->StartLive(decoder_.RecordCount() + 1);
                 grid_->CheckOption(kChannelAfterLoad);
                 SelectChannel(kChannelAfterLoad);
               },
@@ -217,6 +217,7 @@ LiveController::Hooks MainWindow::LiveHooks() {
                 return limits_->LiveRecord(decoder_, record, view_.DecimalSeparator(),
                                            isActiveWindow(), environment_.notifier);
               },
+          .alarmSink = [this] { return limits_->LiveSink(); },
           .archiveSink =
               [this](const std::string& server, std::function<void(const std::string&)> say) {
                 return archive_->LiveSink(settings_->Station(), server, std::move(say));
