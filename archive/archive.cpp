@@ -145,6 +145,18 @@ ArchiveSummary Archive::Summary() {
   }
 }
 
+std::optional<std::int64_t> Archive::Figure(const std::string& name) {
+  store_->BeginRead();
+  try {
+    std::optional<std::int64_t> value = store_->Figure(name);
+    store_->Commit();
+    return value;
+  } catch (...) {
+    store_->Rollback();
+    throw;
+  }
+}
+
 std::optional<ArchiveRange> Archive::LastPass() {
   const ArchiveSummary summary = Summary();
   if (summary.last == kNoTime) return std::nullopt;

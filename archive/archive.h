@@ -79,6 +79,8 @@ class Archive {
     ~Writer();  // without Commit, nothing of it stays
 
     void Add(const Reception& reception);
+    // Sets a figure of the archive (none: forgets it) with the additions.
+    void SetFigure(const std::string& name, std::optional<std::int64_t> value);
     AddCounts Commit();
 
    private:
@@ -106,6 +108,8 @@ class Archive {
   void ReadInto(const ArchiveRange& range, BeaconDecoder& decoder,
                 RecordStations* stations = nullptr);
   ArchiveSummary Summary();
+  // A figure the archive keeps about itself (ArchiveStore::Figure).
+  std::optional<std::int64_t> Figure(const std::string& name);
   // The last pass: back from the latest beacon for as long as neighbours
   // lie at most ten minutes apart. Nothing for an archive without times.
   std::optional<ArchiveRange> LastPass();

@@ -134,6 +134,11 @@ class ArchiveStore {
   virtual void ForEachBeacon(const ArchiveRange& range, bool withReceptions,
                              const std::function<void(const StoredBeacon&)>& visit) = 0;
   virtual ArchiveSummary Summary() = 0;
+  // Whole numbers the archive keeps about itself by name, beside its
+  // schema and counts (how far a fetch from SatNOGS DB got).
+  virtual std::optional<std::int64_t> Figure(const std::string& name) = 0;
+  // Sets one, or forgets it with none, in the transaction that is open.
+  virtual void SetFigure(const std::string& name, std::optional<std::int64_t> value) = 0;
   // What a file's journal holds written into the file itself, so that the
   // file alone is the whole archive; nothing for an engine without one.
   virtual void Checkpoint() {}

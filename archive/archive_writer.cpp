@@ -288,6 +288,10 @@ void Archive::Writer::Flush() {
   pending_.clear();
 }
 
+void Archive::Writer::SetFigure(const std::string& name, std::optional<std::int64_t> value) {
+  archive_.store_->SetFigure(name, value);
+}
+
 AddCounts Archive::Writer::Commit() {
   Flush();
   archive_.store_->Commit();

@@ -422,6 +422,22 @@ void PostgresStore::ForEachBeacon(const ArchiveRange& range, bool withReceptions
   }
 }
 
+std::optional<std::int64_t> PostgresStore::Figure(const std::string& name) {
+  const Result found = Run("SELECT value FROM meta WHERE key = $1", {name});
+  if (found.Rows() == 0) return std::nullopt;
+  return found.Int(0, 0);
+}
+
+void PostgresStore::SetFigure(const std::string& name, std::optional<std::int64_t> value) {
+  if (!value) {
+    Run("DELETE FROM meta WHERE key = $1", {name});
+    return;
+  }
+  Run("INSERT INTO meta (key, value) VALUES ($1, $2)"
+      " ON CONFLICT (key) DO UPDATE SET value = excluded.value",
+      {name, std::to_string(*value)});
+}
+
 ArchiveSummary PostgresStore::Summary() {
   ArchiveSummary summary;
   const Result meta = Run("SELECT key, value FROM meta");

@@ -39,6 +39,8 @@ class PostgresStore final : public ArchiveStore {
   void ForEachBeacon(const ArchiveRange& range, bool withReceptions,
                      const std::function<void(const StoredBeacon&)>& visit) override;
   ArchiveSummary Summary() override;
+  std::optional<std::int64_t> Figure(const std::string& name) override;
+  void SetFigure(const std::string& name, std::optional<std::int64_t> value) override;
 
  private:
   class Result;

@@ -407,6 +407,26 @@ void SqliteStore::ForEachBeacon(const ArchiveRange& range, bool withReceptions,
   if (!range.from && !range.to) run("b.time_ms IS NULL AND ?1 = ?2", "b.id", false);
 }
 
+std::optional<std::int64_t> SqliteStore::Figure(const std::string& name) {
+  Statement find(*this, "SELECT value FROM meta WHERE key = ?");
+  find.Bind(name);
+  if (!find.Step()) return std::nullopt;
+  return find.Int(0);
+}
+
+void SqliteStore::SetFigure(const std::string& name, std::optional<std::int64_t> value) {
+  if (!value) {
+    Statement(*this, "DELETE FROM meta WHERE key = ?").Bind(name).Run();
+    return;
+  }
+  Statement(*this,
+            "INSERT INTO meta (key, value) VALUES (?, ?)"
+            " ON CONFLICT (key) DO UPDATE SET value = excluded.value")
+      .Bind(name)
+      .Bind(*value)
+      .Run();
+}
+
 ArchiveSummary SqliteStore::Summary() {
   ArchiveSummary summary;
   Statement meta(*this, "SELECT key, value FROM meta");

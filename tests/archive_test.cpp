@@ -207,6 +207,35 @@ TEST_P(ArchiveTest, CountsWhatIsNewAndWhatWasHeardBeforeAndAddsAFileOnlyOnce) {
   EXPECT_EQ(other->Summary().beacons, 1);
 }
 
+TEST_P(ArchiveTest, KeepsFiguresWithTheAdditionsTheyCameWith) {
+  const std::string name = NewArchiveName();
+  auto archive = Archive::Open(name, ArchiveAccess::Create);
+  const std::string key = "satnogs fetched http://127.0.0.1:8123 99999";
+  EXPECT_FALSE(archive->Figure(key));
+  {
+    Archive::Writer writer(*archive);
+    writer.Add(Heard(1, At("2025-03-14 10:19:21")));
+    writer.SetFigure(key, 1741947561000);
+  }  // not committed: neither stays
+  EXPECT_FALSE(archive->Figure(key));
+  EXPECT_EQ(archive->Summary().beacons, 0);
+  {
+    Archive::Writer writer(*archive);
+    writer.Add(Heard(1, At("2025-03-14 10:19:21")));
+    writer.SetFigure(key, 1741947561000);
+    writer.SetFigure(key, -5);
+    writer.Commit();
+  }
+  archive = Archive::Open(name, ArchiveAccess::Read);
+  EXPECT_EQ(archive->Figure(key), -5) << "set again, the last value";
+  EXPECT_EQ(archive->Summary().beacons, 1) << "the counts are not figures";
+  archive = Archive::Open(name, ArchiveAccess::Write);
+  Archive::Writer writer(*archive);
+  writer.SetFigure(key, std::nullopt);
+  writer.Commit();
+  EXPECT_FALSE(archive->Figure(key));
+}
+
 TEST_P(ArchiveTest, SaysWhoHeardWhatAndWhen) {
   auto archive = NewArchive();
   const std::int64_t t0 = At("2025-03-14 10:19:21");
