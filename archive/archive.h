@@ -28,10 +28,12 @@ struct AddCounts {
   std::uint64_t beacons = 0;
   std::uint64_t fresh = 0;
   std::uint64_t heardBefore = 0;
+  std::uint64_t receptions = 0;  // receptions the archive did not have
   AddCounts& operator+=(const AddCounts& other) {
     beacons += other.beacons;
     fresh += other.fresh;
     heardBefore += other.heardBefore;
+    receptions += other.receptions;
     return *this;
   }
 };

@@ -285,6 +285,7 @@ void Archive::Writer::Flush() {
   std::sort(changes.added.begin(), changes.added.end(),
             [](const StoredBeacon& a, const StoredBeacon& b) { return a.id < b.id; });
   store.Apply(changes);
+  counts_.receptions += static_cast<std::uint64_t>(changes.receptionsAdded);
   pending_.clear();
 }
 

@@ -18,53 +18,36 @@ std::string SourceOf(const std::string& path) {
 
 }  // namespace
 
-namespace {
+ArchiveAddition::ArchiveAddition(Archive& archive, std::string station, std::string source,
+                                 const MissionBeacons& mission)
+    : writer_(archive),
+      station_(std::move(station)),
+      source_(std::move(source)),
+      mission_(mission) {}
 
-// A file's beacons into one transaction as they are read.
-class ArchiveAddition : public FrameSink {
- public:
-  ArchiveAddition(Archive& archive, const std::string& station, std::string source,
-                  const MissionBeacons& mission, FileAddition& result)
-      : writer_(archive),
-        station_(station),
-        source_(std::move(source)),
-        mission_(mission),
-        result_(result) {}
-
-  void Beacon(const FramingState& frame, std::optional<std::uint64_t> binaryMillis,
-              const FrameOrigin& origin) override {
-    const ReceivedBeacon beacon = ReceivedFrom(frame, binaryMillis);
-    if (!mission_.Ours(beacon.bytes)) {
-      result_.foreign.Add(beacon.bytes);
-      return;
-    }
-    reception_.bytes = beacon.bytes;
-    reception_.millis = beacon.millis;
-    reception_.station.assign(origin.station.empty() ? std::string_view(station_) : origin.station);
-    reception_.source.assign(origin.observation.empty() ? std::string_view(source_)
-                                                        : origin.observation);
-    writer_.Add(reception_);
+void ArchiveAddition::Beacon(const FramingState& frame, std::optional<std::uint64_t> binaryMillis,
+                             const FrameOrigin& origin) {
+  const ReceivedBeacon beacon = ReceivedFrom(frame, binaryMillis);
+  if (!mission_.Ours(beacon.bytes)) {
+    foreign_.Add(beacon.bytes);
+    return;
   }
-  AddCounts Commit() { return writer_.Commit(); }
-
- private:
-  Archive::Writer writer_;
-  const std::string& station_;
-  std::string source_;
-  const MissionBeacons& mission_;
-  FileAddition& result_;
-  Reception reception_;  // its texts' room used again
-};
-
-}  // namespace
+  reception_.bytes = beacon.bytes;
+  reception_.millis = beacon.millis;
+  reception_.station.assign(origin.station.empty() ? std::string_view(station_) : origin.station);
+  reception_.source.assign(origin.observation.empty() ? std::string_view(source_)
+                                                      : origin.observation);
+  writer_.Add(reception_);
+}
 
 FileAddition AddFileToArchive(Archive& archive, const std::string& path, InputFormat format,
                               const std::string& station, const MissionBeacons& mission) {
   FileAddition result;
-  ArchiveAddition addition(archive, station, SourceOf(path), mission, result);
+  ArchiveAddition addition(archive, station, SourceOf(path), mission);
   result.readFailure = ReadFileInto(path, format, addition);
   if (result.readFailure) return result;  // the writer rolls back: nothing added
   result.counts = addition.Commit();
+  result.foreign = addition.Foreign();
   return result;
 }
 

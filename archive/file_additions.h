@@ -5,9 +5,34 @@
 
 #include "archive/archive.h"
 #include "decoding/mission_beacons.h"
+#include "input/frame_sink.h"
 #include "input/open_files.h"
 
 namespace vormak {
+
+// The mission's beacons a source hands over, added in one transaction as
+// they come: as `station` and `source`, or as the beacon's origin names
+// them (its station, its observation). Another mission's are counted, not
+// added. Throws ArchiveError.
+class ArchiveAddition : public FrameSink {
+ public:
+  ArchiveAddition(Archive& archive, std::string station, std::string source,
+                  const MissionBeacons& mission);
+  void Beacon(const FramingState& frame, std::optional<std::uint64_t> binaryMillis,
+              const FrameOrigin& origin) override;
+  Archive::Writer& Writer() { return writer_; }
+  const ForeignBeacons& Foreign() const { return foreign_; }
+  // Without it, nothing of the addition stays.
+  AddCounts Commit() { return writer_.Commit(); }
+
+ private:
+  Archive::Writer writer_;
+  std::string station_;
+  std::string source_;
+  const MissionBeacons& mission_;
+  ForeignBeacons foreign_;
+  Reception reception_;  // its texts' room used again
+};
 
 // What adding one file did.
 struct FileAddition {

@@ -53,8 +53,9 @@ struct Written {
   bool kiss = false, satnogs = false;
   std::string derived;
   std::string record, csv, tlm, connect, maxRecords, archive, station, from, to, receptions, limits,
-      alarms, publish, spool, spoolMax, beaconId, passes, afterPass;
+      alarms, publish, spool, spoolMax, beaconId, passes, afterPass, norad, satnogsDb;
   bool once = false, writeCsv = false, writeTlm = false, info = false, createDb = false;
+  bool fetchSatnogs = false;
   bool help = false, version = false;
   std::vector<std::string> files;
 };
@@ -146,9 +147,29 @@ void Define(CLI::App& app, Written& w) {
   value("--spool-max", w.spoolMax, "SIZE", publishing,
         "the spool's bound, such as 500M (default 1G); past it\nthe oldest points are dropped");
 
+  const char* network = "The SatNOGS network";
+  flag("--fetch-satnogs", w.fetchSatnogs, network,
+       "with --archive: add the mission's frames from SatNOGS DB\nreceived from --from to --to "
+       "(default: from where the\nlast complete fetch ended, less an hour, else the last\n7 days; "
+       "to now); the API token from SATNOGS_DB_TOKEN\nor "
+       "~/.config/vormak-decoder/satnogs-db-token");
+  value("--norad", w.norad, "N", network, "the satellite's NORAD catalogue number");
+  value("--satnogs-db", w.satnogsDb, "URL", network,
+        "the SatNOGS DB server (default https://db.satnogs.org)");
+
   const char* other = "Other";
   flag("-h,--help", w.help, other, "show this text");
   flag("--version", w.version, other, "show the version");
+}
+
+// http:// or https://, a host after it, and no user or password in it.
+bool IsWebUrl(const std::string& url) {
+  const std::size_t scheme = url.starts_with("https://") ? 8 : url.starts_with("http://") ? 7 : 0;
+  if (scheme == 0 || url.size() == scheme) return false;
+  const std::string_view authority =
+      std::string_view(url).substr(scheme, url.find_first_of("/?#", scheme) - scheme);
+  return !authority.empty() && authority.find('@') == std::string_view::npos &&
+         url.find_first_of(" \t\r\n") == std::string::npos;
 }
 
 bool ParseRecordNumber(const std::string& text, long long& out) {
@@ -235,6 +256,22 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     o.afterPass = *words;
   }
   if (given("--spool")) o.spoolPath = w.spool;
+  o.fetchSatnogs = w.fetchSatnogs;
+  if (given("--norad")) {
+    long long n = 0;
+    if (!ParseRecordNumber(w.norad, n) || n < 1 || n > 999'999'999) {
+      result.error = "--norad needs the satellite's catalogue number, not \"" + w.norad + "\"";
+      return result;
+    }
+    o.norad = n;
+  }
+  if (given("--satnogs-db")) {
+    if (!IsWebUrl(w.satnogsDb)) {
+      result.error = "--satnogs-db needs an http:// or https:// URL without a user or password";
+      return result;
+    }
+    o.satnogsDbUrl = w.satnogsDb;
+  }
   if (given("--beacon-id")) o.mission = MissionBeacons(w.beaconId);
   const std::optional<std::string> recordValue =
       given("--record") ? std::optional(w.record) : std::nullopt;
@@ -314,6 +351,23 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
       result.error = "--from " + *o.from + " begins after --to " + *o.to + " ends";
       return result;
     }
+  }
+  if (o.fetchSatnogs) {
+    if (!o.archive) {
+      result.error = "--fetch-satnogs needs --archive A, the archive it adds to";
+    } else if (!o.norad) {
+      result.error = "--fetch-satnogs needs --norad N, the satellite's catalogue number";
+    } else if (o.connect || !o.files.empty()) {
+      result.error = "--fetch-satnogs adds from SatNOGS DB: give no FILE or --connect";
+    } else if (o.csvPath || o.tlmPath || o.writeCsvBeside || o.writeTlmBeside || o.receptionsPath ||
+               o.passesPath || recordValue || o.info || o.publish || o.station || o.format) {
+      result.error = "--fetch-satnogs adds to the archive, and nothing else";
+    }
+    return result;
+  }
+  if (!o.fetchSatnogs && given("--satnogs-db")) {
+    result.error = "--satnogs-db goes with --fetch-satnogs";
+    return result;
   }
   const bool reading = o.archive && !o.connect && o.files.empty();
   if (o.archive && !reading && (o.from || o.to || o.receptionsPath || o.info)) {

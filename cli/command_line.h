@@ -51,6 +51,10 @@ struct Options {
   bool createDatabase = false;
   std::optional<std::string> spoolPath;
   std::uint64_t spoolMax = std::uint64_t{1} << 30;
+  // SatNOGS DB: fetching the mission's frames into the archive.
+  bool fetchSatnogs = false;
+  std::optional<long long> norad;
+  std::string satnogsDbUrl = "https://db.satnogs.org";
   bool help = false;
   bool version = false;
   std::vector<std::string> files;

@@ -11,6 +11,7 @@
 #include "cli/live_command.h"
 #include "cli/outputs.h"
 #include "cli/publish_command.h"
+#include "cli/satnogs_command.h"
 #include "decoding/record_view.h"
 #include "input/open_files.h"
 #include "platform/system_locale.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
   if (parsed.options.connect) return RunLiveSession(parsed.options);
+  if (parsed.options.fetchSatnogs) return FetchFromSatnogs(parsed.options);
   if (parsed.options.archive) {
     return parsed.options.files.empty() ? ReadArchive(parsed.options)
                                         : AddFilesToArchive(parsed.options);

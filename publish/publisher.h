@@ -12,18 +12,11 @@
 #include <vector>
 
 #include "input/live_session.h"
+#include "network/http_session.h"
 #include "publish/publish_spool.h"
 #include "publish/publish_url.h"
 
 namespace vormak {
-
-// A server's answer to a request; status 0 when none came (refused, timed
-// out, name not found), `failure` saying why.
-struct HttpAnswer {
-  int status = 0;
-  std::string body;
-  std::string failure;
-};
 
 // How requests reach the server: HTTP(S) in the program, a stand-in in
 // tests of the rules.

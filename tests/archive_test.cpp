@@ -188,11 +188,13 @@ TEST_P(ArchiveTest, CountsWhatIsNewAndWhatWasHeardBeforeAndAddsAFileOnlyOnce) {
   const AddCounts first = Add(*archive, file);
   EXPECT_EQ(first.beacons, 40000u);
   EXPECT_EQ(first.fresh, 40000u) << "20000 bytes, each heard twice half a day apart";
+  EXPECT_EQ(first.receptions, 40000u);
   const ArchiveSummary before = archive->Summary();
   const AddCounts again = Add(*archive, file);
   EXPECT_EQ(again.beacons, 40000u);
   EXPECT_EQ(again.fresh, 0u);
   EXPECT_EQ(again.heardBefore, 40000u);
+  EXPECT_EQ(again.receptions, 0u) << "every one of them there already";
   const ArchiveSummary after = archive->Summary();
   EXPECT_EQ(after.beacons, before.beacons);
   EXPECT_EQ(after.receptions, before.receptions);
@@ -204,6 +206,7 @@ TEST_P(ArchiveTest, CountsWhatIsNewAndWhatWasHeardBeforeAndAddsAFileOnlyOnce) {
       Add(*other, {Heard(1, t0), Heard(1, t0 + 20 * kMinute), Heard(1, t0 + 10 * kMinute)});
   EXPECT_EQ(bridged.fresh, 1u);
   EXPECT_EQ(bridged.heardBefore, 2u);
+  EXPECT_EQ(bridged.receptions, 3u);
   EXPECT_EQ(other->Summary().beacons, 1);
 }
 

@@ -1,0 +1,214 @@
+// vormak-cli and the SatNOGS network, against our stand-in for SatNOGS DB
+// on 127.0.0.1: fetching the mission's frames into the archive page by
+// page, the server's answers, and runs killed part way.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <ctime>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <thread>
+
+#include "archive/archive.h"
+#include "archive/archive_outputs.h"
+#include "tests/child_process.h"
+#include "tests/test_satnogs_db.h"
+#include "tests/test_support.h"
+
+namespace vormak {
+namespace {
+
+using nlohmann::json;
+using test::Bytes;
+using test::ChildProcess;
+using test::TestSatnogsDb;
+
+constexpr const char* kToken = "0123456789abcdef0123456789abcdef01234567";
+constexpr int kNorad = 99999;
+
+// A 144-byte beacon as SatNOGS DB holds it: identifier `id`, numbered `n`.
+Bytes DbBeacon(int n, std::string_view id = "VORMAK-1") {
+  Bytes frame = test::SatnogsBeacon();
+  for (std::size_t i = 0; i < 8; ++i) {
+    frame[20 + i] = i < id.size() ? static_cast<std::uint8_t>(id[i]) : 0;
+  }
+  frame[40] = static_cast<std::uint8_t>(n >> 8);
+  frame[41] = static_cast<std::uint8_t>(n);
+  return frame;
+}
+
+json Result(const std::string& frame, const std::string& timestamp, const std::string& observer,
+            std::optional<long> observation, const std::string& app = "SatNOGS") {
+  return {
+      {"frame", frame},        {"timestamp", timestamp},
+      {"observer", observer},  {"observation_id", observation ? json(*observation) : json(nullptr)},
+      {"station_id", 1402},    {"app_source", app},
+      {"norad_cat_id", kNorad}};
+}
+
+// "2025-03-14T10:00:00Z" and `seconds` on.
+std::string TimeAt(std::int64_t seconds) {
+  const std::time_t t = seconds;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return text;
+}
+constexpr std::int64_t k20250314 = 1741910400;  // 2025-03-14 00:00:00 UTC
+
+// Each beacon: its number (bytes 41 and 42) and every reception, "time station source".
+std::vector<std::string> Beacons(const std::string& archive) {
+  std::vector<std::string> out;
+  Archive::Open(archive, ArchiveAccess::Read)
+      ->ForEachBeacon({}, true, [&](const ArchivedBeacon& b) {
+        // Frame byte 41 is frame position 42.
+        std::string text = std::to_string(b.bytes[42] * 256 + b.bytes[43]) + ":";
+        for (const ArchivedReception& r : b.receptions) {
+          text += " " + MillisText(r.millis) + " " + r.station + " " + r.source;
+        }
+        out.push_back(text);
+      });
+  return out;
+}
+
+class SatnogsFetch : public testing::Test {
+ protected:
+  std::unique_ptr<ChildProcess> Cli(const std::vector<std::string>& args,
+                                    const std::string& token = kToken) {
+    std::vector<std::string> argv = {VORMAK_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<std::string> env = {"LC_ALL=C", "HOME=" + (dir_ / "home").string()};
+    if (!token.empty()) env.push_back("SATNOGS_DB_TOKEN=" + token);
+    return std::make_unique<ChildProcess>(argv, env);
+  }
+  std::vector<std::string> Fetch(const TestSatnogsDb& db, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {
+        "--archive",    archive_, "--fetch-satnogs", "--norad", std::to_string(kNorad),
+        "--satnogs-db", db.Url()};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+  test::TempDir dir_;
+  std::string archive_ = (dir_ / "mission.sqlite").string();
+};
+
+// Three pages: 60 frames of a day, newest first as the server gives them.
+json ThreePages() {
+  json results = json::array();
+  for (int i = 0; i < 50; ++i) {
+    // Beacons 0 to 39 heard by one station, 30 to 49 by another 0.5 s later.
+    const std::int64_t t = k20250314 + 36000 + i * 60;
+    if (i < 40) {
+      results.push_back(Result(test::HexUpper(DbBeacon(i)), TimeAt(t), "KB9JHU-EM69uf", 9000 + i));
+    }
+    if (i >= 30) {
+      std::string hex = test::HexUpper(DbBeacon(i));
+      std::transform(hex.begin(), hex.end(), hex.begin(), ::tolower);
+      hex.insert(10, " ");  // either case, blanks between bytes
+      std::string when = TimeAt(t);
+      when.replace(19, 1, ".500000+00:00");
+      results.push_back(Result(hex, when, "DL1XYZ-JO62", std::nullopt, "gr-satellites"));
+    }
+  }
+  // Not the mission's: another identifier, a frame of another length, no hex.
+  results.push_back(Result(test::HexUpper(DbBeacon(1, "OTHERSAT")), TimeAt(k20250314 + 40000),
+                           "KB9JHU-EM69uf", 1));
+  results.push_back(Result("C0FFEE", TimeAt(k20250314 + 40001), "KB9JHU-EM69uf", 2));
+  results.push_back(Result("not hex at all", TimeAt(k20250314 + 40002), "KB9JHU-EM69uf", 3));
+  // Outside the range asked for.
+  results.push_back(
+      Result(test::HexUpper(DbBeacon(999)), TimeAt(k20250314 - 1), "KB9JHU-EM69uf", 4));
+  return {{"token", kToken}, {"telemetry", results}};
+}
+
+TEST_F(SatnogsFetch, AddsEveryFrameOfTheRangeOnceAndAgainAddsNothing) {
+  const TestSatnogsDb db(ThreePages());
+  auto cli = Cli(Fetch(db, {"--from", "2025-03-14", "--to", "2025-03-14"}));
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_EQ(cli->Err(),
+            "3 frames were not VORMAK-1 beacons\n"
+            "fetched 63 frames: 50 beacons new, 60 receptions added, 3 not VORMAK-1\n");
+  const std::vector<std::string> beacons = Beacons(archive_);
+  ASSERT_EQ(beacons.size(), 50u);
+  EXPECT_EQ(beacons[0], "0: 2025-03-14 10:00:00.000 KB9JHU-EM69uf 9000");
+  EXPECT_EQ(beacons[35],
+            "35: 2025-03-14 10:35:00.000 KB9JHU-EM69uf 9035 2025-03-14 10:35:00.500 DL1XYZ-JO62 "
+            "gr-satellites");
+  EXPECT_EQ(beacons[49], "49: 2025-03-14 10:49:00.500 DL1XYZ-JO62 gr-satellites");
+
+  // What was asked: the range, the token in its header only, pages followed
+  // as the server's next said.
+  const std::vector<json> requests = db.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[0]["path"],
+            "/api/telemetry/?satellite=99999&start=2025-03-14T00:00:00Z&end=2025-03-14T23:59:59Z");
+  for (const json& r : requests) {
+    EXPECT_EQ(r["authorization"], std::string("Token ") + kToken);
+    EXPECT_EQ(r["accept"], "application/json");
+    EXPECT_EQ(r["connection"], 1) << "one connection kept open";
+  }
+  EXPECT_TRUE(requests[1]["query"].contains("cursor"));
+  const std::string stored = test::ReadFile(archive_);
+  EXPECT_EQ(stored.find(kToken), std::string::npos) << "the token is in no file of ours";
+
+  cli = Cli(Fetch(db, {"--from", "2025-03-14", "--to", "2025-03-14"}));
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_EQ(cli->Err(),
+            "3 frames were not VORMAK-1 beacons\n"
+            "fetched 63 frames: 0 beacons new, 0 receptions added, 3 not VORMAK-1\n");
+  EXPECT_EQ(Beacons(archive_), beacons);
+}
+
+TEST_F(SatnogsFetch, TakesABareListWithItsNextPageInTheLinkHeader) {
+  json config = ThreePages();
+  config["bare_array"] = true;
+  const TestSatnogsDb db(config);
+  auto cli = Cli(Fetch(db, {"--from", "2025-03-14", "--to", "2025-03-14"}));
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_EQ(Beacons(archive_).size(), 50u);
+  EXPECT_EQ(db.Requests().size(), 3u);
+}
+
+TEST_F(SatnogsFetch, SharedExportsFramesComeInAsTheExportWouldBringThem) {
+  // The frames of a real export, as the API would serve them.
+  const std::string text =
+      test::ReadFile(test::DataPath("../shared/samples/satnogs-current-export.csv"));
+  json results = json::array();
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // timestamp|frame|observation id|station
+    std::vector<std::string> columns;
+    for (std::size_t at = 0;;) {
+      const std::size_t bar = line.find('|', at);
+      columns.push_back(line.substr(at, bar - at));
+      if (bar == std::string::npos) break;
+      at = bar + 1;
+    }
+    ASSERT_EQ(columns.size(), 4u) << line;
+    std::string when = columns[0];
+    when[10] = 'T';
+    results.push_back(Result(columns[1], when + "Z", columns[3], std::nullopt));
+  }
+  const TestSatnogsDb db({{"token", kToken}, {"telemetry", results}});
+  const std::string exportArchive = (dir_ / "export.sqlite").string();
+  auto added = Cli({"--archive", exportArchive, "--beacon-id", "",
+                    test::DataPath("../shared/samples/satnogs-current-export.csv").string()});
+  ASSERT_EQ(added->Wait(), 0) << added->Err();
+  auto cli = Cli(Fetch(db, {"--beacon-id", "", "--from", "2024-12-10", "--to", "2024-12-10"}));
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  std::vector<std::string> fetched, read;
+  for (std::string b : Beacons(archive_)) fetched.push_back(b.substr(b.find(':')));
+  for (std::string b : Beacons(exportArchive)) read.push_back(b.substr(b.find(':')));
+  ASSERT_EQ(fetched.size(), 10u);
+  for (std::size_t i = 0; i < fetched.size(); ++i) {
+    // The same times and station; the source is the export's path there.
+    EXPECT_EQ(fetched[i].substr(0, 38), read[i].substr(0, 38));
+  }
+}
+
+}  // namespace
+}  // namespace vormak

@@ -1,0 +1,44 @@
+#include "tests/test_satnogs_db.h"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "tests/test_kiss_server.h"
+
+namespace vormak::test {
+
+TestSatnogsDb::TestSatnogsDb(const nlohmann::json& config) {
+  WriteFile(dir_ / "config.json", config.dump());
+  const std::string script = DataPath("tests/satnogs_db_standin.py").string();
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    port_ = FreePort();
+    std::filesystem::remove(dir_ / "ready");
+    server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+        "/usr/bin/python3", script, std::to_string(port_), (dir_ / "config.json").string(),
+        LogPath().string(), (dir_ / "ready").string()});
+    bool ended = false;
+    WaitUntil(
+        [&] {
+          ended = server_->Wait(std::chrono::milliseconds(0)) != -1;
+          return ended || std::filesystem::exists(dir_ / "ready");
+        },
+        std::chrono::seconds(10));
+    if (!ended && std::filesystem::exists(dir_ / "ready")) return;
+    // The port was taken between the probe and the bind: another one.
+  }
+  throw std::runtime_error("the SatNOGS DB stand-in did not start: " + server_->Err());
+}
+
+TestSatnogsDb::~TestSatnogsDb() = default;
+
+std::vector<nlohmann::json> TestSatnogsDb::Requests() const {
+  std::vector<nlohmann::json> out;
+  if (!std::filesystem::exists(LogPath())) return out;
+  std::istringstream lines(ReadFile(LogPath()));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+  }
+  return out;
+}
+
+}  // namespace vormak::test
