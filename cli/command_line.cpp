@@ -365,8 +365,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     return result;
   }
-  if (!o.fetchSatnogs && given("--satnogs-db")) {
-    result.error = "--satnogs-db goes with --fetch-satnogs";
+  if (!o.fetchSatnogs && (given("--satnogs-db") || o.norad)) {
+    result.error = "--norad and --satnogs-db go with --fetch-satnogs";
     return result;
   }
   const bool reading = o.archive && !o.connect && o.files.empty();

@@ -119,13 +119,14 @@ int FetchFromSatnogs(const Options& options) {
     return kExitFailure;
   }
   if (progressShown) std::cerr << '\n';
+  if (!outcome.complete) std::cerr << outcome.failure << '\n';
   if (outcome.notBeacons > 0) {
     std::cerr << outcome.notBeacons << (outcome.notBeacons == 1 ? " frame was" : " frames were")
               << " not " << (options.mission.TakesEvery() ? "" : options.mission.Id() + " ")
               << "beacons" << '\n';
   }
   if (!outcome.complete) {
-    std::cerr << outcome.failure << '\n' << FetchReachText(outcome, range) << '\n';
+    std::cerr << FetchReachText(outcome, range) << '\n';
     return kExitFailure;
   }
   std::cerr << FetchSummaryText(outcome, options.mission) << '\n';

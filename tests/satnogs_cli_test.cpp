@@ -210,5 +210,177 @@ TEST_F(SatnogsFetch, SharedExportsFramesComeInAsTheExportWouldBringThem) {
   }
 }
 
+TEST_F(SatnogsFetch, WaitsAndAsksAgainAsTheServerSaysAndStopsWhereItCannotGoOn) {
+  struct Case {
+    json answers;
+    int exit;
+    std::string said;  // in stderr
+    std::size_t beacons;
+  };
+  const Case cases[] = {
+      {json::array({429, 429}), 0,
+       "SatNOGS DB asks to wait 1 s before the next request (too many requests)\n"
+       "SatNOGS DB asks to wait 1 s before the next request (too many requests)\n",
+       50},
+      {json::array({500, 500}), 0,
+       "SatNOGS DB answered 500: Server Error; trying again in 2 s\n"
+       "SatNOGS DB answered 500: Server Error; trying again in 4 s\n",
+       50},
+      {json::array({401}), 1,
+       "SatNOGS DB refused the token: Invalid token.\n"
+       "fetched 0 frames; 2025-03-14 to 2025-03-14 23:59 not fetched\n",
+       0},
+      {json::array({403}), 1,
+       "SatNOGS DB refused the token: You do not have permission to perform this action.\n", 0},
+      {json::array({400}), 1, "SatNOGS DB refused the request: Invalid date range.\n", 0},
+      {json::array({"garbage"}), 1,
+       "SatNOGS DB answered something that is not its telemetry list: no JSON\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers.dump());
+    json config = ThreePages();
+    config["answers"] = c.answers;
+    const TestSatnogsDb db(config);
+    std::filesystem::remove(archive_);
+    auto cli = Cli(Fetch(db, {"--from", "2025-03-14", "--to", "2025-03-14"}));
+    ASSERT_EQ(cli->Wait(std::chrono::seconds(60)), c.exit) << cli->Err();
+    EXPECT_TRUE(cli->Err().starts_with(c.said)) << cli->Err();
+    EXPECT_EQ(Beacons(archive_).size(), c.beacons);
+  }
+}
+
+TEST_F(SatnogsFetch, StopsAfterThreeMoreTriesKeepingThePagesAddedAndSaysHowFarItGot) {
+  json config = ThreePages();
+  config["page_size"] = 30;
+  config["fail_after"] = 1;
+  const TestSatnogsDb db(config);
+  auto cli = Cli(Fetch(db, {"--from", "2025-03-14 08", "--to", "2025-03-14"}));
+  ASSERT_EQ(cli->Wait(std::chrono::seconds(60)), 1) << cli->Err();
+  // The newest 30 frames: the three that are no beacon, then 10:49:00.5
+  // back to 10:31.
+  EXPECT_EQ(cli->Err(),
+            "SatNOGS DB answered 500: Server Error; trying again in 2 s\n"
+            "SatNOGS DB answered 500: Server Error; trying again in 4 s\n"
+            "SatNOGS DB answered 500: Server Error; trying again in 8 s\n"
+            "SatNOGS DB answered 500: Server Error\n"
+            "3 frames were not VORMAK-1 beacons\n"
+            "fetched 30 frames from 2025-03-14 10:31 to 2025-03-14 23:59; 2025-03-14 08:00 to "
+            "2025-03-14 10:31 not fetched\n");
+  EXPECT_EQ(db.Requests().size(), 5u);
+  EXPECT_EQ(Beacons(archive_).size(), 19u) << "the page added stays";
+}
+
+TEST_F(SatnogsFetch, WithoutFromGoesOnFromTheLastCompleteFetchLessAnHour) {
+  const std::int64_t now = std::time(nullptr);
+  json results = json::array();
+  // Ten days back to now, a beacon every six hours.
+  for (int i = 0; i < 40; ++i) {
+    results.push_back(
+        Result(test::HexUpper(DbBeacon(i)), TimeAt(now - 10 * 86400 + i * 6 * 3600), "KB9JHU", i));
+  }
+  const TestSatnogsDb db({{"token", kToken}, {"telemetry", results}});
+  auto cli = Cli(Fetch(db));
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_EQ(Beacons(archive_).size(), 28u) << "the last seven days";
+  cli = Cli(Fetch(db));
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  const std::vector<json> requests = db.Requests();
+  ASSERT_GE(requests.size(), 3u);
+  const auto seconds = [](const json& request, const char* field) {
+    std::tm tm{};
+    strptime(request["query"][field].get<std::string>().c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return static_cast<std::int64_t>(timegm(&tm));
+  };
+  EXPECT_NEAR(static_cast<double>(seconds(requests[0], "start")),
+              static_cast<double>(now - 7 * 86400), 5);
+  const json& second = requests.back();
+  EXPECT_EQ(seconds(second, "start"), seconds(requests[0], "end") - 3600)
+      << "from where the first ended, less an hour";
+  EXPECT_NEAR(static_cast<double>(seconds(second, "end")), static_cast<double>(std::time(nullptr)),
+              5);
+}
+
+TEST_F(SatnogsFetch, AFetchKilledAtAnyMomentIsCompletedByTheNextOneExactlyOnce) {
+  json config = ThreePages();
+  config["page_size"] = 5;
+  config["page_delay"] = 0.02;
+  const TestSatnogsDb db(config);
+  std::mt19937 random(20270103);
+  const std::vector<std::string> args = Fetch(db, {"--from", "2025-03-14", "--to", "2025-03-14"});
+  for (int run = 0; run < 4; ++run) {
+    std::filesystem::remove(archive_);
+    // Killed once or twice somewhere in its thirteen pages, then run to the end.
+    for (int kill = 0; kill < 1 + run % 2; ++kill) {
+      auto cli = Cli(args);
+      std::this_thread::sleep_for(std::chrono::milliseconds(30 + random() % 250));
+      cli->Signal(SIGKILL);
+      cli->Wait();
+    }
+    const std::size_t before = db.Requests().size();
+    auto cli = Cli(args);
+    ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+    const std::vector<std::string> beacons = Beacons(archive_);
+    ASSERT_EQ(beacons.size(), 50u);
+    std::size_t receptions = 0;
+    for (const std::string& b : beacons)
+      receptions += static_cast<std::size_t>(std::count(b.begin(), b.end(), '.'));
+    EXPECT_EQ(receptions, 60u) << "every reception once";
+    const std::vector<json> requests = db.Requests();
+    const std::string end = requests[before]["query"]["end"];
+    if (end != "2025-03-14T23:59:59Z") {
+      EXPECT_LT(end, "2025-03-14T23:59:59Z") << "on from where the killed one got to";
+    }
+  }
+}
+
+TEST_F(SatnogsFetch, SaysWhatAFetchsCommandLineLacks) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"--fetch-satnogs", "--norad", "99999"},
+       "--fetch-satnogs needs --archive A, the archive it adds to"},
+      {{"--archive", "a.sqlite", "--fetch-satnogs"},
+       "--fetch-satnogs needs --norad N, the satellite's catalogue number"},
+      {{"--archive", "a.sqlite", "--fetch-satnogs", "--norad", "ISS"},
+       "--norad needs the satellite's catalogue number, not \"ISS\""},
+      {{"--archive", "a.sqlite", "--fetch-satnogs", "--norad", "1", "--satnogs-db",
+        "ftp://db.example"},
+       "--satnogs-db needs an http:// or https:// URL without a user or password"},
+      {{"--archive", "a.sqlite", "--fetch-satnogs", "--norad", "1", "--satnogs-db",
+        "https://me:secret@db.example"},
+       "--satnogs-db needs an http:// or https:// URL without a user or password"},
+      {{"--archive", "a.sqlite", "--fetch-satnogs", "--norad", "1", "pass.kss"},
+       "--fetch-satnogs adds from SatNOGS DB: give no FILE or --connect"},
+      {{"--archive", "a.sqlite", "--fetch-satnogs", "--norad", "1", "--csv", "-"},
+       "--fetch-satnogs adds to the archive, and nothing else"},
+      {{"--norad", "1", "pass.kss"}, "--norad and --satnogs-db go with --fetch-satnogs"},
+  };
+  for (const auto& [args, problem] : cases) {
+    auto cli = Cli(args);
+    EXPECT_EQ(cli->Wait(), 2) << problem;
+    EXPECT_EQ(cli->Err(), "vormak-cli: " + std::string(problem) + "\nTry 'vormak-cli --help'.\n");
+  }
+}
+
+TEST_F(SatnogsFetch, ATokenIsNeededAndNeverTakenFromTheCommandLine) {
+  const TestSatnogsDb db(ThreePages());
+  auto cli = Cli(Fetch(db, {"--from", "2025-03-14"}), "");
+  EXPECT_EQ(cli->Wait(), 2);
+  EXPECT_EQ(cli->Err(),
+            "vormak-cli: no SatNOGS DB API token: set SATNOGS_DB_TOKEN, or put it on the first "
+            "line of " +
+                (dir_ / "home").string() +
+                "/.config/vormak-decoder/satnogs-db-token\n"
+                "Try 'vormak-cli --help'.\n");
+  EXPECT_TRUE(db.Requests().empty()) << "no request without a token";
+  std::filesystem::create_directories(dir_ / "home/.config/vormak-decoder");
+  test::WriteFile(dir_ / "home/.config/vormak-decoder/satnogs-db-token",
+                  std::string(kToken) + "\n");
+  cli = Cli(Fetch(db, {"--from", "2025-03-14", "--to", "2025-03-14"}), "");
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_EQ(Beacons(archive_).size(), 50u);
+  cli = Cli(Fetch(db, {"--from", "2025-03-14", "--to", "2025-03-14"}), "wrong");
+  EXPECT_EQ(cli->Wait(), 1) << "the environment's token before the file's";
+  EXPECT_EQ(cli->Err().find(kToken), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vormak

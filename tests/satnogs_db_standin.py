@@ -14,6 +14,7 @@ CONFIG holds:
                   429 (with retry_after), 500, 400, 401, "garbage"
   retry_after     the Retry-After of a 429 ("1")
   page_delay      seconds to wait before each page (0)
+  fail_after      pages served before every further GET is answered 500
   sids_answers    statuses to answer SIDS submissions with, in turn, then 201
 Every request is appended to LOG as a JSON line.
 """
@@ -37,6 +38,7 @@ class State:
         self.config = config
         self.answers = list(config.get("answers", []))
         self.sids_answers = list(config.get("sids_answers", []))
+        self.pages = 0
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -91,6 +93,8 @@ class Handler(BaseHTTPRequestHandler):
                        403: "You do not have permission to perform this action.",
                        500: "Server Error"}
             return self.send(answer, json.dumps({"detail": details.get(answer, "error")}))
+        if "fail_after" in config and state.pages >= config["fail_after"]:
+            return self.send(500, '{"detail": "Server Error"}')
         auth = self.headers.get("Authorization")
         if auth is None:
             return self.send(401, '{"detail": "Authentication credentials were not provided."}')
@@ -114,6 +118,7 @@ class Handler(BaseHTTPRequestHandler):
         size = config.get("page_size", 25)
         page = frames[offset:offset + size]
         time.sleep(config.get("page_delay", 0))
+        state.pages += 1
         next_url = None
         if offset + size < len(frames):
             rest = dict(query)
