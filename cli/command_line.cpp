@@ -3,7 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <sstream>
+#include <tuple>
 
 #include "archive/archive.h"
 #include "export/after_pass.h"
@@ -53,7 +55,8 @@ struct Written {
   bool kiss = false, satnogs = false;
   std::string derived;
   std::string record, csv, tlm, connect, maxRecords, archive, station, from, to, receptions, limits,
-      alarms, publish, spool, spoolMax, beaconId, passes, afterPass, norad, satnogsDb;
+      alarms, publish, spool, spoolMax, beaconId, passes, afterPass, norad, satnogsDb, sids, lat,
+      lon, sidsSpool;
   bool once = false, writeCsv = false, writeTlm = false, info = false, createDb = false;
   bool fetchSatnogs = false;
   bool help = false, version = false;
@@ -156,6 +159,15 @@ void Define(CLI::App& app, Written& w) {
   value("--norad", w.norad, "N", network, "the satellite's NORAD catalogue number");
   value("--satnogs-db", w.satnogsDb, "URL", network,
         "the SatNOGS DB server (default https://db.satnogs.org)");
+  value("--sids", w.sids, "URL", network,
+        "forward the mission's beacons with SIDS to URL (SatNOGS\nDB: "
+        "https://db.satnogs.org/api/telemetry/), as --connect\nreceives them or FILEs (KISS logs) "
+        "hold them; needs\n--station CALL, --lat, --lon and --norad");
+  value("--lat", w.lat, "DEG", network, "the station's latitude, north positive");
+  value("--lon", w.lon, "DEG", network, "the station's longitude, east positive");
+  value("--sids-spool", w.sidsSpool, "FILE", network,
+        "where forwarded beacons wait until the server answers\n(default beside the recording "
+        "or the archive, else\n~/.local/state/vormak/sids-spool); sent first next time");
 
   const char* other = "Other";
   flag("-h,--help", w.help, other, "show this text");
@@ -265,6 +277,29 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     o.norad = n;
   }
+  if (given("--sids")) {
+    if (!IsWebUrl(w.sids)) {
+      result.error = "--sids needs an http:// or https:// URL without a user or password";
+      return result;
+    }
+    o.sidsUrl = w.sids;
+  }
+  for (const auto& [name, text, limit, into] : {std::tuple{"--lat", &w.lat, 90.0, &o.latitude},
+                                                std::tuple{"--lon", &w.lon, 180.0, &o.longitude}}) {
+    if (!given(name)) continue;
+    double degrees = 0;
+    const char* end = text->data() + text->size();
+    const auto parsed = std::from_chars(text->data(), end, degrees);
+    if (text->empty() || parsed.ec != std::errc() || parsed.ptr != end || !std::isfinite(degrees) ||
+        std::fabs(degrees) > limit) {
+      result.error = std::string(name) + " needs decimal degrees from -" +
+                     std::to_string(static_cast<int>(limit)) + " to " +
+                     std::to_string(static_cast<int>(limit)) + ", not \"" + *text + "\"";
+      return result;
+    }
+    *into = degrees;
+  }
+  if (given("--sids-spool")) o.sidsSpoolPath = w.sidsSpool;
   if (given("--satnogs-db")) {
     if (!IsWebUrl(w.satnogsDb)) {
       result.error = "--satnogs-db needs an http:// or https:// URL without a user or password";
@@ -337,8 +372,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     result.error = "--from, --to, --receptions and --info go with --archive";
     return result;
   }
-  if (!o.archive && !o.publish && o.station) {
-    result.error = "--station goes with --archive or --publish";
+  if (!o.archive && !o.publish && !o.sidsUrl && o.station) {
+    result.error = "--station goes with --archive, --publish or --sids";
     return result;
   }
   if (o.archive && (o.from || o.to)) {
@@ -360,14 +395,53 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     } else if (o.connect || !o.files.empty()) {
       result.error = "--fetch-satnogs adds from SatNOGS DB: give no FILE or --connect";
     } else if (o.csvPath || o.tlmPath || o.writeCsvBeside || o.writeTlmBeside || o.receptionsPath ||
-               o.passesPath || recordValue || o.info || o.publish || o.station || o.format) {
+               o.passesPath || recordValue || o.info || o.publish || o.station || o.format ||
+               o.sidsUrl) {
       result.error = "--fetch-satnogs adds to the archive, and nothing else";
     }
     return result;
   }
-  if (!o.fetchSatnogs && (given("--satnogs-db") || o.norad)) {
-    result.error = "--norad and --satnogs-db go with --fetch-satnogs";
+  if (!o.fetchSatnogs && given("--satnogs-db")) {
+    result.error = "--satnogs-db goes with --fetch-satnogs";
     return result;
+  }
+  if (!o.sidsUrl && (o.latitude || o.longitude || o.sidsSpoolPath)) {
+    result.error = "--lat, --lon and --sids-spool go with --sids";
+    return result;
+  }
+  if (!o.fetchSatnogs && !o.sidsUrl && o.norad) {
+    result.error = "--norad goes with --fetch-satnogs or --sids";
+    return result;
+  }
+  if (o.sidsUrl) {
+    std::vector<std::string> missing;
+    if (!o.station) missing.push_back("--station CALL");
+    if (!o.latitude) missing.push_back("--lat DEG");
+    if (!o.longitude) missing.push_back("--lon DEG");
+    if (!o.norad) missing.push_back("--norad N");
+    if (!missing.empty()) {
+      std::string list = missing.front();
+      for (std::size_t i = 1; i < missing.size(); ++i) {
+        list += (i + 1 == missing.size() ? " and " : ", ") + missing[i];
+      }
+      result.error = "--sids needs " + list;
+      return result;
+    }
+    if (!o.connect && o.files.empty()) {
+      result.error = "--sids forwards what --connect receives or FILEs hold: give one";
+      return result;
+    }
+    if (!o.connect && (o.archive || o.publish)) {
+      result.error = "--sids with FILEs forwards them: give no --archive or --publish";
+      return result;
+    }
+    for (const std::string& file : o.files) {
+      if (o.format.value_or(FormatForPath(file)) == InputFormat::SatnogsExport) {
+        result.error = "--sids forwards KISS logs: " + file +
+                       " is a SatNOGS export, whose frames came from the network";
+        return result;
+      }
+    }
   }
   const bool reading = o.archive && !o.connect && o.files.empty();
   if (o.archive && !reading && (o.from || o.to || o.receptionsPath || o.info)) {

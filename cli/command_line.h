@@ -55,6 +55,11 @@ struct Options {
   bool fetchSatnogs = false;
   std::optional<long long> norad;
   std::string satnogsDbUrl = "https://db.satnogs.org";
+  // SIDS: forwarding what is received (--connect) or FILEs hold.
+  std::optional<std::string> sidsUrl;
+  std::optional<double> latitude;
+  std::optional<double> longitude;
+  std::optional<std::string> sidsSpoolPath;
   bool help = false;
   bool version = false;
   std::vector<std::string> files;

@@ -13,6 +13,7 @@
 #include "cli/outputs.h"
 #include "cli/pass_output.h"
 #include "cli/publish_command.h"
+#include "cli/satnogs_command.h"
 #include "cli/tcp_client.h"
 #include "decoding/record_view.h"
 #include "export/csv_export.h"
@@ -289,6 +290,17 @@ int RunLiveSession(const Options& options) {
         std::make_unique<LivePublishing>(*publisher, options.station.value_or(ThisStation()),
                                          server, options.mission, derived.get());
   }
+  std::unique_ptr<SidsForwarder> forwarder;
+  std::optional<SidsSink> forwarding;
+  if (options.sidsUrl) {
+    const std::optional<std::string> beside =
+        options.recordingPath                                          ? options.recordingPath
+        : options.archive && !Archive::IsDatabaseUri(*options.archive) ? options.archive
+                                                                       : std::nullopt;
+    forwarder = StartForwarding(options, beside);
+    if (!forwarder) return kExitFailure;
+    forwarding.emplace(*forwarder, options.mission);
+  }
   RowsFile alarmFile, passFile;
   if (!alarmFile.Open(options.alarmsPath) || !passFile.Open(options.passesPath)) {
     return kExitFailure;
@@ -314,7 +326,9 @@ int RunLiveSession(const Options& options) {
   if (tracker) sinks.push_back(&*tracker);
   if (archiving) sinks.push_back(archiving.get());
   if (publishing) sinks.push_back(publishing.get());
-  LiveSession live(decoder, recording.get(), output, sinks);
+  std::vector<FrameSink*> frameSinks;
+  if (forwarding) frameSinks.push_back(&*forwarding);
+  LiveSession live(decoder, recording.get(), output, sinks, frameSinks);
   Session session(live, output, stop, archiving.get(), publisher.get(),
                   passes ? &*passes : nullptr);
   ReconnectBackoff backoff;
@@ -371,6 +385,22 @@ int RunLiveSession(const Options& options) {
     }
     // One connection: what it brought goes out before the end, unless stopped.
     if (!FinishPublishing(*publisher, stop, options.once && !stop.Raised())) ok = false;
+  }
+  if (forwarder) {
+    // One connection: what it brought is forwarded before the end, unless stopped.
+    if (options.once && !stop.Raised()) {
+      forwarder->WaitUntilDelivered(std::chrono::steady_clock::now() + std::chrono::minutes(2),
+                                    stop.RaisedFlag());
+    }
+    forwarder->Stop();
+    if (forwarding->Foreign().Count() > 0) {
+      std::cerr << forwarding->Foreign().Text("forwarded") << '\n';
+    }
+    if (forwarding->Failure()) {
+      std::cerr << "the SIDS spool cannot be written: " << *forwarding->Failure() << '\n';
+      ok = false;
+    }
+    std::cerr << SidsEndText(forwarder->Current()) << '\n';
   }
   if (decoder.DroppedBeacons() > 0) {
     std::cerr << DroppedBeaconsText(decoder.DroppedBeacons(), decoder.MaxRecords(), kRaiseLimit)

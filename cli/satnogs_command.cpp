@@ -1,68 +1,34 @@
 #include "cli/satnogs_command.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <iostream>
 #include <memory>
-#include <thread>
 
 #include "cli/outputs.h"
 #include "cli/tcp_client.h"
 #include "decoding/reception_time.h"
+#include "input/open_files.h"
 #include "satnogs/db_fetch.h"
 
 namespace vormak::cli {
 namespace {
 
-// Sets `stopped` when a stop signal comes, until it is told to end.
-class StopWatch {
- public:
-  explicit StopWatch(const StopSignals& signals) : signals_(signals) {
-    if (::pipe2(end_, O_CLOEXEC) != 0) return;
-    thread_ = std::thread([this] {
-      pollfd fds[2] = {{signals_.Fd(), POLLIN, 0}, {end_[0], POLLIN, 0}};
-      while (!signals_.Raised()) {
-        if (::poll(fds, 2, -1) < 0 && errno != EINTR) break;
-        if (fds[1].revents != 0) return;
-      }
-      stopped_ = signals_.Raised();
-    });
+// Waits `seconds`; false when a stop signal came first.
+bool WaitUnlessStopped(const StopSignals& signals, double seconds) {
+  pollfd fd{signals.Fd(), POLLIN, 0};
+  const auto until = std::time(nullptr) + static_cast<std::time_t>(std::ceil(seconds));
+  while (!signals.Raised()) {
+    const std::time_t left = until - std::time(nullptr);
+    if (left <= 0) return true;
+    ::poll(&fd, 1, static_cast<int>(std::min<std::time_t>(left, 3600) * 1000));
   }
-  ~StopWatch() {
-    if (thread_.joinable()) {
-      const char byte = 0;
-      [[maybe_unused]] const ssize_t n = ::write(end_[1], &byte, 1);
-      thread_.join();
-    }
-    for (const int fd : end_) {
-      if (fd >= 0) ::close(fd);
-    }
-  }
-  const std::atomic<bool>& Stopped() const { return stopped_; }
-  // Waits `seconds`; false when a stop signal came first.
-  bool Wait(double seconds) const {
-    pollfd fd{signals_.Fd(), POLLIN, 0};
-    const auto until = std::time(nullptr) + static_cast<std::time_t>(std::ceil(seconds));
-    while (!signals_.Raised()) {
-      const std::time_t left = until - std::time(nullptr);
-      if (left <= 0) return true;
-      ::poll(&fd, 1, static_cast<int>(std::min<std::time_t>(left, 3600) * 1000));
-    }
-    return false;
-  }
-
- private:
-  const StopSignals& signals_;
-  std::atomic<bool> stopped_ = false;
-  int end_[2] = {-1, -1};
-  std::thread thread_;
-};
+  return false;
+}
 
 }  // namespace
 
@@ -87,7 +53,6 @@ int FetchFromSatnogs(const Options& options) {
   const RangeResult asked = ArchiveRangeOf(options.from, options.to, std::nullopt);
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   const StopSignals signals;
-  const StopWatch stop(signals);
   bool progressShown = false;
   FetchHooks hooks;
   hooks.say = [&](const std::string& text) {
@@ -106,8 +71,8 @@ int FetchFromSatnogs(const Options& options) {
               << std::flush;
     progressShown = true;
   };
-  hooks.wait = [&](double seconds) { return stop.Wait(seconds); };
-  hooks.cancel = &stop.Stopped();
+  hooks.wait = [&](double seconds) { return WaitUnlessStopped(signals, seconds); };
+  hooks.cancel = &signals.RaisedFlag();
   FetchRange range;
   FetchOutcome outcome;
   try {
@@ -131,6 +96,58 @@ int FetchFromSatnogs(const Options& options) {
   }
   std::cerr << FetchSummaryText(outcome, options.mission) << '\n';
   return kExitOk;
+}
+
+std::unique_ptr<SidsForwarder> StartForwarding(const Options& options,
+                                               const std::optional<std::string>& beside) {
+  const std::string path = options.sidsSpoolPath.value_or(DefaultSidsSpoolPath(beside));
+  std::string failure;
+  std::unique_ptr<PublishSpool> spool = PublishSpool::Open(path, options.spoolMax, failure);
+  if (!spool) {
+    std::cerr << path << ": " << failure << '\n';
+    return nullptr;
+  }
+  SidsSettings settings{*options.sidsUrl,  *options.norad,     *options.station,
+                        *options.latitude, *options.longitude, "vormak-cli " VORMAK_VERSION};
+  return std::make_unique<SidsForwarder>(
+      std::move(settings), std::move(spool),
+      [](const std::string& text) { std::cerr << text << '\n'; });
+}
+
+int ForwardFiles(const Options& options) {
+  std::unique_ptr<SidsForwarder> forwarder = StartForwarding(options, std::nullopt);
+  if (!forwarder) return kExitFailure;
+  const StopSignals signals;
+  SidsSink sink(*forwarder, options.mission);
+  bool allRead = true;
+  for (const std::string& file : options.files) {
+    if (signals.Raised()) break;
+    if (const std::optional<std::string> failure = ReadFileInto(file, InputFormat::KissLog, sink)) {
+      std::cerr << ReadFailureText({file, *failure}) << '\n';
+      allRead = false;
+    }
+    if (sink.Failure()) {
+      std::cerr << "the SIDS spool cannot be written: " << *sink.Failure() << '\n';
+      allRead = false;
+      break;
+    }
+  }
+  // Two minutes for the server to take what waits, unless stopped.
+  forwarder->WaitUntilDelivered(std::chrono::steady_clock::now() + std::chrono::minutes(2),
+                                signals.RaisedFlag());
+  forwarder->Stop();
+  if (const std::string text = sink.Foreign().Text("forwarded"); !text.empty()) {
+    std::cerr << text << '\n';
+  }
+  if (sink.WithoutTime() > 0) {
+    std::cerr << sink.WithoutTime()
+              << (sink.WithoutTime() == 1 ? " beacon without a reception time was"
+                                          : " beacons without a reception time were")
+              << " not forwarded\n";
+  }
+  const SidsForwarder::Counts counts = forwarder->Current();
+  std::cerr << SidsEndText(counts) << '\n';
+  return allRead && counts.waiting == 0 ? kExitOk : kExitFailure;
 }
 
 }  // namespace vormak::cli

@@ -71,6 +71,7 @@ StopSignals::~StopSignals() {
 
 int StopSignals::Fd() const { return gStopPipe[0]; }
 bool StopSignals::Raised() const { return gStopped; }
+const std::atomic<bool>& StopSignals::RaisedFlag() const { return gStopped; }
 
 std::optional<TcpConnection> TcpConnection::Connect(const ServerAddress& server,
                                                     const StopSignals& stop, std::string& failure) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -19,6 +20,8 @@ class StopSignals {
   ~StopSignals();
   int Fd() const;
   bool Raised() const;
+  // The same, for what polls a flag (a transfer's progress).
+  const std::atomic<bool>& RaisedFlag() const;
 };
 
 // A TCP connection to a KISS server, read without blocking the process

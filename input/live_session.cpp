@@ -8,13 +8,17 @@
 namespace vormak {
 
 LiveSession::LiveSession(BeaconDecoder& decoder, FrameRecording* recording, LiveListener& listener,
-                         std::vector<BeaconSink*> beacons)
+                         std::vector<BeaconSink*> beacons, const std::vector<FrameSink*>& frames)
     : decoder_(decoder),
       recording_(recording),
       listener_(listener),
       table_(decoder),
       arriving_(std::move(beacons)),
-      sinks_({&table_, &arriving_}),
+      sinks_([&] {
+        std::vector<FrameSink*> all = {&table_, &arriving_};
+        all.insert(all.end(), frames.begin(), frames.end());
+        return all;
+      }()),
       reader_(decoder, sinks_) {}
 
 WriteFailure LiveSession::Feed(std::span<const std::uint8_t> bytes, std::uint64_t nowMillis) {

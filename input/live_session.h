@@ -34,10 +34,11 @@ class LiveListener {
 // the recording as a binary time frame just before the beacon.
 class LiveSession {
  public:
-  // `recording` may be null: decode only. `beacons` hear of every beacon.
-  // None of them is owned.
+  // `recording` may be null: decode only. `beacons` hear of every beacon,
+  // `frames` take each as the reader cuts it, frame and all. None of them
+  // is owned.
   LiveSession(BeaconDecoder& decoder, FrameRecording* recording, LiveListener& listener,
-              std::vector<BeaconSink*> beacons = {});
+              std::vector<BeaconSink*> beacons = {}, const std::vector<FrameSink*>& frames = {});
 
   // Bytes received at `nowMillis` (milliseconds since 1970, UTC). A failure
   // to record ends the session: nothing more is read.

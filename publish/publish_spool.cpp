@@ -186,7 +186,7 @@ PublishSpool::Batch PublishSpool::Next(std::uint64_t maxPoints) const {
   return batch;
 }
 
-std::optional<std::string> PublishSpool::Accept(const Batch& batch) {
+std::optional<std::string> PublishSpool::Accept(const Batch& batch, bool sync) {
   if (batch.end <= sent_) return std::nullopt;
   waiting_ -= std::min(waiting_, batch.points);
   sent_ = batch.end;
@@ -199,7 +199,7 @@ std::optional<std::string> PublishSpool::Accept(const Batch& batch) {
   } else if (auto problem = WriteOffset(sent_)) {
     return problem;
   }
-  return Sync();
+  return sync ? Sync() : std::nullopt;
 }
 
 std::string DefaultSpoolPath(const std::optional<std::string>& recording,

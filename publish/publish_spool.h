@@ -31,8 +31,9 @@ class PublishSpool {
   };
   // Up to `maxPoints` of the oldest points not yet accepted.
   Batch Next(std::uint64_t maxPoints) const;
-  // The server took everything before `end`; synced.
-  std::optional<std::string> Accept(const Batch& batch);
+  // The server took everything before `end`; synced unless told not to (a
+  // kill still leaves it written, a power cut may send it again).
+  std::optional<std::string> Accept(const Batch& batch, bool sync = true);
 
   std::uint64_t Waiting() const { return waiting_; }
   // The bytes of the points waiting, and the most the spool keeps.

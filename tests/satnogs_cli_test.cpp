@@ -13,7 +13,10 @@
 
 #include "archive/archive.h"
 #include "archive/archive_outputs.h"
+#include "input/live_session.h"
+#include "input/open_files.h"
 #include "tests/child_process.h"
+#include "tests/test_kiss_server.h"
 #include "tests/test_satnogs_db.h"
 #include "tests/test_support.h"
 
@@ -380,6 +383,213 @@ TEST_F(SatnogsFetch, ATokenIsNeededAndNeverTakenFromTheCommandLine) {
   cli = Cli(Fetch(db, {"--from", "2025-03-14", "--to", "2025-03-14"}), "wrong");
   EXPECT_EQ(cli->Wait(), 1) << "the environment's token before the file's";
   EXPECT_EQ(cli->Err().find(kToken), std::string::npos);
+}
+
+// Forwarding with SIDS: what each submission says, the delivery rules and
+// the spool across runs.
+class SidsForward : public SatnogsFetch {
+ protected:
+  std::vector<std::string> Forward(const std::string& url, std::vector<std::string> more) {
+    std::vector<std::string> args = {"--sids",       url,
+                                     "--station",    "DL1ABC/p",
+                                     "--lat",        "52.5",
+                                     "--lon",        "-13.4049541",
+                                     "--norad",      std::to_string(kNorad),
+                                     "--sids-spool", (dir_ / "sids.spool").string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+  // A log of `count` mission beacons a second apart from 2025-03-14
+  // 10:19:21.250, numbered from `first`, each holding bytes KISS escapes;
+  // their radio frames in `frames`.
+  std::string Log(const std::string& name, int first, int count,
+                  std::vector<Bytes>* frames = nullptr) {
+    Bytes log;
+    for (int i = 0; i < count; ++i) {
+      test::FrameBuilder beacon = test::MissionBeacon();
+      beacon.Set(56, {0, 0, static_cast<std::uint8_t>((first + i) >> 8),
+                      static_cast<std::uint8_t>(first + i), 0xC0, 0xDB});
+      const Bytes frames2 = test::KissLog(
+          {TimeFrame(1741947561250 + static_cast<std::uint64_t>(i) * 1000), beacon.bytes()});
+      log.insert(log.end(), frames2.begin(), frames2.end());
+      if (frames != nullptr) frames->push_back(beacon.Radio());
+    }
+    test::WriteFile(dir_ / name, log);
+    return (dir_ / name).string();
+  }
+  static std::vector<json> Submissions(const TestSatnogsDb& db) {
+    std::vector<json> out;
+    for (const json& r : db.Requests()) {
+      if (r["method"] == "POST") out.push_back(r);
+    }
+    return out;
+  }
+};
+
+TEST_F(SidsForward, SubmitsEachMissionBeaconAsSidsServersTakeIt) {
+  const TestSatnogsDb db({{"token", kToken}, {"telemetry", json::array()}});
+  std::vector<Bytes> frames;
+  const std::string log = Log("pass.kss", 7, 3, &frames);
+  const Bytes other = test::IdentifiedBeaconLog({{"OTHERSAT", 7000}}, 1741947600000);
+  const Bytes untimed = test::KissLog({test::MissionBeacon().bytes()});
+  test::WriteFile(dir_ / "more.kss", test::Concat({untimed, other}));
+  auto cli = Cli(Forward(db.Url() + "/api/telemetry/", {log, (dir_ / "more.kss").string()}));
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_EQ(cli->Err(),
+            "1 beacon with another identifier (OTHERSAT) was not forwarded\n"
+            "1 beacon without a reception time was not forwarded\n"
+            "forwarded 3, refused 0, waiting in the spool 0\n");
+  const std::vector<json> sent = Submissions(db);
+  ASSERT_EQ(sent.size(), 3u);
+  auto version = Cli({"--version"});
+  version->Wait();
+  std::string versionText = version->Out();
+  versionText.pop_back();
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    const json& form = sent[i]["form"];
+    EXPECT_EQ(sent[i]["path"], "/api/telemetry/");
+    EXPECT_EQ(sent[i]["content_type"], "application/x-www-form-urlencoded");
+    EXPECT_EQ(sent[i]["connection"], 1) << "one connection kept open";
+    EXPECT_EQ(form.size(), 8u) << form.dump();
+    EXPECT_EQ(form["noradID"], "99999");
+    EXPECT_EQ(form["source"], "DL1ABC/p");
+    EXPECT_EQ(form["timestamp"], "2025-03-14T10:19:2" + std::to_string(1 + i) + ".250Z");
+    EXPECT_EQ(form["frame"], test::HexUpper(frames[i])) << "unescaped, after the command byte";
+    EXPECT_EQ(form["locator"], "longLat");
+    EXPECT_EQ(form["longitude"], "13.404954W");
+    EXPECT_EQ(form["latitude"], "52.5N");
+    EXPECT_EQ(form["version"], versionText);
+  }
+}
+
+TEST_F(SidsForward, DeliversRefusesAndSendsAgainAsTheServerAnswers) {
+  // Six beacons: one refused for good, three sent again after 500, 429 and
+  // 408, then every one delivered, oldest first.
+  const TestSatnogsDb db({{"token", kToken},
+                          {"telemetry", json::array()},
+                          {"sids_answers", json::array({201, 400, 500, 429, 408, 201})}});
+  const std::string log = Log("pass.kss", 0, 6);
+  auto cli = Cli(Forward(db.Url() + "/api/telemetry/", {log}));
+  ASSERT_EQ(cli->Wait(std::chrono::seconds(60)), 0) << cli->Err();
+  EXPECT_EQ(cli->Err(),
+            "SIDS server refused a beacon (400): answer 400\n"
+            "SIDS server answered 500; sending again in 1 s\n"
+            "SIDS server answered 429; sending again in 1 s\n"
+            "SIDS server answered 408; sending again in 4 s\n"
+            "forwarded 5, refused 1, waiting in the spool 0\n");
+  std::vector<std::string> order;
+  for (const json& r : Submissions(db)) {
+    order.push_back(r["form"]["timestamp"].get<std::string>().substr(17, 2) + ":" +
+                    std::to_string(r["status"].get<int>()));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"21:201", "22:400", "23:500", "23:429", "23:408",
+                                             "23:201", "24:201", "25:201", "26:201"}));
+}
+
+TEST_F(SidsForward, BeaconsLeftInTheSpoolGoFirstWithTheNextRunToThatServer) {
+  // No server: the run is stopped, its beacons stay in the spool.
+  const int port = test::FreePort();
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/api/telemetry/";
+  auto cli = Cli(Forward(url, {Log("first.kss", 0, 3)}));
+  ASSERT_TRUE(
+      test::WaitUntil([&] { return cli->Err().find("cannot be reached") != std::string::npos; }));
+  cli->Signal(SIGTERM);
+  EXPECT_EQ(cli->Wait(), 1) << cli->Err();
+  EXPECT_TRUE(cli->Err().ends_with("forwarded 0, refused 0, waiting in the spool 3\n"))
+      << cli->Err();
+
+  // Another server's run leaves them there; the next run to that one sends
+  // them before its own.
+  const TestSatnogsDb other({{"token", kToken}, {"telemetry", json::array()}});
+  cli = Cli(Forward(other.Url() + "/api/telemetry/", {Log("other.kss", 100, 1)}));
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_EQ(cli->Err(), "forwarded 1, refused 0, waiting in the spool 0\n");
+  EXPECT_EQ(Submissions(other).size(), 1u);
+
+  // The server of the first run is up now.
+  const TestSatnogsDb db({{"token", kToken}, {"telemetry", json::array()}}, port);
+  cli = Cli(Forward(url, {Log("second.kss", 50, 1)}));
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_EQ(cli->Err(), "forwarded 4, refused 0, waiting in the spool 0\n");
+  std::vector<std::string> numbers;
+  for (const json& r : Submissions(db))
+    numbers.push_back(r["form"]["frame"].get<std::string>().substr(112, 4));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"0000", "0001", "0002", "0032"}));
+}
+
+// The reception time and frame of each beacon of a KISS log, as readers hand them on.
+class Heard : public FrameSink {
+ public:
+  void Beacon(const FramingState& frame, std::optional<std::uint64_t> binaryMillis,
+              const FrameOrigin&) override {
+    const std::span<const std::uint8_t> radio =
+        frame.FrameBuf.Positions(2, static_cast<int>(frame.FrameLen));
+    beacons.emplace_back(ReceptionMillis(frame, binaryMillis), Bytes(radio.begin(), radio.end()));
+  }
+  std::vector<std::pair<std::optional<std::int64_t>, Bytes>> beacons;
+};
+
+TEST_F(SidsForward, ForwardsWhatALiveSessionReceivesWithTheTimeItsRecordGets) {
+  const TestSatnogsDb db({{"token", kToken}, {"telemetry", json::array()}});
+  test::TestKissServer server;
+  const std::string recording = (dir_ / "live.kss").string();
+  const std::string text =
+      test::ReadFile(test::DataPath("../shared/samples/grsat-kiss-server-stream.kss"));
+  const Bytes stream(text.begin(), text.end());
+  auto cli = Cli(Forward(db.Url() + "/api/telemetry/",
+                         {"--connect", "127.0.0.1:" + std::to_string(server.Port()), "--once",
+                          "--record", recording, "--beacon-id", "", "--csv", "/dev/null"}));
+  std::optional<test::ServerClient> client = server.Accept();
+  ASSERT_TRUE(client);
+  client->Send(stream, 100);
+  client->Close();
+  ASSERT_EQ(cli->Wait(), 0) << cli->Err();
+  Heard heard;
+  ASSERT_FALSE(ReadFileInto(recording, InputFormat::KissLog, heard));
+  ASSERT_FALSE(heard.beacons.empty());
+  const std::vector<json> sent = Submissions(db);
+  ASSERT_EQ(sent.size(), heard.beacons.size());
+  EXPECT_TRUE(cli->Err().ends_with("forwarded " + std::to_string(sent.size()) +
+                                   ", refused 0, waiting in the spool 0\n"))
+      << cli->Err();
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    const std::int64_t millis = *heard.beacons[i].first;
+    std::string when = MillisText(millis);  // "2025-03-14 10:19:21.250"
+    when[10] = 'T';
+    EXPECT_EQ(sent[i]["form"]["timestamp"], when + "Z");
+    EXPECT_EQ(sent[i]["form"]["frame"], test::HexUpper(heard.beacons[i].second));
+  }
+}
+
+TEST_F(SidsForward, SaysWhatForwardingLacks) {
+  const std::string log = Log("pass.kss", 0, 1);
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"--sids", "https://db.satnogs.org/api/telemetry/", log},
+       "--sids needs --station CALL, --lat DEG, --lon DEG and --norad N"},
+      {{"--sids", "https://db.satnogs.org/api/telemetry/", "--station", "X", "--norad", "1", log},
+       "--sids needs --lat DEG and --lon DEG"},
+      {{"--sids", "https://db.satnogs.org/api/telemetry/", "--station", "X", "--norad", "1",
+        "--lat", "91", "--lon", "0", log},
+       "--lat needs decimal degrees from -90 to 90, not \"91\""},
+      {{"--sids", "https://db.satnogs.org/api/telemetry/", "--station", "X", "--norad", "1",
+        "--lat", "0", "--lon", "-180.5", log},
+       "--lon needs decimal degrees from -180 to 180, not \"-180.5\""},
+      {{"--sids", "https://db.satnogs.org/api/telemetry/", "--station", "X", "--norad", "1",
+        "--lat", "0", "--lon", "0"},
+       "--sids forwards what --connect receives or FILEs hold: give one"},
+      {{"--sids", "https://db.satnogs.org/api/telemetry/", "--station", "X", "--norad", "1",
+        "--lat", "0", "--lon", "0", "export.csv"},
+       "--sids forwards KISS logs: export.csv is a SatNOGS export, whose frames came from the "
+       "network"},
+      {{"--sids", "db.satnogs.org", log},
+       "--sids needs an http:// or https:// URL without a user or password"},
+      {{"--lat", "10", log}, "--lat, --lon and --sids-spool go with --sids"},
+  };
+  for (const auto& [args, problem] : cases) {
+    auto cli = Cli(args);
+    EXPECT_EQ(cli->Wait(), 2) << problem;
+    EXPECT_EQ(cli->Err(), "vormak-cli: " + std::string(problem) + "\nTry 'vormak-cli --help'.\n");
+  }
 }
 
 }  // namespace

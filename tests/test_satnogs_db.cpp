@@ -7,11 +7,11 @@
 
 namespace vormak::test {
 
-TestSatnogsDb::TestSatnogsDb(const nlohmann::json& config) {
+TestSatnogsDb::TestSatnogsDb(const nlohmann::json& config, int port) {
   WriteFile(dir_ / "config.json", config.dump());
   const std::string script = DataPath("tests/satnogs_db_standin.py").string();
   for (int attempt = 0; attempt < 5; ++attempt) {
-    port_ = FreePort();
+    port_ = port != 0 ? port : FreePort();
     std::filesystem::remove(dir_ / "ready");
     server_ = std::make_unique<ChildProcess>(std::vector<std::string>{
         "/usr/bin/python3", script, std::to_string(port_), (dir_ / "config.json").string(),

@@ -15,7 +15,8 @@ namespace vormak::test {
 // file says; every request it answered in its log.
 class TestSatnogsDb {
  public:
-  explicit TestSatnogsDb(const nlohmann::json& config);
+  // `port`: where it listens (0: a free port).
+  explicit TestSatnogsDb(const nlohmann::json& config, int port = 0);
   TestSatnogsDb(const TestSatnogsDb&) = delete;
   TestSatnogsDb& operator=(const TestSatnogsDb&) = delete;
   ~TestSatnogsDb();
