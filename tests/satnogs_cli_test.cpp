@@ -354,7 +354,9 @@ TEST_F(SatnogsFetch, SaysWhatAFetchsCommandLineLacks) {
        "--fetch-satnogs adds from SatNOGS DB: give no FILE or --connect"},
       {{"--archive", "a.sqlite", "--fetch-satnogs", "--norad", "1", "--csv", "-"},
        "--fetch-satnogs adds to the archive, and nothing else"},
-      {{"--norad", "1", "pass.kss"}, "--norad and --satnogs-db go with --fetch-satnogs"},
+      {{"--norad", "1", "pass.kss"}, "--norad goes with --fetch-satnogs or --sids"},
+      {{"--satnogs-db", "https://db.example", "pass.kss"},
+       "--satnogs-db goes with --fetch-satnogs"},
   };
   for (const auto& [args, problem] : cases) {
     auto cli = Cli(args);
