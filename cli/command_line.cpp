@@ -9,6 +9,7 @@
 
 #include "archive/archive.h"
 #include "export/after_pass.h"
+#include "satnogs/network_settings.h"
 
 namespace vormak::cli {
 namespace {
@@ -174,16 +175,6 @@ void Define(CLI::App& app, Written& w) {
   flag("--version", w.version, other, "show the version");
 }
 
-// http:// or https://, a host after it, and no user or password in it.
-bool IsWebUrl(const std::string& url) {
-  const std::size_t scheme = url.starts_with("https://") ? 8 : url.starts_with("http://") ? 7 : 0;
-  if (scheme == 0 || url.size() == scheme) return false;
-  const std::string_view authority =
-      std::string_view(url).substr(scheme, url.find_first_of("/?#", scheme) - scheme);
-  return !authority.empty() && authority.find('@') == std::string_view::npos &&
-         url.find_first_of(" \t\r\n") == std::string::npos;
-}
-
 bool ParseRecordNumber(const std::string& text, long long& out) {
   const char* end = text.data() + text.size();
   const auto result = std::from_chars(text.data(), end, out);
@@ -270,12 +261,12 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   if (given("--spool")) o.spoolPath = w.spool;
   o.fetchSatnogs = w.fetchSatnogs;
   if (given("--norad")) {
-    long long n = 0;
-    if (!ParseRecordNumber(w.norad, n) || n < 1 || n > 999'999'999) {
+    const std::optional<std::int64_t> norad = ParseNoradId(w.norad);
+    if (!norad) {
       result.error = "--norad needs the satellite's catalogue number, not \"" + w.norad + "\"";
       return result;
     }
-    o.norad = n;
+    o.norad = *norad;
   }
   if (given("--sids")) {
     if (!IsWebUrl(w.sids)) {
@@ -287,17 +278,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   for (const auto& [name, text, limit, into] : {std::tuple{"--lat", &w.lat, 90.0, &o.latitude},
                                                 std::tuple{"--lon", &w.lon, 180.0, &o.longitude}}) {
     if (!given(name)) continue;
-    double degrees = 0;
-    const char* end = text->data() + text->size();
-    const auto parsed = std::from_chars(text->data(), end, degrees);
-    if (text->empty() || parsed.ec != std::errc() || parsed.ptr != end || !std::isfinite(degrees) ||
-        std::fabs(degrees) > limit) {
+    const std::optional<double> degrees = ParseDegrees(*text, limit);
+    if (!degrees) {
       result.error = std::string(name) + " needs decimal degrees from -" +
                      std::to_string(static_cast<int>(limit)) + " to " +
                      std::to_string(static_cast<int>(limit)) + ", not \"" + *text + "\"";
       return result;
     }
-    *into = degrees;
+    *into = *degrees;
   }
   if (given("--sids-spool")) o.sidsSpoolPath = w.sidsSpool;
   if (given("--satnogs-db")) {

@@ -130,6 +130,10 @@ class StandInArchives : public ArchiveChooser {
     proposed.push_back(offered);
     TryAnswers(attempt);
   }
+  void ChooseFetch(QWidget* parent, const ArchiveRequest& offered,
+                   const ArchiveAttempt& attempt) override {
+    ChooseArchive(parent, offered, attempt);
+  }
   std::vector<ArchiveRequest> proposed;
   std::optional<ArchiveRequest> answer;
   std::deque<ArchiveRequest> answers;

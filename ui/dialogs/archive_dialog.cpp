@@ -26,9 +26,12 @@ QString UtcText(std::int64_t seconds) {
 ArchiveDialog::ArchiveDialog(Purpose purpose, const ArchiveRequest& proposed,
                              ArchiveAttempt attempt, QWidget* parent)
     : QDialog(parent), purpose_(purpose), attempt_(std::move(attempt)) {
-  const bool open = purpose_ == Purpose::Open;
-  setObjectName("ArchiveDialog");
-  setWindowTitle(open ? "Open Mission Archive" : "New Mission Archive");
+  const bool fetch = purpose_ == Purpose::Fetch;
+  const bool open = purpose_ == Purpose::Open || fetch;
+  setObjectName(fetch ? "FetchDialog" : "ArchiveDialog");
+  setWindowTitle(fetch  ? "Fetch from SatNOGS DB"
+                 : open ? "Open Mission Archive"
+                        : "New Mission Archive");
 
   archive_ = new QLineEdit(proposed.archive, this);
   archive_->setObjectName("Archive");
@@ -59,10 +62,16 @@ ArchiveDialog::ArchiveDialog(Purpose purpose, const ArchiveRequest& proposed,
     connect(button, &QPushButton::clicked, this, choose);
     quick->addWidget(button);
   };
-  addQuick("Last &Pass", "LastPass", [this] { LastPass(); });
+  if (!fetch) addQuick("Last &Pass", "LastPass", [this] { LastPass(); });
   addQuick("Last &24 Hours", "Last24Hours", [this] { LastHours(24); });
   addQuick("Last &7 Days", "Last7Days", [this] { LastHours(7 * 24); });
-  addQuick("&Everything", "Everything", [this] { Everything(); });
+  if (fetch) {
+    addQuick("Since the Last &Fetch", "SinceLastFetch", [this] { Everything(); });
+    from_->setToolTip("UTC; empty: from where the last complete fetch ended, less an hour");
+    to_->setToolTip("UTC; empty: now");
+  } else {
+    addQuick("&Everything", "Everything", [this] { Everything(); });
+  }
 
   auto* form = new QFormLayout;
   auto* archiveLabel = new QLabel("&Archive:", this);
@@ -88,7 +97,7 @@ ArchiveDialog::ArchiveDialog(Purpose purpose, const ArchiveRequest& proposed,
   problem_->hide();
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Ok)->setText(open ? "&Open" : "&Create");
+  buttons->button(QDialogButtonBox::Ok)->setText(fetch ? "Fe&tch" : open ? "&Open" : "&Create");
   connect(buttons, &QDialogButtonBox::accepted, this, &ArchiveDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &ArchiveDialog::reject);
 
@@ -169,7 +178,7 @@ void ArchiveDialog::Everything() {
 void ArchiveDialog::Browse() {
   const QString filter = "SQLite Archives (*.sqlite *.db *.sqlite3);;All Files (*)";
   const QString chosen =
-      purpose_ == Purpose::Open
+      purpose_ != Purpose::Create
           ? QFileDialog::getOpenFileName(this, "Mission Archive", archive_->text(), filter)
           : QFileDialog::getSaveFileName(this, "New Mission Archive", archive_->text(), filter);
   if (!chosen.isEmpty()) archive_->setText(chosen);

@@ -99,6 +99,10 @@ class ArchiveChooser {
   // "New Mission Archive…": asks for a file or a URI alone, the same way.
   virtual void CreateArchive(QWidget* parent, const ArchiveRequest& proposed,
                              const ArchiveAttempt& attempt) = 0;
+  // "Fetch from SatNOGS DB…": the archive to add to and the range to fetch
+  // (empty from: since the last fetch), the same way.
+  virtual void ChooseFetch(QWidget* parent, const ArchiveRequest& proposed,
+                           const ArchiveAttempt& attempt) = 0;
 };
 
 // A desktop notification, as the desktop shows them.

@@ -99,6 +99,12 @@ void QtArchiveChooser::ChooseArchive(QWidget* parent, const ArchiveRequest& prop
   dialog.exec();
 }
 
+void QtArchiveChooser::ChooseFetch(QWidget* parent, const ArchiveRequest& proposed,
+                                   const ArchiveAttempt& attempt) {
+  ArchiveDialog dialog(ArchiveDialog::Purpose::Fetch, proposed, attempt, parent);
+  dialog.exec();
+}
+
 void QtArchiveChooser::CreateArchive(QWidget* parent, const ArchiveRequest& proposed,
                                      const ArchiveAttempt& attempt) {
   ArchiveDialog dialog(ArchiveDialog::Purpose::Create, proposed, attempt, parent);

@@ -39,6 +39,8 @@ class QtArchiveChooser : public ArchiveChooser {
  public:
   void ChooseArchive(QWidget* parent, const ArchiveRequest& proposed,
                      const ArchiveAttempt& attempt) override;
+  void ChooseFetch(QWidget* parent, const ArchiveRequest& proposed,
+                   const ArchiveAttempt& attempt) override;
   void CreateArchive(QWidget* parent, const ArchiveRequest& proposed,
                      const ArchiveAttempt& attempt) override;
 };

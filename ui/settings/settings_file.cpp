@@ -60,6 +60,16 @@ WindowSettings ParseSettings(std::string_view text, WindowSettings settings) {
       settings.beaconId = value;
     } else if (EqualsIgnoringCase(key, "PUBLISH_URL")) {
       settings.publishUrl = value;
+    } else if (EqualsIgnoringCase(key, "NORAD_ID")) {
+      settings.noradId = value;
+    } else if (EqualsIgnoringCase(key, "STATION_LAT")) {
+      settings.stationLat = value;
+    } else if (EqualsIgnoringCase(key, "STATION_LON")) {
+      settings.stationLon = value;
+    } else if (EqualsIgnoringCase(key, "SATNOGS_DB_URL")) {
+      settings.satnogsDbUrl = value;
+    } else if (EqualsIgnoringCase(key, "SIDS_URL")) {
+      settings.sidsUrl = value;
     } else if (EqualsIgnoringCase(key, "LAST_FOLDER")) {
       settings.lastFolder = value;
     } else if (key.size() > 10 && EqualsIgnoringCase(key.substr(0, 10), "CHART_SET_")) {

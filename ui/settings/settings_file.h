@@ -22,6 +22,15 @@ struct WindowSettings {
   std::string archive;          // ARCHIVE: the last mission archive opened
   std::string station;          // STATION: who hears what this window adds to it
   std::string publishUrl;       // PUBLISH_URL: where live sessions publish points
+  // The SatNOGS network, as written: NORAD_ID (the satellite's catalogue
+  // number), STATION_LAT and STATION_LON (decimal degrees, north and east
+  // positive), SATNOGS_DB_URL (empty: db.satnogs.org) and SIDS_URL (where
+  // live sessions forward beacons when asked to).
+  std::string noradId;
+  std::string stationLat;
+  std::string stationLon;
+  std::string satnogsDbUrl;
+  std::string sidsUrl;
   // BEACON_ID: whose beacons are archived, published and checked against
   // limits; empty: every beacon.
   std::string beaconId{kMissionBeaconId};

@@ -94,6 +94,7 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void OpenMissionArchive() override { OpenArchive({}); }
   void NewMissionArchive() override;  // "New Mission Archive…"
   void AddFilesToArchive() override;  // "Add Files to Archive…"
+  void FetchFromSatnogs() override;   // "Fetch from SatNOGS DB…"
   const WindowArchive& Archive() const { return *archive_; }
 
   void WriteCsvFile() override;                    // "Write CSV File"

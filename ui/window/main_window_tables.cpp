@@ -116,6 +116,10 @@ void MainWindow::AddFilesToArchive() {
   if (!loading_) archive_->AddFilesChosen(recent_->DialogFolder(), decoder_);
 }
 
+void MainWindow::FetchFromSatnogs() {
+  if (!loading_) archive_->FetchChosen(decoder_);
+}
+
 bool MainWindow::BeginLoad() {
   if (loading_) return false;
   loading_ = true;

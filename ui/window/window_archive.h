@@ -75,6 +75,11 @@ class WindowArchive {
   // "Add Files to Archive…": into the open archive, then its range again.
   void AddFilesChosen(const QString& dialogFolder, const BeaconDecoder& decoder);
 
+  // "Fetch from SatNOGS DB…": the mission's frames of a range into the
+  // open archive (or one asked for), a progress bar with Cancel meanwhile,
+  // then the range from the archive.
+  void FetchChosen(const BeaconDecoder& decoder);
+
   // "ARCHIVE: 120 beacons from 2025-03-14 10:19:21 to 2025-03-15 08:45:02, 3 stations"
   QString LoadedText() const;
   // The last load's problem, as the dialog said it.

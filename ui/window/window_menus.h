@@ -20,6 +20,7 @@ class MenuCommands {
   virtual void OpenMissionArchive() = 0;
   virtual void NewMissionArchive() = 0;
   virtual void AddFilesToArchive() = 0;
+  virtual void FetchFromSatnogs() = 0;
   virtual void SaveChartAs() = 0;
   virtual void SavePassReport() = 0;
   virtual void ConnectToServer() = 0;

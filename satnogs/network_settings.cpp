@@ -1,0 +1,37 @@
+#include "satnogs/network_settings.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace vormak {
+
+std::optional<std::int64_t> ParseNoradId(std::string_view text) {
+  std::int64_t n = 0;
+  const char* end = text.data() + text.size();
+  const auto [past, error] = std::from_chars(text.data(), end, n);
+  if (text.empty() || error != std::errc() || past != end || n < 1 || n > 999'999'999) {
+    return std::nullopt;
+  }
+  return n;
+}
+
+std::optional<double> ParseDegrees(std::string_view text, double limit) {
+  double degrees = 0;
+  const char* end = text.data() + text.size();
+  const auto [past, error] = std::from_chars(text.data(), end, degrees);
+  if (text.empty() || error != std::errc() || past != end || !std::isfinite(degrees) ||
+      std::fabs(degrees) > limit) {
+    return std::nullopt;
+  }
+  return degrees;
+}
+
+bool IsWebUrl(std::string_view url) {
+  const std::size_t scheme = url.starts_with("https://") ? 8 : url.starts_with("http://") ? 7 : 0;
+  if (scheme == 0 || url.size() == scheme) return false;
+  const std::string_view authority = url.substr(scheme, url.find_first_of("/?#", scheme) - scheme);
+  return !authority.empty() && authority.find('@') == std::string_view::npos &&
+         url.find_first_of(" \t\r\n") == std::string_view::npos;
+}
+
+}  // namespace vormak
