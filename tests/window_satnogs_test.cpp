@@ -7,11 +7,13 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "archive/archive.h"
 #include "tests/test_satnogs_db.h"
 #include "tests/window_fixture.h"
+#include "tests/window_live_fixture.h"
 #include "ui/common/message_log.h"
 
 namespace vormak {
@@ -123,6 +125,61 @@ TEST_F(WindowSatnogsTest, SaysWhatAFetchNeeds) {
   EXPECT_TRUE(Status().startsWith("No SatNOGS DB API token: set SATNOGS_DB_TOKEN"))
       << Status().toStdString();
   EXPECT_TRUE(archives_.proposed.empty()) << "no dialog without what it needs";
+}
+
+class WindowSidsTest : public WindowLiveTest {};
+
+TEST_F(WindowSidsTest, ALiveSessionForwardsItsBeaconsWhenAskedTo) {
+  const TestSatnogsDb db({{"token", kToken}, {"telemetry", json::array()}});
+  test::WriteFile(programFolder_ / "conf.ini",
+                  "SIDS_URL=" + db.Url() +
+                      "/api/telemetry/\nSTATION=DL1ABC\nSTATION_LAT=52.5\nSTATION_LON=13.4\n"
+                      "NORAD_ID=99999\n");
+  const std::filesystem::path recording = documents_ / "pass.kss";
+  // Not asked: nothing forwarded.
+  Window().Connect({QString::fromStdString(Server()), Q(recording)});
+  std::optional<test::ServerClient> client = Accept();
+  ASSERT_TRUE(client);
+  client->Send(test::NumberedBeaconLog(0, 2, 1741947561000));
+  ASSERT_TRUE(Eventually([&] { return Window().Decoder().RecordCount() == 2; }));
+  Window().Disconnect();
+  EXPECT_TRUE(db.Requests().empty());
+
+  Window().Connect({QString::fromStdString(Server()), Q(recording), true});
+  client = Accept();
+  ASSERT_TRUE(client);
+  client->Send(test::NumberedBeaconLog(2, 3, 1741947600000));
+  ASSERT_TRUE(Eventually([&] { return db.Requests().size() == 3; })) << Status().toStdString();
+  EXPECT_TRUE(Eventually([&] { return Status().endsWith("; forwarded 3, waiting 0"); }))
+      << Status().toStdString();
+  const std::vector<json> sent = db.Requests();
+  EXPECT_EQ(sent[0]["form"]["timestamp"], "2025-03-14T10:20:00.000Z");
+  EXPECT_EQ(sent[0]["form"]["source"], "DL1ABC");
+  EXPECT_EQ(sent[0]["form"]["version"], "vormak-decoder " VORMAK_VERSION);
+  Window().Disconnect();
+  const auto& messages = Window().Messages().Messages();
+  EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const auto& m) {
+    return m.text == "forwarded 3, refused 0, waiting in the spool 0";
+  }));
+  EXPECT_TRUE(std::filesystem::exists(recording.string() + ".sids-spool"));
+}
+
+TEST_F(WindowSidsTest, SaysWhatForwardingLacksAndReceivesAllTheSame) {
+  test::WriteFile(programFolder_ / "conf.ini", std::string("STATION=DL1ABC\n"));
+  Window().Connect({QString::fromStdString(Server()), "", true});
+  std::optional<test::ServerClient> client = Accept();
+  ASSERT_TRUE(client);
+  client->Send(test::NumberedBeaconLog(0, 1, 1741947561000));
+  ASSERT_TRUE(Eventually([&] { return Window().Decoder().RecordCount() == 1; }));
+  const auto& messages = Window().Messages().Messages();
+  EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const auto& m) {
+    return m.problem &&
+           m.text ==
+               "Not forwarded to SIDS: conf.ini needs SIDS_URL (an http:// or https:// URL), "
+               "STATION_LAT (degrees, north positive), STATION_LON (degrees, east positive), "
+               "NORAD_ID (the catalogue number)";
+  }));
+  Window().Disconnect();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ui/dialogs/connect_dialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -38,6 +39,13 @@ ConnectDialog::ConnectDialog(const ConnectRequest& proposed, QWidget* parent) : 
   auto* recordingLabel = new QLabel("&Recording:", this);
   recordingLabel->setBuddy(recording_);  // a row of two widgets gets no buddy of its own
   form->addRow(recordingLabel, recordingRow);
+  forward_ = new QCheckBox("&Forward to SatNOGS DB / SIDS", this);
+  forward_->setObjectName("ForwardToSids");
+  forward_->setChecked(proposed.forward);
+  forward_->setToolTip(
+      "Each mission beacon is sent to SIDS_URL in conf.ini, under STATION at STATION_LAT, "
+      "STATION_LON, for NORAD_ID");
+  form->addRow("", forward_);
 
   problem_ = new QLabel(this);
   problem_->setObjectName("Problem");
@@ -56,7 +64,7 @@ ConnectDialog::ConnectDialog(const ConnectRequest& proposed, QWidget* parent) : 
 }
 
 ConnectRequest ConnectDialog::Request() const {
-  return {server_->text().trimmed(), recording_->text().trimmed()};
+  return {server_->text().trimmed(), recording_->text().trimmed(), forward_->isChecked()};
 }
 
 void ConnectDialog::accept() {

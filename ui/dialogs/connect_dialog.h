@@ -4,13 +4,15 @@
 
 #include "ui/platform/platform_services.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 
 namespace vormak {
 
-// "Connect to KISS Server": the server as HOST:PORT and the file the
-// session is recorded to. OK is taken only with a usable server.
+// "Connect to KISS Server": the server as HOST:PORT, the file the session
+// is recorded to and whether its beacons are forwarded to SatNOGS DB or
+// another SIDS server. OK is taken only with a usable server.
 class ConnectDialog : public QDialog {
   Q_OBJECT
 
@@ -25,6 +27,7 @@ class ConnectDialog : public QDialog {
 
   QLineEdit* server_;
   QLineEdit* recording_;
+  QCheckBox* forward_;
   QLabel* problem_;
 };
 

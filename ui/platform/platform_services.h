@@ -70,6 +70,7 @@ class ProgramStarter {
 struct ConnectRequest {
   QString server;
   QString recording;
+  bool forward = false;  // the beacons forwarded with SIDS (SIDS_URL)
 };
 class ConnectionChooser {
  public:

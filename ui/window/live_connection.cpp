@@ -15,11 +15,12 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 LiveConnection::LiveConnection(ServerAddress server, std::unique_ptr<FrameRecording> recording,
                                BeaconDecoder& decoder, LiveListener& listener,
-                               std::vector<BeaconSink*> beacons, QObject* parent)
+                               std::vector<BeaconSink*> beacons,
+                               const std::vector<FrameSink*>& frames, QObject* parent)
     : QObject(parent),
       server_(std::move(server)),
       recording_(std::move(recording)),
-      session_(decoder, recording_.get(), listener, std::move(beacons)) {
+      session_(decoder, recording_.get(), listener, std::move(beacons), frames) {
   retry_.setSingleShot(true);
   connect(&retry_, &QTimer::timeout, this, &LiveConnection::Connect);
   // The session syncs while frames arrive; this covers the quiet after them.

@@ -19,7 +19,8 @@ class LiveConnection : public QObject {
  public:
   LiveConnection(ServerAddress server, std::unique_ptr<FrameRecording> recording,
                  BeaconDecoder& decoder, LiveListener& listener,
-                 std::vector<BeaconSink*> beacons = {}, QObject* parent = nullptr);
+                 std::vector<BeaconSink*> beacons = {}, const std::vector<FrameSink*>& frames = {},
+                 QObject* parent = nullptr);
   ~LiveConnection() override;
 
   void Start();

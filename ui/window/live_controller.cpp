@@ -9,6 +9,7 @@
 #include "input/server_address.h"
 #include "publish/beacon_publishing.h"
 #include "publish/curl_client.h"
+#include "satnogs/network_settings.h"
 #include "ui/common/qt_text.h"
 #include "ui/settings/user_settings.h"
 #include "ui/settings/window_arguments.h"
@@ -127,8 +128,10 @@ void LiveController::Connect(const ConnectRequest& request) {
     }
   }
   StartPublishing(server.address->text, request.recording, sinks);
+  std::vector<FrameSink*> frames;
+  if (request.forward) StartForwarding(request.recording, frames);
   live_ = std::make_unique<LiveConnection>(*server.address, std::move(recording), decoder_,
-                                           static_cast<LiveListener&>(*this), sinks);
+                                           static_cast<LiveListener&>(*this), sinks, frames);
   connect(live_.get(), &LiveConnection::StateChanged, this, [this] {
     // The moments a connection is made or lost; the running count is not logged.
     if (live_->Connected()) {
@@ -167,6 +170,12 @@ bool LiveController::End() {
   publishTick_.stop();
   publishing_.reset();
   publisher_.reset();  // the spool synced; what waits goes next session
+  if (forwarder_) {
+    forwarder_->Stop();  // what waits goes next session
+    row_.Log(FromBytes(SidsEndText(forwarder_->Current())), false);
+    forwarding_.reset();
+    forwarder_.reset();
+  }
   hooks_.running(false);
   refresh_.stop();
   Refresh();
@@ -223,8 +232,54 @@ void LiveController::ShowStatus() {
               std::to_string(publisher_->Waiting());
   }
   if (!publishProblem_.empty()) status += "; " + publishProblem_;
+  if (forwarder_) {
+    const SidsForwarder::Counts counts = forwarder_->Current();
+    status += "; forwarded " + std::to_string(counts.delivered) + ", waiting " +
+              std::to_string(counts.waiting);
+  }
   row_.ShowProgress(lastAlarm_.isEmpty() ? FromBytes(status)
                                          : FromBytes(status) + "; " + lastAlarm_);
+}
+
+void LiveController::StartForwarding(const QString& recording, std::vector<FrameSink*>& frames) {
+  const WindowSettings& s = settings_.Get();
+  SidsSettings sids;
+  sids.url = s.sidsUrl;
+  sids.callsign = s.station;
+  sids.version = "vormak-decoder " VORMAK_VERSION;
+  QStringList missing;
+  if (!IsWebUrl(s.sidsUrl)) missing << "SIDS_URL (an http:// or https:// URL)";
+  if (s.station.empty()) missing << "STATION (the callsign)";
+  const std::optional<double> lat = ParseDegrees(s.stationLat, 90);
+  const std::optional<double> lon = ParseDegrees(s.stationLon, 180);
+  if (!lat) missing << "STATION_LAT (degrees, north positive)";
+  if (!lon) missing << "STATION_LON (degrees, east positive)";
+  const std::optional<std::int64_t> norad = ParseNoradId(s.noradId);
+  if (!norad) missing << "NORAD_ID (the catalogue number)";
+  if (!missing.isEmpty()) {
+    row_.Log("Not forwarded to SIDS: conf.ini needs " + missing.join(", "), true);
+    return;
+  }
+  sids.latitude = *lat;
+  sids.longitude = *lon;
+  sids.norad = *norad;
+  const std::string path = DefaultSidsSpoolPath(
+      recording.isEmpty() ? std::nullopt : std::optional<std::string>(ToPath(recording)));
+  std::string failure;
+  std::unique_ptr<PublishSpool> spool = PublishSpool::Open(path, std::uint64_t{1} << 30, failure);
+  if (!spool) {
+    row_.Log(FromPath("Not forwarded to SIDS: " + path + ": " + failure), true);
+    return;
+  }
+  // The forwarder speaks from its own thread: its words reach the log
+  // through the event loop.
+  forwarder_ = std::make_unique<SidsForwarder>(
+      std::move(sids), std::move(spool), [this](const std::string& text) {
+        QMetaObject::invokeMethod(
+            this, [this, text] { row_.Log(FromBytes(text), true); }, Qt::QueuedConnection);
+      });
+  forwarding_ = std::make_unique<SidsSink>(*forwarder_, settings_.Mission());
+  frames.push_back(forwarding_.get());
 }
 
 void LiveController::StartPublishing(const std::string& server, const QString& recording,

@@ -10,6 +10,7 @@
 #include "decoding/extra_channels.h"
 #include "decoding/record_view.h"
 #include "input/live_session.h"
+#include "satnogs/sids.h"
 #include "ui/platform/platform_services.h"
 
 namespace vormak {
@@ -82,6 +83,10 @@ class LiveController : public QObject, private LiveListener {
   QString documentsFolder_;
   Hooks hooks_;
   std::unique_ptr<LiveArchiving> archiving_;
+  // Forwarding with SIDS, when the session was asked to.
+  void StartForwarding(const QString& recording, std::vector<FrameSink*>& frames);
+  std::unique_ptr<SidsForwarder> forwarder_;
+  std::unique_ptr<SidsSink> forwarding_;
   std::unique_ptr<Publisher> publisher_;
   std::unique_ptr<LivePublishing> publishing_;
   const ExtraChannels* derived_ = nullptr;
