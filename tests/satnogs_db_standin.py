@@ -22,10 +22,24 @@ import base64
 import datetime
 import json
 import os
+import socket
 import sys
 import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+
+def next_index(times, holds):
+    """The first index of `times` (newest first) where `holds` is true, by
+    bisection: it holds from some index on."""
+    low, high = 0, len(times)
+    while low < high:
+        middle = (low + high) // 2
+        if holds(times[middle]):
+            high = middle
+        else:
+            low = middle + 1
+    return low
 
 
 def parse_time(text):
@@ -36,6 +50,14 @@ def parse_time(text):
 class State:
     def __init__(self, config):
         self.config = config
+        # Newest first, as the list is ordered; the times read once.
+        frames = [(parse_time(f["timestamp"]), i, f) for i, f in enumerate(config["telemetry"])]
+        frames.sort(key=lambda entry: (entry[0], entry[1]), reverse=True)
+        self.lists = {None: ([t for t, _, _ in frames], [f for _, _, f in frames])}
+        for t, _, f in frames:
+            times, kept = self.lists.setdefault(str(f["norad_cat_id"]), ([], []))
+            times.append(t)
+            kept.append(f)
         self.answers = list(config.get("answers", []))
         self.sids_answers = list(config.get("sids_answers", []))
         self.pages = 0
@@ -72,6 +94,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def setup(self):
         super().setup()
+        # Headers and body go in two writes: without this, Nagle's rule and
+        # the client's delayed ACK hold each answer 40 ms, as no real server does.
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         self.server.connections += 1
 
     def do_GET(self):
@@ -100,27 +125,28 @@ class Handler(BaseHTTPRequestHandler):
             return self.send(401, '{"detail": "Authentication credentials were not provided."}')
         if auth != "Token " + config["token"]:
             return self.send(401, '{"detail": "Invalid token."}')
-        frames = [f for f in config["telemetry"]
-                  if "satellite" not in query or str(f["norad_cat_id"]) == query["satellite"]]
+        # The satellite's frames, the range by bisection over their times.
+        times, frames = state.lists.get(query.get("satellite"), ([], []))
         try:
-            if "start" in query:
-                start = parse_time(query["start"])
-                frames = [f for f in frames if parse_time(f["timestamp"]) >= start]
+            first, last = 0, len(times)
             if "end" in query:
                 end = parse_time(query["end"])
-                frames = [f for f in frames if parse_time(f["timestamp"]) <= end]
+                first = next_index(times, lambda t: t <= end)
+            if "start" in query:
+                start = parse_time(query["start"])
+                last = next_index(times, lambda t: t < start)
         except ValueError:
             return self.send(400, '{"detail": "Enter a valid date/time."}')
-        frames.sort(key=lambda f: parse_time(f["timestamp"]), reverse=True)
+        count = max(0, last - first)
         offset = 0
         if "cursor" in query:
             offset = json.loads(base64.urlsafe_b64decode(query["cursor"]))["o"]
         size = config.get("page_size", 25)
-        page = frames[offset:offset + size]
+        page = frames[first + offset:first + min(count, offset + size)]
         time.sleep(config.get("page_delay", 0))
         state.pages += 1
         next_url = None
-        if offset + size < len(frames):
+        if offset + size < count:
             rest = dict(query)
             rest["cursor"] = base64.urlsafe_b64encode(
                 json.dumps({"o": offset + size, "s": os.urandom(4).hex()}).encode()).decode()
