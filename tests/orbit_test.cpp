@@ -1,0 +1,96 @@
+// The orbit from element sets: SGP4 against the published verification set
+// Debian's python3-sgp4 ships, and the element sets' reading.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "orbit/sgp4.h"
+#include "orbit/tle.h"
+#include "tests/test_support.h"
+
+namespace vormak {
+namespace {
+
+const std::string kVerification = "/usr/lib/python3/dist-packages/sgp4/";
+
+std::vector<std::string> Lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+struct Expected {
+  double minutes;
+  std::array<double, 3> r, v;
+};
+
+TEST(Sgp4, MatchesTheVerificationSetWithinAMetreAndAMillimetreASecond) {
+  // SGP4-VER.TLE: each set with its start, stop and step (minutes) after
+  // column 69; tcppver.out: "NORAD xx", then a line per time.
+  const std::vector<std::string> tle = Lines(kVerification + "SGP4-VER.TLE");
+  const std::vector<std::string> out = Lines(kVerification + "tcppver.out");
+  ASSERT_FALSE(tle.empty()) << "python3-sgp4 is not installed (scripts/deps installs it)";
+  std::map<long, std::vector<Expected>> expected;
+  long current = -1;
+  for (const std::string& line : out) {
+    if (line.find("xx") != std::string::npos) {
+      current = std::stol(line);
+      continue;
+    }
+    std::istringstream fields(line);
+    Expected e{};
+    fields >> e.minutes >> e.r[0] >> e.r[1] >> e.r[2] >> e.v[0] >> e.v[1] >> e.v[2];
+    expected[current].push_back(e);
+  }
+  std::vector<int> errors;
+  std::size_t compared = 0;
+  double worstR = 0, worstV = 0;
+  for (std::size_t i = 0; i + 1 < tle.size(); ++i) {
+    if (!tle[i].starts_with("1 ")) continue;
+    const TleReading reading = ReadTwoLines(tle[i], tle[i + 1].substr(0, 69), false);
+    ASSERT_TRUE(reading.set) << tle[i] << ": " << reading.error;
+    const Sgp4 model(reading.set->elements);
+    const std::vector<Expected>& lines = expected[static_cast<long>(reading.set->norad)];
+    ASSERT_FALSE(lines.empty()) << reading.set->norad;
+    if (model.InitError() != Sgp4::Error::None) {
+      errors.push_back(static_cast<int>(model.InitError()));
+      continue;
+    }
+    // The listed times; where the model fails after the last line, it says so.
+    for (const Expected& e : lines) {
+      Sgp4::Error error{};
+      const std::optional<TemeState> state = model.Propagate(e.minutes, &error);
+      ASSERT_TRUE(state) << reading.set->norad << " at " << e.minutes << ": "
+                         << static_cast<int>(error);
+      for (std::size_t k = 0; k < 3; ++k) {
+        worstR = std::max(worstR, std::fabs(state->r[k] - e.r[k]));
+        worstV = std::max(worstV, std::fabs(state->v[k] - e.v[k]));
+        EXPECT_NEAR(state->r[k], e.r[k], 1e-3) << reading.set->norad << " at " << e.minutes;
+        EXPECT_NEAR(state->v[k], e.v[k], 1e-6) << reading.set->norad << " at " << e.minutes;
+      }
+      ++compared;
+    }
+    std::istringstream span(tle[i + 1].substr(69));
+    double start = 0, stop = 0, step = 0;
+    span >> start >> stop >> step;
+    const double next = lines.back().minutes + step;
+    if (next <= stop + 1e-6 || lines.back().minutes < stop) {
+      Sgp4::Error error{};
+      const double at = std::min(next, stop);
+      if (!model.Propagate(at, &error)) errors.push_back(static_cast<int>(error));
+    }
+  }
+  EXPECT_GT(compared, 500u);
+  // As the verification's own run lists them.
+  EXPECT_EQ(errors, (std::vector<int>{1, 1, 6, 6, 4, 3, 6}));
+  std::cout << "compared " << compared << " states; worst " << worstR * 1000 << " m, "
+            << worstV * 1e6 << " mm/s\n";
+}
+
+}  // namespace
+}  // namespace vormak
