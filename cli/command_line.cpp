@@ -57,7 +57,7 @@ struct Written {
   std::string derived;
   std::string record, csv, tlm, connect, maxRecords, archive, station, from, to, receptions, limits,
       alarms, publish, spool, spoolMax, beaconId, passes, afterPass, norad, satnogsDb, sids, lat,
-      lon, sidsSpool;
+      lon, sidsSpool, tle, alt, ephemeris, step;
   bool once = false, writeCsv = false, writeTlm = false, info = false, createDb = false;
   bool fetchSatnogs = false;
   bool help = false, version = false;
@@ -169,6 +169,17 @@ void Define(CLI::App& app, Written& w) {
   value("--sids-spool", w.sidsSpool, "FILE", network,
         "where forwarded beacons wait until the server answers\n(default beside the recording "
         "or the archive, else\n~/.local/state/vormak/sids-spool); sent first next time");
+
+  const char* orbit = "The orbit";
+  value("--tle", w.tle, "FILE", orbit,
+        "the satellite's two-line element sets, one or a history\nof many epochs (with --norad N "
+        "when the file holds\nseveral satellites)");
+  value("--ephemeris", w.ephemeris, "PATH", orbit,
+        "with --tle: where the satellite was from --from to\n--to (an hour without --to), a row "
+        "per step, and with\n--lat and --lon how the station saw it (- for\nstandard output)");
+  value("--step", w.step, "S", orbit, "the ephemeris's step in seconds (default 60)");
+  value("--alt", w.alt, "M", orbit,
+        "the station's height above the ellipsoid in metres (default 0)");
 
   const char* other = "Other";
   flag("-h,--help", w.help, other, "show this text");
@@ -288,6 +299,24 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     *into = *degrees;
   }
   if (given("--sids-spool")) o.sidsSpoolPath = w.sidsSpool;
+  if (given("--tle")) o.tlePath = w.tle;
+  if (given("--ephemeris")) o.ephemerisPath = w.ephemeris;
+  if (given("--alt")) {
+    const std::optional<double> metres = ParseDegrees(w.alt, 1e6);
+    if (!metres) {
+      result.error = "--alt needs the station's height in metres, not \"" + w.alt + "\"";
+      return result;
+    }
+    o.altitudeMetres = *metres;
+  }
+  if (given("--step")) {
+    const std::optional<double> seconds = ParseDegrees(w.step, 1e9);
+    if (!seconds || *seconds <= 0) {
+      result.error = "--step needs a number of seconds above 0, not \"" + w.step + "\"";
+      return result;
+    }
+    o.stepSeconds = *seconds;
+  }
   if (given("--satnogs-db")) {
     if (!IsWebUrl(w.satnogsDb)) {
       result.error = "--satnogs-db needs an http:// or https:// URL without a user or password";
@@ -356,6 +385,28 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     result.error = "--after-pass needs --connect";
     return result;
   }
+  if (o.ephemerisPath || o.tlePath) {
+    if (!o.tlePath) {
+      result.error = "--ephemeris needs --tle FILE";
+    } else if (!o.ephemerisPath) {
+      result.error = "--tle goes with --ephemeris";
+    } else if (o.archive || o.connect || !o.files.empty() || o.publish || o.sidsUrl ||
+               o.fetchSatnogs || o.receptionsPath || o.info || o.csvPath || o.tlmPath ||
+               o.passesPath || o.station) {
+      result.error = "--ephemeris writes where the satellite was, and nothing else";
+    } else if ((o.latitude.has_value() != o.longitude.has_value()) ||
+               (o.altitudeMetres && !o.latitude)) {
+      result.error = "the station's position needs --lat and --lon (and --alt, if at all)";
+    } else if (o.from || o.to) {
+      const RangeResult range = ArchiveRangeOf(o.from, o.to, std::nullopt);
+      if (!range.error.empty()) {
+        result.error = range.error;
+      } else if (range.range.from && range.range.to && *range.range.from > *range.range.to) {
+        result.error = "--from " + *o.from + " begins after --to " + *o.to + " ends";
+      }
+    }
+    return result;
+  }
   if (!o.archive && (o.from || o.to || o.receptionsPath || o.info)) {
     result.error = "--from, --to, --receptions and --info go with --archive";
     return result;
@@ -393,12 +444,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     result.error = "--satnogs-db goes with --fetch-satnogs";
     return result;
   }
-  if (!o.sidsUrl && (o.latitude || o.longitude || o.sidsSpoolPath)) {
-    result.error = "--lat, --lon and --sids-spool go with --sids";
+  const bool orbit = o.tlePath || o.ephemerisPath;
+  if (!o.sidsUrl && !orbit && (o.latitude || o.longitude || o.altitudeMetres)) {
+    result.error = "--lat, --lon and --alt go with --sids or --tle";
     return result;
   }
-  if (!o.fetchSatnogs && !o.sidsUrl && o.norad) {
-    result.error = "--norad goes with --fetch-satnogs or --sids";
+  if (!o.sidsUrl && o.sidsSpoolPath) {
+    result.error = "--sids-spool goes with --sids";
+    return result;
+  }
+  if (!o.fetchSatnogs && !o.sidsUrl && !orbit && o.norad) {
+    result.error = "--norad goes with --fetch-satnogs, --sids or --tle";
     return result;
   }
   if (o.sidsUrl) {

@@ -60,6 +60,12 @@ struct Options {
   std::optional<double> latitude;
   std::optional<double> longitude;
   std::optional<std::string> sidsSpoolPath;
+  // The orbit: the element sets (--tle), the station's height (--alt,
+  // metres), the ephemeris table and its step in seconds.
+  std::optional<std::string> tlePath;
+  std::optional<double> altitudeMetres;
+  std::optional<std::string> ephemerisPath;
+  double stepSeconds = 60;
   bool help = false;
   bool version = false;
   std::vector<std::string> files;

@@ -9,6 +9,7 @@
 #include "cli/archive_command.h"
 #include "cli/command_line.h"
 #include "cli/live_command.h"
+#include "cli/orbit_command.h"
 #include "cli/outputs.h"
 #include "cli/publish_command.h"
 #include "cli/satnogs_command.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
   }
   if (parsed.options.connect) return RunLiveSession(parsed.options);
   if (parsed.options.fetchSatnogs) return FetchFromSatnogs(parsed.options);
+  if (parsed.options.ephemerisPath) return WriteEphemeris(parsed.options);
   if (parsed.options.sidsUrl) return ForwardFiles(parsed.options);
   if (parsed.options.archive) {
     return parsed.options.files.empty() ? ReadArchive(parsed.options)

@@ -19,12 +19,7 @@
 #include "telemetry/pass_list.h"
 
 namespace vormak::cli {
-namespace {
 
-using Content = std::function<void(const PieceWriter&)>;
-
-// Writes one output, a piece at a time; "-" is standard output. Returns
-// false on failure, which it reports.
 bool WriteOutput(const std::string& path, const Content& content) {
   if (path == "-") {
     bool written = true;
@@ -39,6 +34,8 @@ bool WriteOutput(const std::string& path, const Content& content) {
   }
   return true;
 }
+
+namespace {
 
 // Writes beside the input as the window's menu commands do, with their
 // status line on standard error.

@@ -40,6 +40,11 @@ struct TableExtras {
   bool passesWritten = false;
 };
 
+// Writes one output, a piece at a time; "-" is standard output. Returns
+// false on failure, which it reports.
+using Content = std::function<void(const PieceWriter&)>;
+bool WriteOutput(const std::string& path, const Content& content);
+
 // Writes the outputs the options name, from the table and the view, beside
 // `currentInput` for --write-csv and --write-tlm; with no output named and
 // `tableToStdout`, the table to standard output. Reports failures on

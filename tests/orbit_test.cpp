@@ -1,6 +1,8 @@
 // The orbit from element sets: SGP4 against the published verification set
 // Debian's python3-sgp4 ships, and the element sets' reading.
 
+#include "orbit/orbit.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,6 +92,61 @@ TEST(Sgp4, MatchesTheVerificationSetWithinAMetreAndAMillimetreASecond) {
   EXPECT_EQ(errors, (std::vector<int>{1, 1, 6, 6, 4, 3, 6}));
   std::cout << "compared " << compared << " states; worst " << worstR * 1000 << " m, "
             << worstV * 1e6 << " mm/s\n";
+}
+
+// The ISS set of the tests' data with another epoch day, its checksum made right.
+std::string IssAt(const std::string& day) {
+  std::string line1 = "1 25544U 98067A   " + day + "  .00016717  00000-0  30448-3 0  999";
+  line1 += static_cast<char>('0' + TleChecksum(line1 + "0"));
+  return line1 + "\n2 25544  51.6400 208.9163 0006317  69.9862  25.2906 15.49560532 11112\n";
+}
+
+TEST(ElementSets, ReadNameLinesAndNameTheLinesThatCannotBeRead) {
+  const std::string text =
+      "0 ISS (ZARYA)\n" + IssAt("25073.50000000") + "\r\nISS\n" + IssAt("25074.50000000") +
+      "1 25544U 98067A   25075.50000000  .00016717  00000-0  30448-3 0  9990\n"
+      "garbage\n"
+      "2 25544  51.6400 208.9163 0006317  69.9862  25.2906 15.49560532 11112\n";
+  const TleFile file = ReadTleText(text, "iss.tle");
+  ASSERT_EQ(file.sets.size(), 2u);
+  EXPECT_EQ(file.sets[0].name, "ISS (ZARYA)");
+  EXPECT_EQ(file.sets[1].name, "ISS");
+  EXPECT_EQ(file.sets[0].norad, 25544);
+  EXPECT_EQ(file.sets[0].epochMillis, 1741953600000) << "2025-03-14 12:00 UTC";
+  EXPECT_EQ(file.problems,
+            (std::vector<std::string>{"iss.tle line 8: a line 1 without its line 2",
+                                      "iss.tle line 10: a line 2 without its line 1"}));
+
+  const std::pair<std::string, std::string> bad[] = {
+      {IssAt("25073.50000000").substr(0, 60), "line 1 of a set is not a TLE line 1"},
+      {"1 25544U 98067A   25073.5000000x  .00016717  00000-0  30448-3 0  9990",
+       "line 1 fails its checksum"},
+  };
+  for (const auto& [line1, why] : bad) {
+    const TleReading reading = ReadTwoLines(
+        line1, "2 25544  51.6400 208.9163 0006317  69.9862  25.2906 15.49560532 11112");
+    EXPECT_FALSE(reading.set) << line1;
+    EXPECT_EQ(reading.error, why) << line1;
+  }
+}
+
+TEST(ElementSets, TheLatestEpochAtOrBeforeAMomentHoldsAndTheFirstBeforeAll) {
+  const TleFile file = ReadTleText(
+      IssAt("25075.00000000") + IssAt("25073.00000000") + IssAt("25074.00000000"), "history.tle");
+  const OrbitReading reading = OrbitOf(file, "history.tle", std::nullopt);
+  ASSERT_TRUE(reading.orbit) << reading.error;
+  const std::int64_t day14 = 1741910400000;  // 2025-03-14 00:00 UTC, epoch day 73
+  const std::pair<std::int64_t, std::int64_t> cases[] = {
+      {day14 - 1, day14},  // before the first epoch: the first set
+      {day14, day14},
+      {day14 + 86399999, day14},
+      {day14 + 86400000, day14 + 86400000},
+      {day14 + 10 * 86400000LL, day14 + 2 * 86400000LL},
+  };
+  for (const auto& [moment, epoch] : cases) {
+    EXPECT_EQ(reading.orbit->SetFor(moment).epochMillis, epoch) << moment;
+  }
+  EXPECT_TRUE(reading.orbit->At(day14 + 3600000, std::nullopt));
 }
 
 }  // namespace

@@ -354,7 +354,7 @@ TEST_F(SatnogsFetch, SaysWhatAFetchsCommandLineLacks) {
        "--fetch-satnogs adds from SatNOGS DB: give no FILE or --connect"},
       {{"--archive", "a.sqlite", "--fetch-satnogs", "--norad", "1", "--csv", "-"},
        "--fetch-satnogs adds to the archive, and nothing else"},
-      {{"--norad", "1", "pass.kss"}, "--norad goes with --fetch-satnogs or --sids"},
+      {{"--norad", "1", "pass.kss"}, "--norad goes with --fetch-satnogs, --sids or --tle"},
       {{"--satnogs-db", "https://db.example", "pass.kss"},
        "--satnogs-db goes with --fetch-satnogs"},
   };
@@ -585,7 +585,7 @@ TEST_F(SidsForward, SaysWhatForwardingLacks) {
        "network"},
       {{"--sids", "db.satnogs.org", log},
        "--sids needs an http:// or https:// URL without a user or password"},
-      {{"--lat", "10", log}, "--lat, --lon and --sids-spool go with --sids"},
+      {{"--lat", "10", log}, "--lat, --lon and --alt go with --sids or --tle"},
   };
   for (const auto& [args, problem] : cases) {
     auto cli = Cli(args);

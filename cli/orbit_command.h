@@ -1,0 +1,10 @@
+#pragma once
+
+#include "cli/command_line.h"
+
+namespace vormak::cli {
+
+// --tle FILE --ephemeris PATH: where the satellite was, a row per step.
+int WriteEphemeris(const Options& options);
+
+}  // namespace vormak::cli

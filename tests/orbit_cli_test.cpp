@@ -1,0 +1,158 @@
+// vormak-cli --tle --ephemeris against Debian's python3-sgp4 (positions put
+// through the same Earth rotation, the umbra's cone) and python3-ephem (an
+// independent implementation: the station's look angles).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <tuple>
+
+#include "tests/child_process.h"
+#include "tests/test_support.h"
+
+namespace vormak {
+namespace {
+
+using test::ChildProcess;
+
+std::vector<std::vector<std::string>> Rows(const std::string& text, char separator) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, separator);) {
+      if (!cell.empty() || separator == ';') fields.push_back(cell);
+    }
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+std::string RunProgram(const std::vector<std::string>& argv, int& status) {
+  ChildProcess child(argv, {"LC_ALL=C"});
+  status = child.Wait(std::chrono::seconds(60));
+  EXPECT_EQ(status, 0) << child.Err();
+  return child.Out();
+}
+
+TEST(OrbitCli, PositionsLookAnglesAndSunlightAgreeWithBothOracles) {
+  struct Case {
+    const char* tle;
+    const char* from;
+    const char* to;
+    std::int64_t unix;
+    int steps;
+    double ephemDegrees, ephemKm;  // how close the independent implementation comes
+  };
+  // Near Earth over two orbits (eclipses in them), a 12-hour resonant
+  // Molniya and a 24-hour resonant geostationary satellite, days from their
+  // epochs. python3-ephem's deep-space model is the older one of Spacetrack
+  // Report #3: far out it comes within tens of kilometres, not metres.
+  const Case cases[] = {
+      {"iss.tle", "2025-03-14 12:00:00", "2025-03-14 15:19:00", 1741953600, 200, 0.01, 0.1},
+      {"molniya.tle", "2006-06-26 00:00:00", "2006-06-26 02:29:00", 1151280000, 150, 0.1, 30},
+      {"italsat.tle", "2006-06-28 06:00:00", "2006-06-28 07:39:00", 1151474400, 100, 0.1, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tle);
+    const std::string tle = test::DataPath(std::string("tests/data/orbit/") + c.tle).string();
+    int status = 0;
+    const std::string ours =
+        RunProgram({VORMAK_CLI, "--tle", tle, "--ephemeris", "-", "--from", c.from, "--to", c.to,
+                    "--step", "60", "--lat", "52.5", "--lon", "13.4", "--alt", "40"},
+                   status);
+    const auto rows = Rows(ours, ';');
+    ASSERT_GT(rows.size(), static_cast<std::size_t>(c.steps));
+    EXPECT_EQ(ours.substr(0, ours.find('\n') + 1),
+              "time;latitude;longitude;altitude;sunlit;elevation;azimuth;range;\r\n");
+    const std::string reference =
+        RunProgram({"/usr/bin/python3", test::DataPath("tests/orbit_reference.py").string(), tle,
+                    std::to_string(c.unix), "60", std::to_string(c.steps), "52.5", "13.4", "40"},
+                   status);
+    const auto expected = Rows(reference, ' ');
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(c.steps));
+    int sunlitChanges = 0;
+    for (int k = 0; k < c.steps; ++k) {
+      const auto& row = rows[static_cast<std::size_t>(k) + 1];
+      const auto& e = expected[static_cast<std::size_t>(k)];
+      ASSERT_EQ(row.size(), 8u) << k;
+      ASSERT_EQ(e.size(), 11u) << k;
+      const auto at = [](const std::vector<std::string>& r, std::size_t i) {
+        return std::stod(r[i]);
+      };
+      EXPECT_NEAR(at(row, 1), at(e, 1), 0.0002) << row[0];
+      double dlon = std::fabs(at(row, 2) - at(e, 2));
+      dlon = std::min(dlon, 360 - dlon);
+      EXPECT_LT(dlon, 0.0002) << row[0];
+      EXPECT_NEAR(at(row, 3), at(e, 3), 0.005) << row[0];
+      EXPECT_EQ(row[4], e[4] == "1" ? "1.000000" : "0.000000") << row[0];
+      // Look angles: from python3-sgp4's position as ours, and as python3-ephem sees it.
+      for (const auto& [first, degrees, km] :
+           {std::tuple{5u, 0.0002, 0.005}, std::tuple{8u, c.ephemDegrees, c.ephemKm}}) {
+        EXPECT_NEAR(at(row, 5), at(e, first), degrees) << row[0];
+        double daz = std::fabs(at(row, 6) - at(e, first + 1));
+        daz = std::min(daz, 360 - daz);
+        EXPECT_LT(daz, degrees) << row[0];
+        EXPECT_NEAR(at(row, 7), at(e, first + 2), km) << row[0];
+      }
+      if (k > 0 && e[4] != expected[static_cast<std::size_t>(k) - 1][4]) ++sunlitChanges;
+    }
+    if (std::string(c.tle) == "iss.tle") {
+      EXPECT_GE(sunlitChanges, 2) << "the span holds an eclipse";
+    }
+  }
+}
+
+TEST(OrbitCli, StepsFromFromToToInclusiveOrAnHourAndWithoutAStation) {
+  const std::string tle = test::DataPath("tests/data/orbit/iss.tle").string();
+  int status = 0;
+  std::string out =
+      RunProgram({VORMAK_CLI, "--tle", tle, "--ephemeris", "-", "--from", "2025-03-14 12:00:00",
+                  "--to", "2025-03-14 12:01:30", "--step", "30"},
+                 status);
+  const auto rows = Rows(out, ';');
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0],
+            (std::vector<std::string>{"time", "latitude", "longitude", "altitude", "sunlit"}));
+  EXPECT_EQ(rows[4][0], "2025-03-14 12:01:30");
+  EXPECT_EQ(rows[1][1], "51.485991");
+  out = RunProgram({VORMAK_CLI, "--tle", tle, "--ephemeris", "-", "--from", "2025-03-14 12:00:00"},
+                   status);
+  EXPECT_EQ(Rows(out, ';').size(), 62u) << "an hour of minutes, both ends";
+}
+
+TEST(OrbitCli, SaysWhatTheElementSetsLack) {
+  const test::TempDir dir;
+  const std::string good = test::ReadFile(test::DataPath("tests/data/orbit/iss.tle"));
+  const std::string molniya = test::ReadFile(test::DataPath("tests/data/orbit/molniya.tle"));
+  std::string broken = good;
+  broken[broken.find("51.6400")] = '6';  // line 2's checksum no longer holds
+  test::WriteFile(dir / "broken.tle", broken + molniya);
+  ChildProcess cli({VORMAK_CLI, "--tle", (dir / "broken.tle").string(), "--ephemeris", "-",
+                    "--from", "2006-06-26", "--step", "3600"},
+                   {"LC_ALL=C"});
+  EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+  EXPECT_EQ(cli.Err(), (dir / "broken.tle").string() + " line 3: line 2 fails its checksum\n");
+  test::WriteFile(dir / "two.tle", good + molniya);
+  ChildProcess two({VORMAK_CLI, "--tle", (dir / "two.tle").string(), "--ephemeris", "-"},
+                   {"LC_ALL=C"});
+  EXPECT_EQ(two.Wait(), 2);
+  EXPECT_EQ(two.Err(), "vormak-cli: " + (dir / "two.tle").string() +
+                           " holds the sets of several satellites (8195, 25544): give the one "
+                           "meant with its NORAD number\nTry 'vormak-cli --help'.\n");
+  ChildProcess chosen({VORMAK_CLI, "--tle", (dir / "two.tle").string(), "--norad", "8195",
+                       "--ephemeris", "-", "--from", "2006-06-26", "--step", "3600"},
+                      {"LC_ALL=C"});
+  EXPECT_EQ(chosen.Wait(), 0) << chosen.Err();
+  ChildProcess none(
+      {VORMAK_CLI, "--tle", (dir / "two.tle").string(), "--norad", "1", "--ephemeris", "-"},
+      {"LC_ALL=C"});
+  EXPECT_EQ(none.Wait(), 2);
+  EXPECT_TRUE(none.Err().find("holds no element set of satellite 1") != std::string::npos);
+}
+
+}  // namespace
+}  // namespace vormak
