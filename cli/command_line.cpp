@@ -57,7 +57,7 @@ struct Written {
   std::string derived;
   std::string record, csv, tlm, connect, maxRecords, archive, station, from, to, receptions, limits,
       alarms, publish, spool, spoolMax, beaconId, passes, afterPass, norad, satnogsDb, sids, lat,
-      lon, sidsSpool, tle, alt, ephemeris, step;
+      lon, sidsSpool, tle, alt, ephemeris, step, nextPasses, minElevation;
   bool once = false, writeCsv = false, writeTlm = false, info = false, createDb = false;
   bool fetchSatnogs = false;
   bool help = false, version = false;
@@ -178,6 +178,11 @@ void Define(CLI::App& app, Written& w) {
         "with --tle: where the satellite was from --from to\n--to (an hour without --to), a row "
         "per step, and with\n--lat and --lon how the station saw it (- for\nstandard output)");
   value("--step", w.step, "S", orbit, "the ephemeris's step in seconds (default 60)");
+  value("--next-passes", w.nextPasses, "N", orbit,
+        "with --tle, --lat and --lon: the next N passes over the\nstation from --from (default: "
+        "now), a row each on\nstandard output");
+  value("--min-elevation", w.minElevation, "DEG", orbit,
+        "the elevation a pass rises and sets at (default 0)");
   value("--alt", w.alt, "M", orbit,
         "the station's height above the ellipsoid in metres (default 0)");
 
@@ -309,6 +314,23 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     o.altitudeMetres = *metres;
   }
+  if (given("--next-passes")) {
+    long long n = 0;
+    if (!ParseRecordNumber(w.nextPasses, n) || n < 1 || n > 100000) {
+      result.error =
+          "--next-passes needs a number of passes from 1 to 100000, not \"" + w.nextPasses + "\"";
+      return result;
+    }
+    o.nextPasses = static_cast<int>(n);
+  }
+  if (given("--min-elevation")) {
+    const std::optional<double> degrees = ParseDegrees(w.minElevation, 90);
+    if (!degrees) {
+      result.error = "--min-elevation needs degrees from -90 to 90, not \"" + w.minElevation + "\"";
+      return result;
+    }
+    o.minElevation = *degrees;
+  }
   if (given("--step")) {
     const std::optional<double> seconds = ParseDegrees(w.step, 1e9);
     if (!seconds || *seconds <= 0) {
@@ -385,11 +407,21 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     result.error = "--after-pass needs --connect";
     return result;
   }
-  if (o.ephemerisPath || o.tlePath) {
+  const bool minElevationGiven = given("--min-elevation");
+  if (o.ephemerisPath || o.tlePath || o.nextPasses || minElevationGiven) {
     if (!o.tlePath) {
-      result.error = "--ephemeris needs --tle FILE";
-    } else if (!o.ephemerisPath) {
-      result.error = "--tle goes with --ephemeris";
+      result.error =
+          o.nextPasses ? "--next-passes needs --tle FILE" : "--ephemeris needs --tle FILE";
+    } else if (!o.ephemerisPath && !o.nextPasses) {
+      result.error = "--tle goes with --ephemeris or --next-passes";
+    } else if (o.ephemerisPath && o.nextPasses) {
+      result.error = "--ephemeris and --next-passes exclude each other";
+    } else if (minElevationGiven && !o.nextPasses) {
+      result.error = "--min-elevation goes with --next-passes";
+    } else if (o.nextPasses && (!o.latitude || !o.longitude)) {
+      result.error = "--next-passes needs the station's position: --lat DEG and --lon DEG";
+    } else if (o.nextPasses && o.to) {
+      result.error = "--next-passes counts passes from --from: give no --to";
     } else if (o.archive || o.connect || !o.files.empty() || o.publish || o.sidsUrl ||
                o.fetchSatnogs || o.receptionsPath || o.info || o.csvPath || o.tlmPath ||
                o.passesPath || o.station) {

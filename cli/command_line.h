@@ -66,6 +66,9 @@ struct Options {
   std::optional<double> altitudeMetres;
   std::optional<std::string> ephemerisPath;
   double stepSeconds = 60;
+  // The next passes over the station, and the elevation they rise above.
+  std::optional<int> nextPasses;
+  double minElevation = 0;
   bool help = false;
   bool version = false;
   std::vector<std::string> files;

@@ -6,5 +6,7 @@ namespace vormak::cli {
 
 // --tle FILE --ephemeris PATH: where the satellite was, a row per step.
 int WriteEphemeris(const Options& options);
+// --tle FILE --next-passes N: the next passes over the station.
+int WriteNextPasses(const Options& options);
 
 }  // namespace vormak::cli

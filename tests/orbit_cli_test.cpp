@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <sstream>
 #include <tuple>
 
@@ -124,6 +125,76 @@ TEST(OrbitCli, StepsFromFromToToInclusiveOrAnHourAndWithoutAStation) {
   EXPECT_EQ(Rows(out, ';').size(), 62u) << "an hour of minutes, both ends";
 }
 
+// "2025-03-14 12:05:49" as seconds since 1970.
+double Seconds(const std::string& text) {
+  std::tm tm{};
+  strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &tm);
+  return static_cast<double>(timegm(&tm));
+}
+
+TEST(OrbitCli, NextPassesRiseAndSetAsPython3EphemFindsThem) {
+  const std::string tle = test::DataPath("tests/data/orbit/iss.tle").string();
+  int status = 0;
+  const std::string ours =
+      RunProgram({VORMAK_CLI, "--tle", tle, "--next-passes", "20", "--from", "2025-03-14 12:00",
+                  "--lat", "52.5", "--lon", "13.4", "--alt", "40"},
+                 status);
+  const auto rows = Rows(ours, ';');
+  ASSERT_EQ(rows.size(), 21u);
+  EXPECT_EQ(ours.substr(0, ours.find('\n') + 1),
+            "aos;tca;los;max elevation;aos azimuth;los azimuth;duration;\r\n");
+  const auto expected =
+      Rows(RunProgram({"/usr/bin/python3", test::DataPath("tests/orbit_reference.py").string(), tle,
+                       "--passes", "1741953600", "20", "52.5", "13.4", "40"},
+                      status),
+           ' ');
+  ASSERT_EQ(expected.size(), 20u);
+  for (std::size_t k = 0; k < 20; ++k) {
+    const auto& row = rows[k + 1];
+    const auto& e = expected[k];
+    for (std::size_t field = 0; field < 3; ++field) {
+      EXPECT_NEAR(Seconds(row[field]), std::stod(e[field]), 10) << row[0] << " field " << field;
+    }
+    EXPECT_NEAR(std::stod(row[3]), std::stod(e[3]), 0.1) << row[0];
+    EXPECT_EQ(std::stoll(row[6]), std::llround(Seconds(row[2]) - Seconds(row[0])));
+  }
+}
+
+TEST(OrbitCli, PassesAboveALeastElevationRiseAndSetThere) {
+  // python3-ephem takes no horizon above 0 for a satellite: python3-sgp4's
+  // positions are looked at a second before and after each rise and set.
+  const std::string tle = test::DataPath("tests/data/orbit/iss.tle").string();
+  int status = 0;
+  const auto rows =
+      Rows(RunProgram({VORMAK_CLI, "--tle", tle, "--next-passes", "6", "--from", "2025-03-14 12:00",
+                       "--min-elevation", "10", "--lat", "52.5", "--lon", "13.4"},
+                      status),
+           ';');
+  ASSERT_EQ(rows.size(), 7u);
+  std::string times;
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    for (const std::size_t field : {0u, 2u}) {
+      const double t = Seconds(rows[k][field]);
+      for (const double d : {-1.0, 1.0})
+        times += (times.empty() ? "" : ",") + std::to_string(t + d);
+    }
+    EXPECT_GE(std::stod(rows[k][3]), 10.0);
+  }
+  const auto looks =
+      Rows(RunProgram({"/usr/bin/python3", test::DataPath("tests/orbit_reference.py").string(), tle,
+                       "--at", times, "52.5", "13.4", "0"},
+                      status),
+           ' ');
+  ASSERT_EQ(looks.size(), 24u);
+  for (std::size_t k = 0; k < looks.size(); k += 4) {
+    // Rise: below 10 a second before, above a second after; set: the other way.
+    EXPECT_LT(std::stod(looks[k][5]), 10.0) << looks[k][0];
+    EXPECT_GT(std::stod(looks[k + 1][5]), 10.0) << looks[k + 1][0];
+    EXPECT_GT(std::stod(looks[k + 2][5]), 10.0) << looks[k + 2][0];
+    EXPECT_LT(std::stod(looks[k + 3][5]), 10.0) << looks[k + 3][0];
+  }
+}
+
 TEST(OrbitCli, SaysWhatTheElementSetsLack) {
   const test::TempDir dir;
   const std::string good = test::ReadFile(test::DataPath("tests/data/orbit/iss.tle"));
@@ -152,6 +223,33 @@ TEST(OrbitCli, SaysWhatTheElementSetsLack) {
       {"LC_ALL=C"});
   EXPECT_EQ(none.Wait(), 2);
   EXPECT_TRUE(none.Err().find("holds no element set of satellite 1") != std::string::npos);
+}
+
+TEST(OrbitCli, SaysWhatAnOrbitsCommandLineLacks) {
+  const std::string tle = test::DataPath("tests/data/orbit/iss.tle").string();
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"--ephemeris", "-"}, "--ephemeris needs --tle FILE"},
+      {{"--tle", tle}, "--tle goes with --ephemeris or --next-passes"},
+      {{"--tle", tle, "--next-passes", "3"},
+       "--next-passes needs the station's position: --lat DEG and --lon DEG"},
+      {{"--tle", tle, "--next-passes", "0", "--lat", "1", "--lon", "2"},
+       "--next-passes needs a number of passes from 1 to 100000, not \"0\""},
+      {{"--tle", tle, "--ephemeris", "-", "--min-elevation", "10"},
+       "--min-elevation goes with --next-passes"},
+      {{"--tle", tle, "--ephemeris", "-", "--step", "0"},
+       "--step needs a number of seconds above 0, not \"0\""},
+      {{"--tle", tle, "--ephemeris", "-", "--lat", "52"},
+       "the station's position needs --lat and --lon (and --alt, if at all)"},
+      {{"--tle", tle, "--ephemeris", "-", "pass.kss"},
+       "--ephemeris writes where the satellite was, and nothing else"},
+  };
+  for (const auto& [args, problem] : cases) {
+    std::vector<std::string> argv = {VORMAK_CLI};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ChildProcess cli(argv, {"LC_ALL=C"});
+    EXPECT_EQ(cli.Wait(), 2) << problem;
+    EXPECT_EQ(cli.Err(), "vormak-cli: " + std::string(problem) + "\nTry 'vormak-cli --help'.\n");
+  }
 }
 
 }  // namespace

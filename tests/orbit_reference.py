@@ -7,6 +7,9 @@ Astronomical Almanac's formula), and the look angles python3-ephem gives
 (refraction off).
 
 Usage: orbit_reference.py TLE_FILE UNIX_SECONDS STEP COUNT [LAT LON ALT_M]
+       orbit_reference.py TLE_FILE --at T1,T2,... LAT LON ALT_M
+       orbit_reference.py TLE_FILE --passes UNIX_SECONDS COUNT LAT LON ALT_M
+(--passes: python3-ephem's next passes, "aos tca los max_elevation" each.)
 Prints: seconds lat lon alt sunlit [elevation azimuth range, from python3-sgp4's
 position, then elevation azimuth range as python3-ephem gives them]
 """
@@ -71,12 +74,28 @@ def main():
     lines = [l.rstrip() for l in open(sys.argv[1]) if l.strip()]
     line1 = next(l for l in lines if l.startswith("1 "))
     line2 = next(l for l in lines if l.startswith("2 "))
-    start, step, count = float(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4])
-    station = [float(v) for v in sys.argv[5:8]] if len(sys.argv) > 5 else None
     sat = Satrec.twoline2rv(line1, line2, WGS72)
     body = ephem.readtle("SAT", line1, line2)
-    for k in range(count):
-        t = start + k * step
+    if sys.argv[2] == "--passes":
+        station = [float(v) for v in sys.argv[5:8]]
+        obs = ephem.Observer()
+        obs.lat, obs.lon, obs.elevation, obs.pressure = str(station[0]), str(station[1]), station[2], 0
+        obs.date = ephem.Date(datetime.fromtimestamp(float(sys.argv[3]), timezone.utc).replace(tzinfo=None))
+        epoch = ephem.Date("1970/1/1")
+        for _ in range(int(sys.argv[4])):
+            rise, _, tca, top, setting, _ = obs.next_pass(body, singlepass=True)
+            seconds = [(float(x) - float(epoch)) * 86400.0 for x in (rise, tca, setting)]
+            print("%.3f %.3f %.3f %.6f" % (seconds[0], seconds[1], seconds[2], math.degrees(top)))
+            obs.date = setting + ephem.minute
+        return
+    if sys.argv[2] == "--at":
+        times = [float(v) for v in sys.argv[3].split(",")]
+        station = [float(v) for v in sys.argv[4:7]]
+    else:
+        start, step, count = float(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4])
+        times = [start + k * step for k in range(count)]
+        station = [float(v) for v in sys.argv[5:8]] if len(sys.argv) > 5 else None
+    for t in times:
         jd_whole = math.floor(t / 86400.0) + 2440587.5
         fr = (t - (jd_whole - 2440587.5) * 86400.0) / 86400.0
         error, r, _ = sat.sgp4(jd_whole, fr)
