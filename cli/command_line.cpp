@@ -57,7 +57,7 @@ struct Written {
   std::string derived;
   std::string record, csv, tlm, connect, maxRecords, archive, station, from, to, receptions, limits,
       alarms, publish, spool, spoolMax, beaconId, passes, afterPass, norad, satnogsDb, sids, lat,
-      lon, sidsSpool, tle, alt, ephemeris, step, nextPasses, minElevation;
+      lon, sidsSpool, tle, alt, ephemeris, step, nextPasses, minElevation, updateTle, tleUrl;
   bool once = false, writeCsv = false, writeTlm = false, info = false, createDb = false;
   bool fetchSatnogs = false;
   bool help = false, version = false;
@@ -181,6 +181,12 @@ void Define(CLI::App& app, Written& w) {
   value("--next-passes", w.nextPasses, "N", orbit,
         "with --tle, --lat and --lon: the next N passes over the\nstation from --from (default: "
         "now), a row each on\nstandard output");
+  value("--update-tle", w.updateTle, "FILE", orbit,
+        "with --norad N: fetch the satellite's current set and\nappend it to FILE when its epoch "
+        "is new there");
+  value("--tle-url", w.tleUrl, "URL", orbit,
+        "where --update-tle fetches from, {N} standing for the\nnumber (default CelesTrak's "
+        "gp.php)");
   value("--min-elevation", w.minElevation, "DEG", orbit,
         "the elevation a pass rises and sets at (default 0)");
   value("--alt", w.alt, "M", orbit,
@@ -305,6 +311,14 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (given("--sids-spool")) o.sidsSpoolPath = w.sidsSpool;
   if (given("--tle")) o.tlePath = w.tle;
+  if (given("--update-tle")) o.updateTlePath = w.updateTle;
+  if (given("--tle-url")) {
+    if (!IsWebUrl(w.tleUrl)) {
+      result.error = "--tle-url needs an http:// or https:// URL without a user or password";
+      return result;
+    }
+    o.tleUrl = w.tleUrl;
+  }
   if (given("--ephemeris")) o.ephemerisPath = w.ephemeris;
   if (given("--alt")) {
     const std::optional<double> metres = ParseDegrees(w.alt, 1e6);
@@ -407,6 +421,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     result.error = "--after-pass needs --connect";
     return result;
   }
+  if (o.updateTlePath || o.tleUrl) {
+    if (!o.updateTlePath) {
+      result.error = "--tle-url goes with --update-tle";
+    } else if (!o.norad) {
+      result.error = "--update-tle needs --norad N, the satellite's catalogue number";
+    } else if (o.tlePath || o.archive || o.connect || !o.files.empty() || o.publish || o.sidsUrl ||
+               o.fetchSatnogs || o.csvPath || o.tlmPath || o.from || o.to) {
+      result.error = "--update-tle fetches the current set, and nothing else";
+    }
+    return result;
+  }
   const bool minElevationGiven = given("--min-elevation");
   if (o.ephemerisPath || o.tlePath || o.nextPasses || minElevationGiven) {
     if (!o.tlePath) {
@@ -485,7 +510,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     result.error = "--sids-spool goes with --sids";
     return result;
   }
-  if (!o.fetchSatnogs && !o.sidsUrl && !orbit && o.norad) {
+  if (!o.fetchSatnogs && !o.sidsUrl && !orbit && !o.updateTlePath && o.norad) {
     result.error = "--norad goes with --fetch-satnogs, --sids or --tle";
     return result;
   }

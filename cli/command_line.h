@@ -68,6 +68,10 @@ struct Options {
   double stepSeconds = 60;
   // The next passes over the station, and the elevation they rise above.
   std::optional<int> nextPasses;
+  // Keeping the element sets current: the file a new set is appended to,
+  // and where the current set is fetched from.
+  std::optional<std::string> updateTlePath;
+  std::optional<std::string> tleUrl;
   double minElevation = 0;
   bool help = false;
   bool version = false;

@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
   if (parsed.options.fetchSatnogs) return FetchFromSatnogs(parsed.options);
   if (parsed.options.ephemerisPath) return WriteEphemeris(parsed.options);
   if (parsed.options.nextPasses) return WriteNextPasses(parsed.options);
+  if (parsed.options.updateTlePath) return UpdateTle(parsed.options);
   if (parsed.options.sidsUrl) return ForwardFiles(parsed.options);
   if (parsed.options.archive) {
     return parsed.options.files.empty() ? ReadArchive(parsed.options)

@@ -2,16 +2,20 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "archive/archive.h"
 #include "cli/outputs.h"
+#include "decoding/reception_time.h"
 #include "export/atomic_write.h"
+#include "network/http_session.h"
 #include "orbit/ephemeris.h"
 #include "orbit/orbit.h"
 #include "orbit/pass_prediction.h"
+#include "orbit/tle_update.h"
 
 namespace vormak::cli {
 namespace {
@@ -99,6 +103,49 @@ int WriteNextPasses(const Options& options) {
               << " passes found: " << search.stopped << '\n';
   }
   return written ? kExitOk : kExitFailure;
+}
+
+int UpdateTle(const Options& options) {
+  const std::string& path = *options.updateTlePath;
+  std::string text;
+  if (std::ifstream in(path, std::ios::binary); in) {
+    std::stringstream read;
+    read << in.rdbuf();
+    text = read.str();
+  } else if (std::filesystem::exists(path)) {
+    std::cerr << path << ": cannot be read\n";
+    return kExitFailure;
+  }
+  const std::string url = TleUrlFor(options.tleUrl.value_or(kCelestrakTleUrl), *options.norad);
+  HttpSession session;
+  HttpRequest request;
+  request.url = url;
+  request.headers = {"Accept: text/plain"};
+  request.timeoutSeconds = 30;
+  const HttpAnswer answer = session.Perform(request);
+  if (answer.status != 200) {
+    std::cerr << "cannot fetch the current set from " << url << ": "
+              << (answer.status == 0 ? answer.failure
+                                     : "the server answered " + std::to_string(answer.status))
+              << "; " << path << " is unchanged\n";
+    return kExitFailure;
+  }
+  const TleAddition addition = AddCurrentSet(text, answer.body, *options.norad);
+  if (!addition.set) {
+    std::cerr << path << " is unchanged: " << addition.refused << '\n';
+    return kExitFailure;
+  }
+  const std::string epoch = FormatUnixSecondsUtc(addition.set->epochMillis / 1000) + " UTC";
+  if (!addition.added) {
+    std::cerr << path << ": the set of " << epoch << " is there already\n";
+    return kExitOk;
+  }
+  if (WriteFailure failure = WriteFileAtomically(path, *addition.text)) {
+    std::cerr << WriteFailureText(path, *failure) << '\n';
+    return kExitFailure;
+  }
+  std::cerr << path << ": the set of " << epoch << " added\n";
+  return kExitOk;
 }
 
 }  // namespace vormak::cli

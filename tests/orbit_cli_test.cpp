@@ -10,6 +10,8 @@
 #include <tuple>
 
 #include "tests/child_process.h"
+#include "tests/test_kiss_server.h"
+#include "tests/test_satnogs_db.h"
 #include "tests/test_support.h"
 
 namespace vormak {
@@ -225,6 +227,58 @@ TEST(OrbitCli, SaysWhatTheElementSetsLack) {
   EXPECT_TRUE(none.Err().find("holds no element set of satellite 1") != std::string::npos);
 }
 
+TEST(OrbitCli, UpdateTleAppendsANewEpochOnceAndRefusesWhatIsNoSetOfTheSatellite) {
+  const std::string iss = test::ReadFile(test::DataPath("tests/data/orbit/iss.tle"));
+  const std::string molniya = test::ReadFile(test::DataPath("tests/data/orbit/molniya.tle"));
+  std::string broken = iss;
+  broken[broken.find("51.6400")] = '6';
+  nlohmann::json sets;
+  sets["25544"] = iss;
+  sets["8195"] = molniya;
+  sets["99"] = broken;
+  sets["7"] = molniya;
+  nlohmann::json config;
+  config["sets"] = sets;
+  const test::TestCelestrak celestrak(config);
+  const test::TempDir dir;
+  const std::string file = (dir / "history.tle").string();
+  test::WriteFile(file, molniya);  // another satellite's set is left as it is
+  const auto update = [&](const std::string& norad) {
+    auto cli = std::make_unique<ChildProcess>(
+        std::vector<std::string>{VORMAK_CLI, "--update-tle", file, "--norad", norad, "--tle-url",
+                                 celestrak.Url() + "/NORAD/elements/gp.php?CATNR={N}&FORMAT=TLE"},
+        std::vector<std::string>{"LC_ALL=C"});
+    cli->Wait();
+    return cli;
+  };
+  auto cli = update("25544");
+  EXPECT_EQ(cli->Wait(), 0) << cli->Err();
+  EXPECT_EQ(cli->Err(), file + ": the set of 2025-03-14 12:00:00 UTC added\n");
+  EXPECT_EQ(test::ReadFile(file), molniya + iss);
+  cli = update("25544");
+  EXPECT_EQ(cli->Wait(), 0);
+  EXPECT_EQ(cli->Err(), file + ": the set of 2025-03-14 12:00:00 UTC is there already\n");
+  EXPECT_EQ(test::ReadFile(file), molniya + iss) << "the same epoch is not added again";
+  const std::pair<const char*, std::string> refused[] = {
+      {"99", file + " is unchanged: the answer line 3: line 2 fails its checksum\n"},
+      {"7", file + " is unchanged: the answer names satellite 8195, not 7\n"},
+      {"12345", file + " is unchanged: the answer holds no element set (\"No GP data found\")\n"},
+  };
+  for (const auto& [norad, said] : refused) {
+    cli = update(norad);
+    EXPECT_EQ(cli->Wait(), 1) << norad;
+    EXPECT_EQ(cli->Err(), said);
+  }
+  EXPECT_EQ(test::ReadFile(file), molniya + iss);
+  ChildProcess down({VORMAK_CLI, "--update-tle", file, "--norad", "25544", "--tle-url",
+                     "http://127.0.0.1:" + std::to_string(test::FreePort()) + "/gp.php?CATNR={N}"},
+                    {"LC_ALL=C"});
+  EXPECT_EQ(down.Wait(), 1);
+  EXPECT_TRUE(down.Err().starts_with("cannot fetch the current set from http://127.0.0.1:"))
+      << down.Err();
+  EXPECT_EQ(test::ReadFile(file), molniya + iss) << "unchanged";
+}
+
 TEST(OrbitCli, SaysWhatAnOrbitsCommandLineLacks) {
   const std::string tle = test::DataPath("tests/data/orbit/iss.tle").string();
   const std::pair<std::vector<std::string>, const char*> cases[] = {
@@ -242,6 +296,9 @@ TEST(OrbitCli, SaysWhatAnOrbitsCommandLineLacks) {
        "the station's position needs --lat and --lon (and --alt, if at all)"},
       {{"--tle", tle, "--ephemeris", "-", "pass.kss"},
        "--ephemeris writes where the satellite was, and nothing else"},
+      {{"--update-tle", "sets.tle"},
+       "--update-tle needs --norad N, the satellite's catalogue number"},
+      {{"--tle-url", "https://celestrak.org/x"}, "--tle-url goes with --update-tle"},
   };
   for (const auto& [args, problem] : cases) {
     std::vector<std::string> argv = {VORMAK_CLI};

@@ -7,9 +7,9 @@
 
 namespace vormak::test {
 
-TestSatnogsDb::TestSatnogsDb(const nlohmann::json& config, int port) {
+TestStandIn::TestStandIn(const std::string& name, const nlohmann::json& config, int port) {
   WriteFile(dir_ / "config.json", config.dump());
-  const std::string script = DataPath("tests/satnogs_db_standin.py").string();
+  const std::string script = DataPath("tests/" + name).string();
   for (int attempt = 0; attempt < 5; ++attempt) {
     port_ = port != 0 ? port : FreePort();
     std::filesystem::remove(dir_ / "ready");
@@ -26,12 +26,12 @@ TestSatnogsDb::TestSatnogsDb(const nlohmann::json& config, int port) {
     if (!ended && std::filesystem::exists(dir_ / "ready")) return;
     // The port was taken between the probe and the bind: another one.
   }
-  throw std::runtime_error("the SatNOGS DB stand-in did not start: " + server_->Err());
+  throw std::runtime_error(name + " did not start: " + server_->Err());
 }
 
-TestSatnogsDb::~TestSatnogsDb() = default;
+TestStandIn::~TestStandIn() = default;
 
-std::vector<nlohmann::json> TestSatnogsDb::Requests() const {
+std::vector<nlohmann::json> TestStandIn::Requests() const {
   std::vector<nlohmann::json> out;
   if (!std::filesystem::exists(LogPath())) return out;
   std::istringstream lines(ReadFile(LogPath()));

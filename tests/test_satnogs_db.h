@@ -10,16 +10,17 @@
 
 namespace vormak::test {
 
-// Our stand-in for SatNOGS DB (satnogs_db_standin.py beside this file) on a
-// free port of 127.0.0.1 below the ephemeral range, configured as that
-// file says; every request it answered in its log.
-class TestSatnogsDb {
+// A stand-in of ours for a server that cannot run here: a Python script
+// beside this file (PORT CONFIG LOG READY) on a free port of 127.0.0.1 below
+// the ephemeral range, configured as the script says; every request it
+// answered in its log.
+class TestStandIn {
  public:
   // `port`: where it listens (0: a free port).
-  explicit TestSatnogsDb(const nlohmann::json& config, int port = 0);
-  TestSatnogsDb(const TestSatnogsDb&) = delete;
-  TestSatnogsDb& operator=(const TestSatnogsDb&) = delete;
-  ~TestSatnogsDb();
+  TestStandIn(const std::string& script, const nlohmann::json& config, int port = 0);
+  TestStandIn(const TestStandIn&) = delete;
+  TestStandIn& operator=(const TestStandIn&) = delete;
+  ~TestStandIn();
 
   // http://127.0.0.1:PORT
   std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -32,6 +33,20 @@ class TestSatnogsDb {
   TempDir dir_;
   int port_ = 0;
   std::unique_ptr<ChildProcess> server_;
+};
+
+// SatNOGS DB's telemetry API and SIDS (satnogs_db_standin.py).
+class TestSatnogsDb : public TestStandIn {
+ public:
+  explicit TestSatnogsDb(const nlohmann::json& config, int port = 0)
+      : TestStandIn("satnogs_db_standin.py", config, port) {}
+};
+
+// CelesTrak's current element sets (celestrak_standin.py).
+class TestCelestrak : public TestStandIn {
+ public:
+  explicit TestCelestrak(const nlohmann::json& config)
+      : TestStandIn("celestrak_standin.py", config) {}
 };
 
 }  // namespace vormak::test
