@@ -503,6 +503,54 @@ Sgp4::Sgp4(const MeanElements& el) {
   initError_ = error;
 }
 
+void Sgp4::ResonanceRates(double xli, double xni, double atime, double& xndt, double& xldot,
+                          double& xnddt) const {
+  const State& s = s_;
+  constexpr double fasx2 = 0.13130908, fasx4 = 2.8843198, fasx6 = 0.37448087, g22 = 5.7686396,
+                   g32 = 0.95240898, g44 = 1.8014998, g52 = 1.0508330, g54 = 4.4108898;
+  if (s.irez != 2) {
+    xndt = s.del1 * std::sin(xli - fasx2) + s.del2 * std::sin(2.0 * (xli - fasx4)) +
+           s.del3 * std::sin(3.0 * (xli - fasx6));
+    xldot = xni + s.xfact;
+    xnddt = s.del1 * std::cos(xli - fasx2) + 2.0 * s.del2 * std::cos(2.0 * (xli - fasx4)) +
+            3.0 * s.del3 * std::cos(3.0 * (xli - fasx6));
+    xnddt = xnddt * xldot;
+    return;
+  }
+  const double xomi = s.argpo + s.argpdot * atime;
+  const double x2omi = xomi + xomi;
+  const double x2li = xli + xli;
+  xndt = s.d2201 * std::sin(x2omi + xli - g22) + s.d2211 * std::sin(xli - g22) +
+         s.d3210 * std::sin(xomi + xli - g32) + s.d3222 * std::sin(-xomi + xli - g32) +
+         s.d4410 * std::sin(x2omi + x2li - g44) + s.d4422 * std::sin(x2li - g44) +
+         s.d5220 * std::sin(xomi + xli - g52) + s.d5232 * std::sin(-xomi + xli - g52) +
+         s.d5421 * std::sin(xomi + x2li - g54) + s.d5433 * std::sin(-xomi + x2li - g54);
+  xldot = xni + s.xfact;
+  xnddt = s.d2201 * std::cos(x2omi + xli - g22) + s.d2211 * std::cos(xli - g22) +
+          s.d3210 * std::cos(xomi + xli - g32) + s.d3222 * std::cos(-xomi + xli - g32) +
+          s.d5220 * std::cos(xomi + xli - g52) + s.d5232 * std::cos(-xomi + xli - g52) +
+          2.0 * (s.d4410 * std::cos(x2omi + x2li - g44) + s.d4422 * std::cos(x2li - g44) +
+                 s.d5421 * std::cos(xomi + x2li - g54) + s.d5433 * std::cos(-xomi + x2li - g54));
+  xnddt = xnddt * xldot;
+}
+
+Sgp4::Resonance Sgp4::ResonanceAfter(std::size_t steps, double direction) const {
+  constexpr double stepp = 720.0, step2 = 259200.0;
+  const std::lock_guard lock(cache_->mutex);
+  std::vector<Resonance>& kept = direction > 0 ? cache_->forward : cache_->backward;
+  if (kept.empty()) kept.push_back({s_.xlamo, s_.noUnkozai});
+  while (kept.size() <= steps) {
+    const Resonance last = kept.back();
+    const double atime = direction * stepp * static_cast<double>(kept.size() - 1);
+    double xndt = 0.0, xldot = 0.0, xnddt = 0.0;
+    ResonanceRates(last.xli, last.xni, atime, xndt, xldot, xnddt);
+    const double delt = direction * stepp;
+    kept.push_back(
+        {last.xli + xldot * delt + xndt * step2, last.xni + xndt * delt + xnddt * step2});
+  }
+  return kept[steps];
+}
+
 std::optional<TemeState> Sgp4::Propagate(double t, Error* error) const {
   const State& s = s_;
   if (error != nullptr) *error = Error::None;
@@ -541,10 +589,7 @@ std::optional<TemeState> Sgp4::Propagate(double t, Error* error) const {
   double em = s.ecco;
   double inclm = s.inclo;
   if (s.method == 'd') {  // dspace: the resonance terms integrated from the epoch
-    constexpr double fasx2 = 0.13130908, fasx4 = 2.8843198, fasx6 = 0.37448087, g22 = 5.7686396,
-                     g32 = 0.95240898, g44 = 1.8014998, g52 = 1.0508330, g54 = 4.4108898,
-                     rptim = 4.37526908801129966e-3, stepp = 720.0, stepn = -720.0,
-                     step2 = 259200.0;
+    constexpr double rptim = 4.37526908801129966e-3, stepp = 720.0;
     const double tc = t;
     double dndt = 0.0;
     const double theta = Mod(s.gsto + tc * rptim, kTwoPi);
@@ -554,43 +599,17 @@ std::optional<TemeState> Sgp4::Propagate(double t, Error* error) const {
     nodem = nodem + s.dnodt * t;
     mm = mm + s.dmdt * t;
     if (s.irez != 0) {
-      double atime = 0.0, xni = s.noUnkozai, xli = s.xlamo;
-      const double delt = t > 0.0 ? stepp : stepn;
-      double ft = 0.0, xndt = 0.0, xldot = 0.0, xnddt = 0.0;
-      for (;;) {
-        if (s.irez != 2) {
-          xndt = s.del1 * std::sin(xli - fasx2) + s.del2 * std::sin(2.0 * (xli - fasx4)) +
-                 s.del3 * std::sin(3.0 * (xli - fasx6));
-          xldot = xni + s.xfact;
-          xnddt = s.del1 * std::cos(xli - fasx2) + 2.0 * s.del2 * std::cos(2.0 * (xli - fasx4)) +
-                  3.0 * s.del3 * std::cos(3.0 * (xli - fasx6));
-          xnddt = xnddt * xldot;
-        } else {
-          const double xomi = s.argpo + s.argpdot * atime;
-          const double x2omi = xomi + xomi;
-          const double x2li = xli + xli;
-          xndt = s.d2201 * std::sin(x2omi + xli - g22) + s.d2211 * std::sin(xli - g22) +
-                 s.d3210 * std::sin(xomi + xli - g32) + s.d3222 * std::sin(-xomi + xli - g32) +
-                 s.d4410 * std::sin(x2omi + x2li - g44) + s.d4422 * std::sin(x2li - g44) +
-                 s.d5220 * std::sin(xomi + xli - g52) + s.d5232 * std::sin(-xomi + xli - g52) +
-                 s.d5421 * std::sin(xomi + x2li - g54) + s.d5433 * std::sin(-xomi + x2li - g54);
-          xldot = xni + s.xfact;
-          xnddt = s.d2201 * std::cos(x2omi + xli - g22) + s.d2211 * std::cos(xli - g22) +
-                  s.d3210 * std::cos(xomi + xli - g32) + s.d3222 * std::cos(-xomi + xli - g32) +
-                  s.d5220 * std::cos(xomi + xli - g52) + s.d5232 * std::cos(-xomi + xli - g52) +
-                  2.0 * (s.d4410 * std::cos(x2omi + x2li - g44) + s.d4422 * std::cos(x2li - g44) +
-                         s.d5421 * std::cos(xomi + x2li - g54) +
-                         s.d5433 * std::cos(-xomi + x2li - g54));
-          xnddt = xnddt * xldot;
-        }
-        if (std::fabs(t - atime) < stepp) {
-          ft = t - atime;
-          break;
-        }
-        xli = xli + xldot * delt + xndt * step2;
-        xni = xni + xndt * delt + xnddt * step2;
-        atime = atime + delt;
-      }
+      // The resonance terms are integrated in steps of 720 minutes from the
+      // epoch; the states at whole steps are kept, so a moment far from it
+      // costs no more than one near it (the same numbers as integrating anew).
+      const double direction = t > 0.0 ? 1.0 : -1.0;
+      const auto steps = static_cast<std::size_t>(std::floor(std::fabs(t) / stepp));
+      const Resonance at = ResonanceAfter(steps, direction);
+      const double atime = direction * stepp * static_cast<double>(steps);
+      const double xli = at.xli, xni = at.xni;
+      double xndt = 0.0, xldot = 0.0, xnddt = 0.0;
+      ResonanceRates(xli, xni, atime, xndt, xldot, xnddt);
+      const double ft = t - atime;
       nm = xni + xndt * ft + xnddt * ft * ft * 0.5;
       const double xl = xli + xldot * ft + xndt * ft * ft * 0.5;
       if (s.irez != 1) {

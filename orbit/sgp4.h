@@ -1,8 +1,11 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vormak {
 
@@ -75,11 +78,24 @@ class Sgp4 {
         sgh4, sh2, sh3, si2, si3, sl2, sl3, sl4, gsto, xfact, xgh2, xgh3, xgh4, xh2, xh3, xi2, xi3,
         xl2, xl3, xl4, xlamo, zmol, zmos, atime, xli, xni;
   };
+  // The resonance terms' state after `steps` steps of 720 minutes from the
+  // epoch, forward (direction 1) or back (-1), and their rates at a state.
+  struct Resonance {
+    double xli, xni;
+  };
+  struct ResonanceCache {
+    std::mutex mutex;
+    std::vector<Resonance> forward, backward;
+  };
+  Resonance ResonanceAfter(std::size_t steps, double direction) const;
+  void ResonanceRates(double xli, double xni, double atime, double& xndt, double& xldot,
+                      double& xnddt) const;
   // The long-period periodics of the deep-space part, at `t`.
   void Periodics(double t, bool init, double& ep, double& inclp, double& nodep, double& argpp,
                  double& mp) const;
   State s_{};
   Error initError_ = Error::None;
+  std::shared_ptr<ResonanceCache> cache_ = std::make_shared<ResonanceCache>();
 };
 
 }  // namespace vormak
