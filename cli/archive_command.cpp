@@ -89,10 +89,10 @@ bool PublishRange(const Options& options, Archive& archive, const ArchiveRange& 
 
 int ReadArchive(const Options& options) {
   const std::string& name = *options.archive;
-  std::unique_ptr<DerivedChannels> derived;
-  if (!ReadDerivedOption(options, derived)) return kExitFailure;
+  ExtraChannelSet derived;
+  if (int exit = kExitOk; !ReadExtraOptions(options, derived, exit)) return exit;
   std::optional<LimitSet> limits;
-  if (!ReadLimitsOption(options, limits, derived.get())) return kExitFailure;
+  if (!ReadLimitsOption(options, limits, derived.Get())) return kExitFailure;
   try {
     std::unique_ptr<Archive> archive = Archive::Open(name, ArchiveAccess::Read);
     if (options.info) {
@@ -144,12 +144,12 @@ int ReadArchive(const Options& options) {
       }
     }
     if (options.publish)
-      written = PublishRange(options, *archive, range.range, derived.get()) && written;
+      written = PublishRange(options, *archive, range.range, derived.Get()) && written;
     // Beside a file archive, as beside the last file read.
     const std::string beside = Archive::IsDatabaseUri(name) ? std::string() : name;
     written = WriteOutputs(options, decoder, view, beside, !options.receptionsPath,
                            {.limits = limits ? &*limits : nullptr,
-                            .derived = derived.get(),
+                            .derived = derived.Get(),
                             .stations = &stations}) &&
               written;
     return written ? kExitOk : kExitFailure;

@@ -433,12 +433,17 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     return result;
   }
   const bool minElevationGiven = given("--min-elevation");
-  if (o.ephemerisPath || o.tlePath || o.nextPasses || minElevationGiven) {
+  if (o.tlePath &&
+      ((o.latitude.has_value() != o.longitude.has_value()) || (o.altitudeMetres && !o.latitude))) {
+    result.error = "the station's position needs --lat and --lon (and --alt, if at all)";
+    return result;
+  }
+  if (o.ephemerisPath || o.nextPasses || minElevationGiven) {
     if (!o.tlePath) {
       result.error =
           o.nextPasses ? "--next-passes needs --tle FILE" : "--ephemeris needs --tle FILE";
     } else if (!o.ephemerisPath && !o.nextPasses) {
-      result.error = "--tle goes with --ephemeris or --next-passes";
+      result.error = "--min-elevation goes with --next-passes";
     } else if (o.ephemerisPath && o.nextPasses) {
       result.error = "--ephemeris and --next-passes exclude each other";
     } else if (minElevationGiven && !o.nextPasses) {

@@ -274,10 +274,10 @@ int RunLiveSession(const Options& options) {
       return kExitFailure;
     }
   }
-  std::unique_ptr<DerivedChannels> derived;
-  if (!ReadDerivedOption(options, derived)) return kExitFailure;
+  ExtraChannelSet derived;
+  if (int exit = kExitOk; !ReadExtraOptions(options, derived, exit)) return exit;
   std::optional<LimitSet> limits;
-  if (!ReadLimitsOption(options, limits, derived.get())) return kExitFailure;
+  if (!ReadLimitsOption(options, limits, derived.Get())) return kExitFailure;
   std::unique_ptr<Publisher> publisher;
   std::unique_ptr<LivePublishing> publishing;
   if (options.publish) {
@@ -288,7 +288,7 @@ int RunLiveSession(const Options& options) {
     if (!publisher) return kExitFailure;
     publishing =
         std::make_unique<LivePublishing>(*publisher, options.station.value_or(ThisStation()),
-                                         server, options.mission, derived.get());
+                                         server, options.mission, derived.Get());
   }
   std::unique_ptr<SidsForwarder> forwarder;
   std::optional<SidsSink> forwarding;
@@ -314,14 +314,14 @@ int RunLiveSession(const Options& options) {
   view.ClearTexts();
   std::optional<LivePassOutput> passes;
   if (passRows != nullptr || !options.afterPass.empty()) {
-    passes.emplace(decoder, options, passRows, view.DecimalSeparator(), derived.get());
+    passes.emplace(decoder, options, passRows, view.DecimalSeparator(), derived.Get());
   }
   std::optional<AlarmSink> tracker;
   if (limits && (alarms != nullptr || passes)) {
-    tracker.emplace(*limits, derived.get(), decoder.RecordCount() + 1);
+    tracker.emplace(*limits, derived.Get(), decoder.RecordCount() + 1);
   }
   LiveOutput output(decoder, view, NoOutputNamed(options), tracker ? &*tracker : nullptr, alarms,
-                    derived.get(), passes ? &*passes : nullptr);
+                    derived.Get(), passes ? &*passes : nullptr);
   std::vector<BeaconSink*> sinks;
   if (tracker) sinks.push_back(&*tracker);
   if (archiving) sinks.push_back(archiving.get());
@@ -413,7 +413,7 @@ int RunLiveSession(const Options& options) {
   }
   ok = WriteOutputs(options, decoder, view, currentInput, false,
                     {.limits = limits ? &*limits : nullptr,
-                     .derived = derived.get(),
+                     .derived = derived.Get(),
                      .alarmsWritten = true,
                      .passesWritten = true}) &&
        ok;

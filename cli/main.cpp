@@ -38,10 +38,10 @@ class ViewRefresher : public LoadListener {
 };
 
 int ReadFiles(const Options& options) {
-  std::unique_ptr<DerivedChannels> derived;
-  if (!ReadDerivedOption(options, derived)) return kExitFailure;
+  ExtraChannelSet derived;
+  if (int exit = kExitOk; !ReadExtraOptions(options, derived, exit)) return exit;
   std::optional<LimitSet> limits;
-  if (!ReadLimitsOption(options, limits, derived.get())) return kExitFailure;
+  if (!ReadLimitsOption(options, limits, derived.Get())) return kExitFailure;
   BeaconDecoder decoder;
   decoder.SetMaxRecords(options.maxRecords);
   RecordView view(SystemDecimalSeparator());
@@ -69,7 +69,7 @@ int ReadFiles(const Options& options) {
   }
   const bool written = WriteOutputs(
       options, decoder, view, load.currentInput, true,
-      {.limits = limits ? &*limits : nullptr, .derived = derived.get(), .stations = &stations});
+      {.limits = limits ? &*limits : nullptr, .derived = derived.Get(), .stations = &stations});
   return written && load.failures.empty() ? kExitOk : kExitFailure;
 }
 

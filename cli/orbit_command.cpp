@@ -22,7 +22,8 @@ namespace {
 
 constexpr std::int64_t kHourMillis = 3600 * 1000;
 
-// The orbit of --tle, its problems said; none when it cannot be had.
+}  // namespace
+
 std::optional<Orbit> ReadOrbit(const Options& options, int& exit) {
   const std::string& path = *options.tlePath;
   std::ifstream in(path, std::ios::binary);
@@ -43,6 +44,8 @@ std::optional<Orbit> ReadOrbit(const Options& options, int& exit) {
   }
   return std::move(reading.orbit);
 }
+
+namespace {
 
 std::optional<Geodetic> StationOf(const Options& options) {
   if (!options.latitude || !options.longitude) return std::nullopt;

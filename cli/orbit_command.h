@@ -1,8 +1,15 @@
 #pragma once
 
+#include <optional>
+
 #include "cli/command_line.h"
+#include "orbit/orbit.h"
 
 namespace vormak::cli {
+
+// The orbit of --tle (--norad choosing the satellite), its problems said on
+// stderr; none when it cannot be had, `exit` the status then.
+std::optional<Orbit> ReadOrbit(const Options& options, int& exit);
 
 // --tle FILE --ephemeris PATH: where the satellite was, a row per step.
 int WriteEphemeris(const Options& options);

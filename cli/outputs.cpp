@@ -10,6 +10,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "cli/orbit_command.h"
 #include "decoding/number_format.h"
 #include "export/atomic_write.h"
 #include "export/csv_export.h"
@@ -106,13 +107,41 @@ bool ReadLimitsOption(const Options& options, std::optional<LimitSet>& limits,
   return true;
 }
 
-bool ReadDerivedOption(const Options& options, std::unique_ptr<DerivedChannels>& derived) {
+bool ReadDerivedOption(const Options& options, std::unique_ptr<DerivedChannels>& derived,
+                       const ExtraChannels* inputs) {
   if (!options.derivedPath) return true;
   const std::optional<std::string> text = ReadOptionFile(*options.derivedPath);
   if (!text) return false;
   DerivedLines lines = ParseDerivedLines(*text, *options.derivedPath);
-  derived = DerivedChannels::Compile(lines.lines, lines.problems);
+  derived = DerivedChannels::Compile(lines.lines, lines.problems, inputs);
   for (const std::string& problem : lines.problems) std::cerr << problem << '\n';
+  return true;
+}
+
+const ExtraChannels* ExtraChannelSet::Get() const {
+  if (chained) return chained.get();
+  if (orbitChannels) return orbitChannels.get();
+  return derived.get();
+}
+
+bool ReadExtraOptions(const Options& options, ExtraChannelSet& extra, int& exit) {
+  exit = kExitFailure;
+  // The orbit first: derived expressions may name its channels.
+  if (options.tlePath) {
+    extra.orbit = ReadOrbit(options, exit);
+    if (!extra.orbit) return false;
+    std::optional<Geodetic> station;
+    if (options.latitude && options.longitude) {
+      station = Geodetic{*options.latitude, *options.longitude,
+                         options.altitudeMetres.value_or(0) / 1000.0};
+    }
+    extra.orbitChannels = std::make_unique<OrbitChannels>(*extra.orbit, station);
+  }
+  if (!ReadDerivedOption(options, extra.derived, extra.orbitChannels.get())) return false;
+  if (extra.derived && extra.orbitChannels) {
+    extra.chained =
+        std::make_unique<ChainedChannels>(extra.derived.get(), extra.orbitChannels.get());
+  }
   return true;
 }
 

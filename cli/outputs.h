@@ -4,10 +4,12 @@
 
 #include "cli/command_line.h"
 #include "decoding/beacon_decoder.h"
+#include "decoding/chained_channels.h"
 #include "decoding/record_stations.h"
 #include "decoding/record_view.h"
 #include "derived/derived_channels.h"
 #include "export/atomic_write.h"
+#include "orbit/orbit_channels.h"
 #include "telemetry/channel_limits.h"
 
 namespace vormak::cli {
@@ -60,7 +62,20 @@ void WritePassList(const BeaconDecoder& decoder, const TableExtras& extras, char
 
 // The derived channels of --derived: none without it; the lines that cannot
 // be used named on standard error; false when the file cannot be read.
-bool ReadDerivedOption(const Options& options, std::unique_ptr<DerivedChannels>& derived);
+bool ReadDerivedOption(const Options& options, std::unique_ptr<DerivedChannels>& derived,
+                       const ExtraChannels* inputs = nullptr);
+
+// The extra channels of a run as one: the derived ones (--derived), then the
+// orbit's (--tle, with the station of --lat, --lon and --alt).
+struct ExtraChannelSet {
+  std::unique_ptr<DerivedChannels> derived;
+  std::optional<Orbit> orbit;
+  std::unique_ptr<OrbitChannels> orbitChannels;
+  std::unique_ptr<ChainedChannels> chained;
+  const ExtraChannels* Get() const;
+};
+// False, said on stderr, when a file cannot be used; `exit` the status then.
+bool ReadExtraOptions(const Options& options, ExtraChannelSet& extra, int& exit);
 
 // The limits of --limits, the derived channels' among them: nothing without
 // it; problems on standard error; false when the file cannot be read.

@@ -45,8 +45,8 @@ bool FinishPublishing(Publisher& publisher, const StopSignals& stop, bool wait) 
 
 int PublishFiles(const Options& options) {
   const StopSignals stop;
-  std::unique_ptr<DerivedChannels> derived;
-  if (!ReadDerivedOption(options, derived)) return kExitFailure;
+  ExtraChannelSet derived;
+  if (int exit = kExitOk; !ReadExtraOptions(options, derived, exit)) return exit;
   std::unique_ptr<Publisher> publisher = StartPublishing(options, std::nullopt, std::nullopt);
   if (!publisher) return kExitFailure;
   const std::string station = options.station.value_or(ThisStation());
@@ -56,7 +56,7 @@ int PublishFiles(const Options& options) {
     if (stop.Raised() || publisher->Failed()) break;
     const PublishCounts counts =
         PublishFile(*publisher, file, options.format.value_or(FormatForPath(file)), station,
-                    options.mission, derived.get());
+                    options.mission, derived.Get());
     if (counts.readFailure) {
       std::cerr << ReadFailureText({file, *counts.readFailure}) << '\n';
       allRead = false;

@@ -33,6 +33,12 @@ class ExtraChannels {
   // it): out[i] is channel i.
   virtual void EvaluateBeacon(const BeaconBytes& bytes, std::optional<std::int64_t> rxMillis,
                               std::span<double> out) const = 0;
+  // The group a channel is shown in ("Derived", "Orbit"), and a name its
+  // value is shown by, where it has one ("Eclipse" for a sunlit of 0).
+  virtual std::string_view Group(int /*i*/) const { return "Derived"; }
+  virtual std::optional<std::string> ValueName(int /*i*/, double /*value*/) const {
+    return std::nullopt;
+  }
 };
 
 }  // namespace vormak

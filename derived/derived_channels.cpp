@@ -32,8 +32,8 @@ double Ceil(double v) { return std::ceil(v); }
 
 // What an expression reads: a channel, a clock or the reception time.
 struct Input {
-  enum class Kind { Channel, Clock, Reception } kind;
-  int channel = 0;
+  enum class Kind { Channel, Clock, Reception, Extra } kind;
+  int channel = 0;  // of the 43, or of the extra inputs
   BeaconClock clock = BeaconClock::Obc;
 };
 
@@ -126,6 +126,9 @@ struct DerivedChannels::State {
     std::string caption, unit, key, expression;
     std::string problem;  // why it has no values
     mu::Parser parser;
+    // The extra inputs it names, itself or through earlier channels: where
+    // one has no value, neither has it (a condition on none is no answer).
+    std::vector<const std::vector<double>*> extraUsed;
   };
   // Parsers hold pointers to the input arrays: neither moves once made.
   std::vector<std::unique_ptr<Channel>> channels;
@@ -133,16 +136,27 @@ struct DerivedChannels::State {
   std::map<std::string, std::vector<double>> inputValues;  // the used ones, kBatch each
   std::vector<std::vector<double>> results;                // a channel's, kBatch each
   std::vector<DerivedLine> used;                           // the lines compiled, for lanes
-  std::vector<std::unique_ptr<DerivedChannels>> lanes;     // parsers for further lanes
+  const ExtraChannels* extra = nullptr;                    // channels they may name besides
+  bool usesExtra = false;
+  std::vector<double> extraValues;  // the extra inputs of a batch, channel after channel
+  std::vector<std::unique_ptr<DerivedChannels>> lanes;  // parsers for further lanes
 };
 
 DerivedChannels::DerivedChannels() : state_(std::make_unique<State>()) {}
 DerivedChannels::~DerivedChannels() = default;
 
 std::unique_ptr<DerivedChannels> DerivedChannels::Compile(const std::vector<DerivedLine>& lines,
-                                                          std::vector<std::string>& problems) {
+                                                          std::vector<std::string>& problems,
+                                                          const ExtraChannels* inputs) {
   std::unique_ptr<DerivedChannels> derived(new DerivedChannels);
   State& state = *derived->state_;
+  state.extra = inputs;
+  if (inputs != nullptr) {
+    for (int i = 0; i < inputs->Count(); ++i) {
+      if (!inputs->Key(i).empty())
+        state.inputs.emplace(inputs->Key(i), Input{Input::Kind::Extra, i});
+    }
+  }
   std::vector<std::string> catalogue;
   for (int ch = 0; ch < kChannelCount; ++ch) catalogue.emplace_back(Channel(ch).caption);
   for (const DerivedLine& line : lines) {
@@ -206,9 +220,15 @@ std::unique_ptr<DerivedChannels> DerivedChannels::Compile(const std::vector<Deri
           std::vector<double>& values = state.inputValues[name];
           values.resize(kBatch);
           parser.DefineVar(name, values.data());
+          if (state.inputs.at(name).kind == Input::Kind::Extra) {
+            state.usesExtra = true;
+            channel->extraUsed.push_back(&values);
+          }
         } else {
           const auto at = static_cast<std::size_t>(earlier - state.channels.begin());
           parser.DefineVar(name, state.results[at].data());
+          const auto& inherited = (*earlier)->extraUsed;
+          channel->extraUsed.insert(channel->extraUsed.end(), inherited.begin(), inherited.end());
         }
       }
       parser.Eval();  // what is left to find: the syntax
@@ -255,6 +275,8 @@ double InputValue(const Input& input, const BeaconBytes& bytes,
     }
     case Input::Kind::Reception:
       return rxMillis ? static_cast<double>(*rxMillis) / 1000 : none;
+    case Input::Kind::Extra:
+      break;  // read from the extra inputs' values
   }
   return none;
 }
@@ -264,8 +286,15 @@ double InputValue(const Input& input, const BeaconBytes& bytes,
 void DerivedChannels::EvaluateBeacon(const BeaconBytes& bytes, std::optional<std::int64_t> rxMillis,
                                      std::span<double> out) const {
   State& state = *state_;
+  if (state.usesExtra) {
+    state.extraValues.resize(static_cast<std::size_t>(state.extra->Count()));
+    state.extra->EvaluateBeacon(bytes, rxMillis, state.extraValues);
+  }
   for (auto& [name, values] : state.inputValues) {
-    values[0] = InputValue(state.inputs.at(name), bytes, rxMillis);
+    const Input& input = state.inputs.at(name);
+    values[0] = input.kind == Input::Kind::Extra
+                    ? state.extraValues[static_cast<std::size_t>(input.channel)]
+                    : InputValue(input, bytes, rxMillis);
   }
   for (std::size_t i = 0; i < state.channels.size(); ++i) {
     if (!state.channels[i]->problem.empty()) {
@@ -274,6 +303,9 @@ void DerivedChannels::EvaluateBeacon(const BeaconBytes& bytes, std::optional<std
     }
     // One record: no threads to start.
     double v = state.channels[i]->parser.Eval();
+    for (const std::vector<double>* used : state.channels[i]->extraUsed) {
+      if (std::isnan((*used)[0])) v = std::numeric_limits<double>::quiet_NaN();
+    }
     if (!std::isfinite(v)) v = std::numeric_limits<double>::quiet_NaN();
     state.results[i][0] = v;  // what later channels read
     out[i] = v;
@@ -305,11 +337,20 @@ void DerivedChannels::EvaluateRange(const BeaconDecoder& decoder, int first, int
     const int batch = std::min(kBatch, count - done);
     const int from = first + done;
     // The inputs the expressions use, for this batch.
+    if (state.usesExtra) {
+      state.extraValues.resize(static_cast<std::size_t>(state.extra->Count() * batch));
+      state.extra->Evaluate(decoder, from, batch, state.extraValues);
+    }
     for (auto& entry : state.inputValues) {
       // A reference of its own: clang 14 takes no structured binding into a lambda.
       const Input& input = state.inputs.at(entry.first);
       auto& values = entry.second;
-      if (input.kind == Input::Kind::Channel) {
+      if (input.kind == Input::Kind::Extra) {
+        for (int k = 0; k < batch; ++k) {
+          values[static_cast<std::size_t>(k)] =
+              state.extraValues[static_cast<std::size_t>(input.channel * batch + k)];
+        }
+      } else if (input.kind == Input::Kind::Channel) {
         decoder.Columns()
             .Of(decoder, input.channel)
             .ForEach(from, from + batch - 1,
@@ -337,6 +378,9 @@ void DerivedChannels::EvaluateRange(const BeaconDecoder& decoder, int first, int
       }
       for (int k = 0; k < batch; ++k) {
         double& v = results[static_cast<std::size_t>(k)];
+        for (const std::vector<double>* used : state.channels[i]->extraUsed) {
+          if (std::isnan((*used)[static_cast<std::size_t>(k)])) v = none;
+        }
         if (!std::isfinite(v)) v = none;
         out[i * stride + offset + static_cast<std::size_t>(done + k)] = v;
       }
@@ -367,7 +411,7 @@ void DerivedChannels::Evaluate(const BeaconDecoder& decoder, int first, int coun
   State& state = *state_;
   while (static_cast<int>(state.lanes.size()) < lanes - 1) {
     std::vector<std::string> unused;
-    state.lanes.push_back(Compile(state.used, unused));
+    state.lanes.push_back(Compile(state.used, unused, state.extra));
   }
   const int part = (records + lanes - 1) / lanes;
   // Every lane on a thread of its own: the caller's thread keeps its

@@ -47,8 +47,11 @@ std::vector<std::string> DerivedInputNames();
 // `problems` with its line number.
 class DerivedChannels : public ExtraChannels {
  public:
+  // `inputs`: further channels the expressions may name by key (the
+  // orbit's), evaluated for the same records first.
   static std::unique_ptr<DerivedChannels> Compile(const std::vector<DerivedLine>& lines,
-                                                  std::vector<std::string>& problems);
+                                                  std::vector<std::string>& problems,
+                                                  const ExtraChannels* inputs = nullptr);
   ~DerivedChannels() override;
 
   int Count() const override;

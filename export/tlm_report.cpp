@@ -30,9 +30,12 @@ std::vector<DerivedText> DerivedTextsOf(const ExtraChannels& derived, const Beac
   derived.Evaluate(decoder, record, 1, values);
   for (int i = 0; i < derived.Count(); ++i) {
     const double v = values[static_cast<std::size_t>(i)];
+    const std::optional<std::string> name = derived.ValueName(i, v);
     texts.push_back({derived.Caption(i),
-                     std::isfinite(v) ? FormatTwoDecimals(v, decimalSeparator) : std::string(),
-                     derived.Unit(i)});
+                     name               ? *name
+                     : std::isfinite(v) ? FormatTwoDecimals(v, decimalSeparator)
+                                        : std::string(),
+                     derived.Unit(i), std::string(derived.Group(i))});
   }
   return texts;
 }
@@ -61,10 +64,14 @@ std::string TlmReportText(const RecordView& view, const ChannelTexts& captions,
          PadRight(units[left], kLeftUnitWidth) + " |  " + PadRight(captions[right], kCaptionWidth) +
          ValueField(view.Box(k + 1).text) + PadRight(units[right], kRightUnitWidth));
   }
-  if (derived != nullptr && !derived->empty()) {
-    line("");
-    line("Derived:");
+  if (derived != nullptr) {
+    std::string group;
     for (const DerivedText& channel : *derived) {
+      if (channel.group != group) {
+        group = channel.group;
+        line("");
+        line(group + ":");
+      }
       std::string text =
           PadRight(channel.caption, kCaptionWidth) + ValueField(channel.text) + channel.unit;
       while (!text.empty() && text.back() == ' ') text.pop_back();

@@ -279,11 +279,99 @@ TEST(OrbitCli, UpdateTleAppendsANewEpochOnceAndRefusesWhatIsNoSetOfTheSatellite)
   EXPECT_EQ(test::ReadFile(file), molniya + iss) << "unchanged";
 }
 
+TEST(OrbitCli, RecordsGetTheOrbitAsChannelsInTheTableAndTheReport) {
+  const test::TempDir dir;
+  // A beacon before any reception time, then three a minute apart from 12:00.
+  test::Bytes log = test::KissLog({test::MissionBeacon().bytes()});
+  for (int i = 0; i < 3; ++i) {
+    const test::Bytes one = test::NumberedBeaconLog(i, 1, 1741953600000 + std::uint64_t(i) * 60000);
+    log.insert(log.end(), one.begin(), one.end());
+  }
+  test::WriteFile(dir / "pass.kss", log);
+  const std::string tle = test::DataPath("tests/data/orbit/iss.tle").string();
+  const std::vector<std::string> station = {"--lat", "52.5", "--lon", "13.4"};
+  int status = 0;
+  std::vector<std::string> args = {VORMAK_CLI, "--tle", tle,
+                                   "--csv",    "-",     (dir / "pass.kss").string()};
+  args.insert(args.begin() + 3, station.begin(), station.end());
+  const auto table = Rows(RunProgram(args, status), ';');
+  ASSERT_EQ(table.size(), 5u);
+  const std::vector<std::string> header(table[0].end() - 7, table[0].end());
+  EXPECT_EQ(header, (std::vector<std::string>{"Latitude", "Longitude", "Altitude", "Sunlit",
+                                              "Elevation", "Azimuth", "Range"}));
+  const std::vector<std::string> untimed(table[1].end() - 7, table[1].end());
+  EXPECT_EQ(untimed, std::vector<std::string>(7, "")) << "no reception time, no orbit";
+  args = {VORMAK_CLI,
+          "--tle",
+          tle,
+          "--ephemeris",
+          "-",
+          "--from",
+          "2025-03-14 12:00:00",
+          "--to",
+          "2025-03-14 12:02:00"};
+  args.insert(args.end(), station.begin(), station.end());
+  const auto ephemeris = Rows(RunProgram(args, status), ';');
+  ASSERT_EQ(ephemeris.size(), 4u);
+  for (std::size_t r = 0; r < 3; ++r) {
+    const auto& row = table[r + 2];
+    for (std::size_t k = 0; k < 7; ++k) {
+      // Two decimals as every column of the table.
+      char two[32];
+      std::snprintf(two, sizeof two, "%.2f", std::stod(ephemeris[r + 1][k + 1]));
+      EXPECT_EQ(row[row.size() - 7 + k], two) << header[k] << " of record " << r + 2;
+    }
+  }
+  args = {VORMAK_CLI, "--tle", tle, "--tlm", "-", "--record", "2", (dir / "pass.kss").string()};
+  const std::string report = RunProgram(args, status);
+  EXPECT_NE(report.find("\r\nOrbit:\r\nLatitude                        51.49     deg\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("\r\nSunlit                          Sunlit\r\n"), std::string::npos);
+  EXPECT_EQ(report.find("Elevation"), std::string::npos) << "no station, no look angles";
+}
+
+TEST(OrbitCli, DerivedChannelsAndLimitsNameTheOrbitsChannelsByKey) {
+  const test::TempDir dir;
+  test::Bytes log = test::KissLog({test::MissionBeacon().bytes()});
+  const test::Bytes timed = test::NumberedBeaconLog(0, 2, 1741953600000);
+  log.insert(log.end(), timed.begin(), timed.end());
+  test::WriteFile(dir / "pass.kss", log);
+  test::WriteFile(dir / "derived.ini", std::string("Lit Volt (V) = sunlit ? battery_volt : -1\n"
+                                                   "Height (m) = altitude * 1000\n"));
+  test::WriteFile(dir / "limits.ini", std::string("altitude = warning 500..600\n"));
+  const std::string tle = test::DataPath("tests/data/orbit/iss.tle").string();
+  int status = 0;
+  const auto table =
+      Rows(RunProgram({VORMAK_CLI, "--tle", tle, "--derived", (dir / "derived.ini").string(),
+                       "--csv", "-", (dir / "pass.kss").string()},
+                      status),
+           ';');
+  ASSERT_EQ(table.size(), 4u);
+  // Derived after the 43, the orbit's after them.
+  const std::size_t lit = table[0].size() - 6;
+  EXPECT_EQ(table[0][lit], "Lit Volt");
+  EXPECT_EQ(table[0][lit + 2], "Latitude");
+  EXPECT_EQ(table[1][lit], "") << "no reception time: no sunlit, and no answer on it";
+  EXPECT_EQ(table[1][lit + 1], "");
+  EXPECT_EQ(table[2][lit], table[2][9]) << "sunlit: the battery's volts";
+  EXPECT_NEAR(std::stod(table[2][lit + 1]), std::stod(table[2][lit + 4]) * 1000, 10);
+  ChildProcess alarms({VORMAK_CLI, "--tle", tle, "--limits", (dir / "limits.ini").string(),
+                       "--alarms", "-", (dir / "pass.kss").string()},
+                      {"LC_ALL=C"});
+  ASSERT_EQ(alarms.Wait(), 0) << alarms.Err();
+  const auto rows = Rows(alarms.Out(), ';');
+  ASSERT_EQ(rows.size(), 2u) << alarms.Out();
+  EXPECT_EQ(rows[1][1], "2") << "raised at the first record with a time";
+  EXPECT_EQ(rows[1][3], "Altitude");
+  EXPECT_EQ(rows[1][6], "low");
+}
+
 TEST(OrbitCli, SaysWhatAnOrbitsCommandLineLacks) {
   const std::string tle = test::DataPath("tests/data/orbit/iss.tle").string();
   const std::pair<std::vector<std::string>, const char*> cases[] = {
       {{"--ephemeris", "-"}, "--ephemeris needs --tle FILE"},
-      {{"--tle", tle}, "--tle goes with --ephemeris or --next-passes"},
+      {{"--tle", tle}, "no input file given"},
       {{"--tle", tle, "--next-passes", "3"},
        "--next-passes needs the station's position: --lat DEG and --lon DEG"},
       {{"--tle", tle, "--next-passes", "0", "--lat", "1", "--lon", "2"},
