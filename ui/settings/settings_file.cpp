@@ -70,6 +70,10 @@ WindowSettings ParseSettings(std::string_view text, WindowSettings settings) {
       settings.satnogsDbUrl = value;
     } else if (EqualsIgnoringCase(key, "SIDS_URL")) {
       settings.sidsUrl = value;
+    } else if (EqualsIgnoringCase(key, "TLE_FILE")) {
+      settings.tleFile = value;
+    } else if (EqualsIgnoringCase(key, "STATION_ALT")) {
+      settings.stationAlt = value;
     } else if (EqualsIgnoringCase(key, "LAST_FOLDER")) {
       settings.lastFolder = value;
     } else if (key.size() > 10 && EqualsIgnoringCase(key.substr(0, 10), "CHART_SET_")) {

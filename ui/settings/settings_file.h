@@ -31,6 +31,9 @@ struct WindowSettings {
   std::string stationLon;
   std::string satnogsDbUrl;
   std::string sidsUrl;
+  // The orbit: TLE_FILE (the element sets) and STATION_ALT (metres).
+  std::string tleFile;
+  std::string stationAlt;
   // BEACON_ID: whose beacons are archived, published and checked against
   // limits; empty: every beacon.
   std::string beaconId{kMissionBeaconId};

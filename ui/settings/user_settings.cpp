@@ -5,6 +5,7 @@
 
 #include "archive/file_additions.h"
 #include "export/atomic_write.h"
+#include "satnogs/network_settings.h"
 #include "ui/common/qt_text.h"
 
 namespace vormak {
@@ -66,6 +67,18 @@ void UserSettings::Remember(const std::vector<std::pair<std::string, std::string
   for (const auto& [key, value] : values) text = SetSetting(text, key, value);
   // A setting that cannot be kept is no reason to stop the user.
   WriteFileAtomically(ToPath(path), text);
+}
+
+std::optional<Geodetic> UserSettings::StationPosition() const {
+  const std::optional<double> lat = ParseDegrees(settings_.stationLat, 90);
+  const std::optional<double> lon = ParseDegrees(settings_.stationLon, 180);
+  if (!lat || !lon) return std::nullopt;
+  const double metres = ParseDegrees(settings_.stationAlt, 1e6).value_or(0);
+  return Geodetic{*lat, *lon, metres / 1000.0};
+}
+
+std::optional<std::int64_t> UserSettings::NoradId() const {
+  return ParseNoradId(settings_.noradId);
 }
 
 }  // namespace vormak

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "orbit/earth.h"
 #include "ui/chart/chart_channels.h"
 #include "ui/settings/settings_file.h"
 
@@ -27,6 +28,10 @@ class UserSettings {
 
   // Who hears what this window adds to an archive: STATION, else this machine.
   std::string Station() const;
+  // The station's position (STATION_LAT, STATION_LON, STATION_ALT in metres),
+  // none while one of the first two is missing or no number; NORAD_ID.
+  std::optional<Geodetic> StationPosition() const;
+  std::optional<std::int64_t> NoradId() const;
   // Whose beacons go into the archive, are published and checked: BEACON_ID.
   MissionBeacons Mission() const { return MissionBeacons(settings_.beaconId); }
 

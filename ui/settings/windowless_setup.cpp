@@ -36,6 +36,8 @@ void WindowlessSetup::LimitRecords(BeaconDecoder& decoder) const {
 }
 
 void WindowlessSetup::ReadDerived() {
+  derived.SetOrbitFile(FromPath(settings.Get().tleFile), settings.NoradId(),
+                       settings.StationPosition());
   for (const QString& problem : derived.Read()) Say(ToBytes(problem));
   table = ChannelTable(derived.Channels());
   limits.SetChannelTable(table);

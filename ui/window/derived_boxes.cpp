@@ -27,56 +27,82 @@ DerivedBoxes::DerivedBoxes(QWidget* form, QButtonGroup* options, const ChannelTa
   const int count = table.ExtraCount();
   if (count == 0) return;
   const QFont plain = WindowFont(kDesignPoints);
-  frame_ = new QGroupBox("Derived", form);
-  DrawClassicFrame(frame_);
-  frame_->setObjectName("FrameDerived");
-  frame_->setGeometry(Geometry({layout::kBeaconFrame.x, top, layout::kBeaconFrame.w, 0}));
-  frame_->resize(frame_->width(), layout::Px(DesignHeight()));
-  frame_->setFont(WindowFont(kDesignPoints, true));
-  vormak::Paint(frame_, kFormBackground, kGreyText);
-  for (int i = 0; i < count; ++i) {
-    const int channel = kChannelCount + i;
-    const int y = layout::kRowPitch * (i / kPerLine + 1);
-    const layout::GridColumn& x = layout::kGridColumns[static_cast<std::size_t>(i % kPerLine)];
-    const QString suffix = QString("_%1").arg(channel);
-    const QString caption = FromBytes(std::string(table.Caption(channel)));
-    const QString unitText = FromBytes(std::string(table.Unit(channel)));
+  // Consecutive channels of a group share its frame.
+  int frameTop = top;
+  for (int start = 0; start < count;) {
+    const std::string_view group = table.Extra()->Group(start);
+    int end = start;
+    while (end < count && table.Extra()->Group(end) == group) ++end;
+    const QString title = FromBytes(std::string(group));
+    auto* frame = new QGroupBox(title, form);
+    DrawClassicFrame(frame);
+    frame->setObjectName("Frame" + title);
+    const int height = FrameHeight(end - start);
+    frame->setGeometry(
+        Geometry({layout::kBeaconFrame.x, frameTop, layout::kBeaconFrame.w, height}));
+    frame->setFont(WindowFont(kDesignPoints, true));
+    vormak::Paint(frame, kFormBackground, kGreyText);
+    frames_.push_back(frame);
+    frameTop += height + kFrameGap;
+    for (int i = start; i < end; ++i) {
+      const int channel = kChannelCount + i;
+      const int k = i - start;
+      const int y = layout::kRowPitch * (k / kPerLine + 1);
+      const layout::GridColumn& x = layout::kGridColumns[static_cast<std::size_t>(k % kPerLine)];
+      const QString suffix = QString("_%1").arg(channel);
+      const QString caption = FromBytes(std::string(table.Caption(channel)));
+      const QString unitText = FromBytes(std::string(table.Unit(channel)));
 
-    auto* option = new QRadioButton(caption, frame_);
-    option->setObjectName("ChannelOption" + suffix);
-    option->setGeometry(Geometry(x.option, y, layout::kOption));
-    option->setFont(plain);
-    vormak::Paint(option, kFormBackground, kBlack);
-    options->addButton(option, channel);
-    // A line that cannot be used keeps its place, saying why it is empty.
-    const QString problem = FromPath(table.Extra()->Problem(i));
-    option->setToolTip(problem);
-    option->setAccessibleDescription(problem);
+      auto* option = new QRadioButton(caption, frame);
+      option->setObjectName("ChannelOption" + suffix);
+      option->setGeometry(Geometry(x.option, y, layout::kOption));
+      option->setFont(plain);
+      vormak::Paint(option, kFormBackground, kBlack);
+      options->addButton(option, channel);
+      // A line that cannot be used keeps its place, saying why it is empty.
+      const QString problem = FromPath(table.Extra()->Problem(i));
+      option->setToolTip(problem);
+      option->setAccessibleDescription(problem);
 
-    auto* value = new QLineEdit(frame_);
-    value->setObjectName("ChannelValue" + suffix);
-    value->setGeometry(Geometry(x.value, y, layout::kValue));
-    value->setReadOnly(true);
-    value->setFocusPolicy(Qt::ClickFocus);  // read, not typed into: no Tab stop
-    value->setAccessibleName(caption);
-    value->setFont(plain);
-    value->setTextMargins(0, 0, 0, 0);
-    vormak::Paint(value, kFormBackground, kBlack);
+      auto* value = new QLineEdit(frame);
+      value->setObjectName("ChannelValue" + suffix);
+      value->setGeometry(Geometry(x.value, y, layout::kValue));
+      value->setReadOnly(true);
+      value->setFocusPolicy(Qt::ClickFocus);  // read, not typed into: no Tab stop
+      value->setAccessibleName(caption);
+      value->setFont(plain);
+      value->setTextMargins(0, 0, 0, 0);
+      vormak::Paint(value, kFormBackground, kBlack);
 
-    auto* unit = new QLabel(unitText, frame_);
-    unit->setObjectName("ChannelUnit" + suffix);
-    unit->setGeometry(Geometry(x.unit, y, layout::kUnit));
-    unit->setFont(plain);
-    unit->setAccessibleName(caption +
-                            (unitText.isEmpty() ? QString(", no unit") : ", unit " + unitText));
-    vormak::Paint(unit, kFormBackground, kBlack);
-    rows_.push_back({option, value, unit, {}, {}});
+      auto* unit = new QLabel(unitText, frame);
+      unit->setObjectName("ChannelUnit" + suffix);
+      unit->setGeometry(Geometry(x.unit, y, layout::kUnit));
+      unit->setFont(plain);
+      unit->setAccessibleName(caption +
+                              (unitText.isEmpty() ? QString(", no unit") : ", unit " + unitText));
+      vormak::Paint(unit, kFormBackground, kBlack);
+      rows_.push_back({option, value, unit, {}, {}});
+    }
+    start = end;
   }
+}
+
+int DerivedBoxes::FrameHeight(int channels) {
+  return layout::kRowPitch * (Lines(channels) + 1) + layout::kRowPitch / 2;
 }
 
 int DerivedBoxes::DesignHeight() const {
   const int count = table_.ExtraCount();
-  return count == 0 ? 0 : layout::kRowPitch * (Lines(count) + 1) + layout::kRowPitch / 2;
+  if (count == 0) return 0;
+  int height = 0;
+  for (int start = 0; start < count;) {
+    const std::string_view group = table_.Extra()->Group(start);
+    int end = start;
+    while (end < count && table_.Extra()->Group(end) == group) ++end;
+    height += (height > 0 ? kFrameGap : 0) + FrameHeight(end - start);
+    start = end;
+  }
+  return height;
 }
 
 QWidget* DerivedBoxes::LastOption() const { return rows_.empty() ? nullptr : rows_.back().option; }
@@ -94,8 +120,11 @@ void DerivedBoxes::Show(const BeaconDecoder& decoder, int record, const LimitSet
     Row& row = rows_[i];
     const int channel = kChannelCount + static_cast<int>(i);
     const double v = values[i];
-    // No value: an empty box.
-    row.text = std::isnan(v) ? QString() : FromBytes(FormatTwoDecimals(v, decimalSeparator));
+    // No value: an empty box; a value with a name shows the name.
+    const std::optional<std::string> name = table_.Extra()->ValueName(static_cast<int>(i), v);
+    row.text = name            ? FromBytes(*name)
+               : std::isnan(v) ? QString()
+                               : FromBytes(FormatTwoDecimals(v, decimalSeparator));
     row.check = ours && !std::isnan(v) && limits[channel]
                     ? CheckLimits(*limits[channel], channel, v)
                     : LimitCheck{};

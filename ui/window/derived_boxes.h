@@ -18,10 +18,10 @@ namespace vormak {
 
 class FormScaler;
 
-// The "Derived" frame under the grid: a row of option button, value box and
-// unit per derived channel, three to a line as in the grid, the options in
-// the grid's group so that one channel is chosen among all. None without
-// derived channels.
+// The frames under the grid, one a group of extra channels ("Derived",
+// "Orbit"): a row of option button, value box and unit per channel, three
+// to a line as in the grid, the options in the grid's group so that one
+// channel is chosen among all. None without extra channels.
 class DerivedBoxes : public QObject {
   Q_OBJECT
 
@@ -30,8 +30,9 @@ class DerivedBoxes : public QObject {
   // their numbers.
   DerivedBoxes(QWidget* form, QButtonGroup* options, const ChannelTable& table, int top);
 
-  QGroupBox* Frame() const { return frame_; }  // null without derived channels
-  // The frame's height in twips, 0 without it.
+  // The frames, top to bottom; none without extra channels.
+  const std::vector<QGroupBox*>& Frames() const { return frames_; }
+  // The frames' height in twips, 0 without them.
   int DesignHeight() const;
   QWidget* LastOption() const;
   // Fonts follow the form's scale; a value too long for its box is shown
@@ -56,11 +57,13 @@ class DerivedBoxes : public QObject {
     QString text;
   };
   void Paint(int i);
+  static int FrameHeight(int channels);
+  static constexpr int kFrameGap = 60;  // twips between two frames
   void FitValue(const Row& row);
 
   ChannelTable table_;
   const FormScaler* scaler_ = nullptr;
-  QGroupBox* frame_ = nullptr;
+  std::vector<QGroupBox*> frames_;
   std::vector<Row> rows_;
   int selected_ = -1;
 };

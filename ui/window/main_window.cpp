@@ -155,17 +155,18 @@ void MainWindow::BuildForm() {
 void MainWindow::PlaceDerivedBoxes(const ChannelTable& channels) {
   derivedBoxes_ = new DerivedBoxes(form_, grid_->Options(), channels, layout::kChartFrame.y);
   derivedBoxes_->SetScaler(scaler_);
-  QGroupBox* frame = derivedBoxes_->Frame();
-  if (frame == nullptr) return;
+  if (derivedBoxes_->Frames().empty()) return;
   // Under the grid, the chart and the row below it moved down to make room.
   const int gap = layout::kChartFrame.y - (layout::kBeaconFrame.y + layout::kBeaconFrame.h);
   scaler_->Lengthen(layout::Px(layout::kChartFrame.y),
                     layout::Px(derivedBoxes_->DesignHeight() + gap));
-  for (QWidget* control : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    scaler_->RegisterAtDesign(control);
+  for (QGroupBox* frame : derivedBoxes_->Frames()) {
+    for (QWidget* control : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      scaler_->RegisterAtDesign(control);
+    }
+    scaler_->RegisterAtDesign(frame);
+    frame->show();
   }
-  scaler_->RegisterAtDesign(frame);
-  frame->show();
   QWidget::setTabOrder(grid_->LastOption(), derivedBoxes_->LastOption());
   QWidget::setTabOrder(derivedBoxes_->LastOption(), row_->Selector());
 }
@@ -212,6 +213,8 @@ void MainWindow::ApplySettings() {
   }
   imagePath_ = FromPath(settings.imagePath);
   limits_->SetMission(settings_->Mission());
+  derived_->SetOrbitFile(FromPath(settings.tleFile), settings_->NoradId(),
+                         settings_->StationPosition());
   for (const QString& problem : derived_->Read()) row_->SayProblem(problem);
   const ChannelTable channels(derived_->Channels());
   limits_->SetChannelTable(channels);

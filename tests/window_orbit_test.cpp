@@ -1,0 +1,60 @@
+// The window with TLE_FILE in conf.ini: the orbit's channels in a frame of
+// their own under the grid and the derived ones, in the exports.
+
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <filesystem>
+
+#include "tests/window_fixture.h"
+
+namespace vormak {
+namespace {
+
+class WindowOrbitTest : public WindowTest {};
+
+TEST_F(WindowOrbitTest, TheOrbitsChannelsHaveAFrameOfTheirOwnAndGoIntoTheExports) {
+  test::WriteFile(programFolder_ / "conf.ini",
+                  "TLE_FILE=" + test::DataPath("tests/data/orbit/iss.tle").string() +
+                      "\nSTATION_LAT=52.5\nSTATION_LON=13.4\n");
+  test::WriteFile(settingsFolder_.path() / "derived.ini",
+                  std::string("Lit Volt (V) = sunlit ? battery_volt : 0\n"));
+  auto* derived = Find<QGroupBox>("FrameDerived");
+  auto* orbit = Find<QGroupBox>("FrameOrbit");
+  ASSERT_NE(derived, nullptr);
+  ASSERT_NE(orbit, nullptr);
+  EXPECT_EQ(orbit->title(), "Orbit");
+  EXPECT_GT(orbit->geometry().top(), derived->geometry().bottom()) << "one under the other";
+  // Derived channel 43, then the orbit's from 44: Latitude … Range.
+  EXPECT_EQ(Window().findChild<QWidget*>("ChannelValue_44")->parent(), orbit);
+  EXPECT_EQ(Window().findChild<QWidget*>("ChannelValue_50")->parent(), orbit);
+
+  const std::filesystem::path kiss = data_ / "pass-kiss.kss";
+  std::filesystem::copy_file(test::DataPath("samples/pass-kiss.kss"), kiss);
+  OpenKiss({Q(kiss)});
+  EXPECT_EQ(Find<QLineEdit>("ChannelValue_47")->text(), "Sunlit");
+  EXPECT_FALSE(Find<QLineEdit>("ChannelValue_44")->text().isEmpty());
+  Action("WriteCSVFile")->trigger();
+  const std::string csv = test::ReadFile(data_ / "pass-kiss.csv");
+  EXPECT_NE(csv.find(";Lit Volt;Latitude;Longitude;Altitude;Sunlit;Elevation;Azimuth;Range;"),
+            std::string::npos);
+  Action("WriteTLMFile")->trigger();
+  const std::string tlm = test::ReadFile(data_ / "pass-kiss.tlm");
+  EXPECT_NE(tlm.find("\r\nDerived:\r\nLit Volt"), std::string::npos) << tlm;
+  EXPECT_NE(tlm.find("\r\nOrbit:\r\nLatitude"), std::string::npos) << tlm;
+}
+
+TEST_F(WindowOrbitTest, AnElementSetFileThatCannotBeUsedIsSaid) {
+  test::WriteFile(data_ / "two.tle",
+                  test::ReadFile(test::DataPath("tests/data/orbit/iss.tle")) +
+                      test::ReadFile(test::DataPath("tests/data/orbit/molniya.tle")));
+  test::WriteFile(programFolder_ / "conf.ini", "TLE_FILE=" + (data_ / "two.tle").string() + "\n");
+  Window();
+  EXPECT_TRUE(Status().contains("holds the sets of several satellites (8195, 25544)"))
+      << Status().toStdString();
+  EXPECT_EQ(Window().findChild<QGroupBox*>("FrameOrbit"), nullptr);
+}
+
+}  // namespace
+}  // namespace vormak
