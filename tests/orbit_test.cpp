@@ -1,6 +1,7 @@
 // The orbit from element sets: SGP4 against the published verification set
 // Debian's python3-sgp4 ships, and the element sets' reading.
 
+#include "orbit/eclipses.h"
 #include "orbit/orbit.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,32 @@ TEST(ElementSets, TheLatestEpochAtOrBeforeAMomentHoldsAndTheFirstBeforeAll) {
     EXPECT_EQ(reading.orbit->SetFor(moment).epochMillis, epoch) << moment;
   }
   EXPECT_TRUE(reading.orbit->At(day14 + 3600000, std::nullopt));
+}
+
+TEST(Eclipses, SpansEndWhereTheSunlightChangesToTheSecond) {
+  const TleFile file =
+      ReadTleText(test::ReadFile(test::DataPath("tests/data/orbit/iss.tle")), "iss.tle");
+  const Orbit orbit(file.sets);
+  const double from = 1741953600;  // 2025-03-14 12:00 UTC, three hours: two orbits
+  const std::vector<TimeSpan> spans = EclipseSpans(orbit, from, from + 3 * 3600, 1);
+  ASSERT_EQ(spans.size(), 2u);
+  const auto lit = [&](double t) { return orbit.At(std::llround(t * 1000), std::nullopt)->sunlit; };
+  for (const TimeSpan& span : spans) {
+    EXPECT_GT(span.to - span.from, 25 * 60) << "a low orbit's shadow lasts about half an hour";
+    EXPECT_LT(span.to - span.from, 40 * 60);
+    EXPECT_TRUE(lit(span.from - 1.5));
+    EXPECT_FALSE(lit(span.from + 1.5));
+    EXPECT_FALSE(lit(span.to - 1.5));
+    EXPECT_TRUE(lit(span.to + 1.5));
+  }
+  // Coarser, as a chart of a day asks: the same shadows, to their pixel.
+  const std::vector<TimeSpan> coarse = EclipseSpans(orbit, from, from + 3 * 3600, 60);
+  ASSERT_EQ(coarse.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_NEAR(coarse[i].from, spans[i].from, 60);
+    EXPECT_NEAR(coarse[i].to, spans[i].to, 60);
+  }
+  EXPECT_TRUE(EclipseSpans(orbit, from, from, 1).empty());
 }
 
 }  // namespace
