@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <filesystem>
 
+#include "orbit/eclipses.h"
 #include "tests/window_fixture.h"
+#include "ui/chart/trend_chart.h"
 
 namespace vormak {
 namespace {
@@ -43,6 +45,40 @@ TEST_F(WindowOrbitTest, TheOrbitsChannelsHaveAFrameOfTheirOwnAndGoIntoTheExports
   const std::string tlm = test::ReadFile(data_ / "pass-kiss.tlm");
   EXPECT_NE(tlm.find("\r\nDerived:\r\nLit Volt"), std::string::npos) << tlm;
   EXPECT_NE(tlm.find("\r\nOrbit:\r\nLatitude"), std::string::npos) << tlm;
+}
+
+TEST_F(WindowOrbitTest, EarthsShadowIsShadedOnTheTimeAxisBetweenRecordsToo) {
+  const std::string tle = test::DataPath("tests/data/orbit/iss.tle").string();
+  test::WriteFile(programFolder_ / "conf.ini", "TLE_FILE=" + tle + "\n");
+  // Three hours of beacons ten minutes apart from 12:00: two orbits.
+  OpenKiss({WriteLog("day.kss", test::NumberedBeaconLog(0, 1, 1741953600000))});
+  test::Bytes log;
+  for (int i = 0; i <= 18; ++i) {
+    const test::Bytes one =
+        test::NumberedBeaconLog(i, 1, 1741953600000 + std::uint64_t(i) * 600000);
+    log.insert(log.end(), one.begin(), one.end());
+  }
+  OpenKiss({WriteLog("hours.kss", log)});
+  TrendChart* chart = Window().Chart();
+  EXPECT_TRUE(chart->EclipsesShown().empty()) << "against records: no shadow";
+  Action("MnuTimeAxis")->trigger();
+  const std::vector<TimeSpan> shown = chart->EclipsesShown();
+  ASSERT_EQ(shown.size(), 2u);
+  const TleFile file = ReadTleText(test::ReadFile(tle), "iss.tle");
+  const Orbit orbit(file.sets);
+  const QCPRange range = chart->ShownRange();
+  const std::vector<TimeSpan> expected =
+      EclipseSpans(orbit, range.lower, range.upper, range.size() / chart->axisRect()->width());
+  EXPECT_EQ(shown, expected);
+  EXPECT_TRUE(chart->LegendTexts().contains("Eclipse"))
+      << chart->LegendTexts().join(", ").toStdString();
+  // Zoomed into the first shadow's edge: found again for the span in view.
+  chart->ShowSpan(shown[0].from - 120, shown[0].from + 120);
+  ASSERT_EQ(chart->EclipsesShown().size(), 1u);
+  EXPECT_NEAR(chart->EclipsesShown()[0].from, expected[0].from, 60);
+  chart->ShowSpan(shown[0].to + 600, shown[1].from - 600);
+  EXPECT_TRUE(chart->EclipsesShown().empty());
+  EXPECT_FALSE(chart->LegendTexts().contains("Eclipse")) << "none in view, no key";
 }
 
 TEST_F(WindowOrbitTest, AnElementSetFileThatCannotBeUsedIsSaid) {

@@ -231,6 +231,11 @@ QStringList TrendChart::LegendTexts() const {
 
 void TrendChart::ToggleLegendEntry(int index) {
   if (!Trend() || index < 0 || index > static_cast<int>(shown_.overlays.size())) return;
+  // The shadow's key hides nothing.
+  if (auto* key = qobject_cast<QCPPlottableLegendItem*>(legend->item(index));
+      key != nullptr && key->plottable() == eclipseKey_) {
+    return;
+  }
   const int channel =
       index == 0 ? shown_.channel : shown_.overlays.at(static_cast<std::size_t>(index - 1)).channel;
   const auto at = std::find(hiddenChannels_.begin(), hiddenChannels_.end(), channel);

@@ -235,4 +235,6 @@ void ChartFrame::Draw(const BeaconDecoder& decoder, int channel) {
   chart_->Draw(std::move(data));
 }
 
+void ChartFrame::SetOrbit(const Orbit* orbit) { chart_->SetOrbit(orbit); }
+
 }  // namespace vormak

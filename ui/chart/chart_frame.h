@@ -3,6 +3,7 @@
 #include <QObject>
 #include <memory>
 
+#include "orbit/orbit.h"
 #include "ui/chart/chart_channels.h"
 #include "ui/chart/chart_data.h"
 
@@ -68,6 +69,8 @@ class ChartFrame : public QObject {
   void SetAxis(ChartData::Axis axis) { axis_ = axis; }
   // The limits the chart shows the channel against; not owned.
   void SetLimits(const LimitSet* limits) { limits_ = limits; }
+  // Earth's shadow shaded on the time axis, from the orbit (null: none).
+  void SetOrbit(const Orbit* orbit);
   // The channels it names, the derived ones after the 43.
   void SetChannelTable(const ChannelTable& table) { table_ = table; }
   const ChannelTable& Table() const { return table_; }

@@ -28,6 +28,7 @@ void TrendChart::UpdateLabels() {
   // The axis' width as it will be drawn, also before the chart was shown.
   if (viewport() != rect()) setViewport(rect());
   updateLayout();
+  UpdateEclipses();
   if (!Trend()) return;
   if (TimeAxis()) {
     UpdateTimeLabels();

@@ -54,6 +54,7 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
 
   TrendChart chart;
   chart.setFont(WindowFont(kDesignPoints));
+  chart.SetOrbit(setup.derived.OrbitOf());
   const QString caption = FromBytes(std::string(table.Caption(channels.front())));
   const QString unit = FromBytes(std::string(table.Unit(channels.front())));
   chart.resize(request.width, request.height);

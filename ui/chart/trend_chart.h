@@ -7,6 +7,7 @@
 #include <span>
 #include <utility>
 
+#include "orbit/eclipses.h"
 #include "ui/chart/chart_data.h"
 
 class QRubberBand;
@@ -105,6 +106,12 @@ class TrendChart : public QCustomPlot {
   QString RangeText() const;
   // The x axis' title: "record (reception time, UTC)" or "UTC, 2025-03-14".
   QString AxisTitle() const;
+
+  // Earth's shadow on the reception-time axis, from the orbit: the spans in
+  // view shaded behind the series, "Eclipse" in the legend while one is in
+  // view. Null: none.
+  void SetOrbit(const Orbit* orbit) { orbit_ = orbit; }
+  const std::vector<TimeSpan>& EclipsesShown() const { return eclipses_; }
 
   // A sibling over the chart's lower right corner ("B"): the x axis ends
   // before it, so no label lies under it.
@@ -218,6 +225,12 @@ class TrendChart : public QCustomPlot {
   std::vector<int> hiddenChannels_;               // their legend entry clicked off
   std::array<QCPGraph*, 2> marks_{};              // the line's points out of limits
   std::array<QCPItemStraightLine*, 4> bounds_{};  // warning low, high, critical low, high
+  // Earth's shadow: the spans in view, their bands and the legend's key.
+  void UpdateEclipses();
+  const Orbit* orbit_ = nullptr;
+  std::vector<TimeSpan> eclipses_;
+  std::vector<QCPItemRect*> shadows_;
+  QCPGraph* eclipseKey_ = nullptr;
   QWidget* marker_;
   QSharedPointer<QCPAxisTickerText> ticker_;
   QSharedPointer<QCPAxisTicker> valueTicker_;

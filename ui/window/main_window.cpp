@@ -227,6 +227,7 @@ void MainWindow::ApplySettings() {
     row_->ShowProgress(problems.join("; "));
   }
   chartFrame_->SetLimits(&limits_->Limits());
+  chartFrame_->SetOrbit(derived_->OrbitOf());
   const ChartData::Axis axis = settings.onBoardAxis ? ChartData::Axis::OnBoard
                                : settings.timeAxis  ? ChartData::Axis::Time
                                                     : ChartData::Axis::Records;
