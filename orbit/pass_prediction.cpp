@@ -131,6 +131,38 @@ PassSearch NextPasses(const Orbit& orbit, const Geodetic& station, double fromSe
   return search;
 }
 
+std::optional<Culmination> GreatestElevation(const Orbit& orbit, const Geodetic& station,
+                                             double from, double to) {
+  const Sky sky(orbit, station);
+  if (to < from) std::swap(from, to);
+  const double step = std::max(10.0, (to - from) / 500);
+  std::optional<Culmination> best;
+  for (double t = from;; t = std::min(t + step, to)) {
+    if (const auto look = sky.At(t); look && (!best || look->elevation > best->elevation)) {
+      best = Culmination{look->elevation, t};
+    }
+    if (t >= to) break;
+  }
+  if (!best) return best;
+  // Around the best look, by golden sections, inside the span.
+  double lo = std::max(from, best->when - step), hi = std::min(to, best->when + step);
+  constexpr double kGolden = 0.6180339887498949;
+  while (hi - lo > 0.1) {
+    const double a = hi - kGolden * (hi - lo), b = lo + kGolden * (hi - lo);
+    const auto la = sky.At(a), lb = sky.At(b);
+    if (!la || !lb) break;
+    if (la->elevation < lb->elevation) {
+      lo = a;
+    } else {
+      hi = b;
+    }
+  }
+  if (const auto top = sky.At(0.5 * (lo + hi)); top && top->elevation >= best->elevation) {
+    best = Culmination{top->elevation, 0.5 * (lo + hi)};
+  }
+  return best;
+}
+
 void AppendPassPredictionHeader(std::string& out) {
   out += "aos;tca;los;max elevation;aos azimuth;los azimuth;duration;\r\n";
 }

@@ -31,6 +31,15 @@ struct PassSearch {
 PassSearch NextPasses(const Orbit& orbit, const Geodetic& station, double fromSeconds, int count,
                       double minElevation, double horizonDays = 30);
 
+// The greatest elevation from `from` to `to` (seconds) and when, to the
+// second; none where the model fails throughout.
+struct Culmination {
+  double elevation = 0;
+  double when = 0;
+};
+std::optional<Culmination> GreatestElevation(const Orbit& orbit, const Geodetic& station,
+                                             double from, double to);
+
 // "aos;tca;los;max elevation;aos azimuth;los azimuth;duration;" and a row a
 // pass: UTC times to the second, degrees with one decimal, the duration in
 // seconds.

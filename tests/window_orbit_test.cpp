@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <filesystem>
 
 #include "orbit/eclipses.h"
+#include "orbit/pass_prediction.h"
 #include "tests/window_fixture.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/dialogs/passes_dialog.h"
 
 namespace vormak {
 namespace {
@@ -79,6 +83,48 @@ TEST_F(WindowOrbitTest, EarthsShadowIsShadedOnTheTimeAxisBetweenRecordsToo) {
   chart->ShowSpan(shown[0].to + 600, shown[1].from - 600);
   EXPECT_TRUE(chart->EclipsesShown().empty());
   EXPECT_FALSE(chart->LegendTexts().contains("Eclipse")) << "none in view, no key";
+}
+
+TEST_F(WindowOrbitTest, ThePassesListSaysTheNextPassAndEachPassesGreatestElevation) {
+  const std::string tle = test::DataPath("tests/data/orbit/iss.tle").string();
+  test::WriteFile(programFolder_ / "conf.ini",
+                  "TLE_FILE=" + tle + "\nSTATION_LAT=52.5\nSTATION_LON=13.4\n");
+  // Two passes of beacons a minute apart: 12:05 to 12:10, 04:50 to 05:00 the next day.
+  test::Bytes log;
+  const auto minutes = [&log](int first, int count, std::uint64_t start) {
+    for (int i = 0; i < count; ++i) {
+      const test::Bytes one =
+          test::NumberedBeaconLog(first + i, 1, start + static_cast<std::uint64_t>(i) * 60000);
+      log.insert(log.end(), one.begin(), one.end());
+    }
+  };
+  minutes(0, 6, 1741953949000);
+  minutes(10, 11, 1742014181000);
+  OpenKiss({WriteLog("passes.kss", log)});
+  Window().ShowPasses();
+  auto* dialog = Window().findChild<PassesDialog*>("PassesDialog");
+  ASSERT_NE(dialog, nullptr);
+  auto* next = dialog->findChild<QLabel*>("NextPass");
+  ASSERT_NE(next, nullptr);
+  EXPECT_TRUE(next->isVisibleTo(dialog));
+  EXPECT_TRUE(next->text().startsWith("Next pass: ")) << next->text().toStdString();
+  QTableWidget* table = dialog->Table();
+  int column = -1;
+  for (int c = 0; c < table->columnCount(); ++c) {
+    if (table->horizontalHeaderItem(c)->text() == "Max elevation (deg)") column = c;
+  }
+  ASSERT_GE(column, 0);
+  ASSERT_EQ(table->rowCount(), 2);
+  const Orbit orbit(ReadTleText(test::ReadFile(tle), "iss.tle").sets);
+  const Geodetic station{52.5, 13.4, 0};
+  const std::pair<double, double> spans[] = {{1741953949, 1741954249}, {1742014181, 1742014781}};
+  for (int row = 0; row < 2; ++row) {
+    const auto top = GreatestElevation(orbit, station, spans[row].first, spans[row].second);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(table->item(row, column)->text(), QString::number(top->elevation, 'f', 1));
+  }
+  // python3-ephem's culmination of the second: 29.5 degrees.
+  EXPECT_EQ(table->item(1, column)->text(), "29.5");
 }
 
 TEST_F(WindowOrbitTest, AnElementSetFileThatCannotBeUsedIsSaid) {

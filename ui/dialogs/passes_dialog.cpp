@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "decoding/reception_time.h"
+#include "orbit/pass_prediction.h"
 #include "telemetry/channel_limits.h"
 #include "ui/common/qt_text.h"
 #include "ui/dialogs/table_cells.h"
@@ -30,7 +31,8 @@ PassesDialog::PassesDialog(Choose choose, QWidget* parent)
     : QDialog(parent),
       choose_(std::move(choose)),
       table_(new QTableWidget(this)),
-      note_(new QLabel(this)) {
+      note_(new QLabel(this)),
+      next_(new QLabel(this)) {
   setObjectName("PassesDialog");
   setWindowTitle("Passes");
   table_->setObjectName("Passes");
@@ -39,6 +41,8 @@ PassesDialog::PassesDialog(Choose choose, QWidget* parent)
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->verticalHeader()->hide();
   note_->setObjectName("PassesNote");
+  next_->setObjectName("NextPass");
+  next_->hide();
   connect(table_, &QTableWidget::cellActivated, this, [this](int row, int) {
     if (row >= 0 && static_cast<std::size_t>(row) < passes_.size()) {
       choose_(passes_[static_cast<std::size_t>(row)]);
@@ -47,13 +51,30 @@ PassesDialog::PassesDialog(Choose choose, QWidget* parent)
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
+  layout->addWidget(next_);
   layout->addWidget(note_);
   layout->addWidget(table_);
   layout->addWidget(buttons);
 }
 
 void PassesDialog::Show(const PassList& list, const ChannelTable& table, int channel,
-                        char decimalSeparator) {
+                        char decimalSeparator, const PassSky& sky) {
+  const bool overhead = sky.orbit != nullptr && sky.station.has_value();
+  if (overhead) {
+    const PassSearch next = NextPasses(*sky.orbit, *sky.station, sky.now, 1, 0);
+    if (next.passes.empty()) {
+      next_->setText("Next pass: none within 30 days");
+    } else {
+      const PredictedPass& p = next.passes.front();
+      const auto in = static_cast<std::int64_t>(std::llround(p.aos - sky.now)) / 60;
+      next_->setText(QString("Next pass: %1 UTC, max elevation %2\u00B0, in %3")
+                         .arg(FromBytes(FormatUnixSecondsUtc(std::llround(p.aos))))
+                         .arg(p.maxElevation, 0, 'f', 1)
+                         .arg(in >= 60 ? QString("%1 h %2 min").arg(in / 60).arg(in % 60)
+                                       : QString("%1 min").arg(in)));
+    }
+  }
+  next_->setVisible(overhead);
   passes_ = list.passes;
   const QString caption = FromBytes(std::string(table.Caption(channel)));
   const QString unit = FromBytes(std::string(table.Unit(channel)));
@@ -65,8 +86,9 @@ void PassesDialog::Show(const PassList& list, const ChannelTable& table, int cha
                                   [](const PassFigures& p) { return p.others > 0; });
   QStringList headers = {"Pass", "Start (UTC)", "End (UTC)", "Duration", "Beacons"};
   if (others) headers << "Other beacons";
-  headers << "Stations"
-          << "Alarms" << caption + " least" + inUnit << caption + " mean" + inUnit
+  headers << "Stations";
+  if (overhead) headers << "Max elevation (deg)";
+  headers << "Alarms" << caption + " least" + inUnit << caption + " mean" + inUnit
           << caption + " greatest" + inUnit;
   table_->setColumnCount(static_cast<int>(headers.size()));
   table_->setRowCount(static_cast<int>(passes_.size()));
@@ -79,7 +101,13 @@ void PassesDialog::Show(const PassList& list, const ChannelTable& table, int cha
                          Utc(p.end) + (p.inProgress ? " (in progress)" : ""),
                          DurationText(p.end - p.start), QString::number(p.beacons - p.others)};
     if (others) cells << QString::number(p.others);
-    cells << stations.join(", ") << QString::number(p.alarms);
+    cells << stations.join(", ");
+    if (overhead) {
+      const std::optional<Culmination> top = GreatestElevation(
+          *sky.orbit, *sky.station, static_cast<double>(p.start), static_cast<double>(p.end));
+      cells << (top ? QString::number(top->elevation, 'f', 1) : QString());
+    }
+    cells << QString::number(p.alarms);
     // As the window shows the channel's values; the mean as exact as they.
     const ChannelRange& range = p.ranges.front();
     const auto shown = [&](const std::string& text) {

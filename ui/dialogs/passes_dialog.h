@@ -4,12 +4,21 @@
 #include <functional>
 
 #include "decoding/channel_table.h"
+#include "orbit/orbit.h"
 #include "telemetry/pass_list.h"
 
 class QLabel;
 class QTableWidget;
 
 namespace vormak {
+
+// Where the orbit and the station are known: the next pass above the list,
+// and each pass's greatest elevation.
+struct PassSky {
+  const Orbit* orbit = nullptr;
+  std::optional<Geodetic> station;
+  double now = 0;  // seconds since 1970
+};
 
 // View > "Passes…": every pass of the table with its times, beacons,
 // stations, alarms and the selected channel's least, mean and greatest
@@ -21,13 +30,15 @@ class PassesDialog : public QDialog {
   using Choose = std::function<void(const PassFigures& pass)>;
   PassesDialog(Choose choose, QWidget* parent = nullptr);
   // The passes again (ranges of `channel`, the only one asked for).
-  void Show(const PassList& list, const ChannelTable& table, int channel, char decimalSeparator);
+  void Show(const PassList& list, const ChannelTable& table, int channel, char decimalSeparator,
+            const PassSky& sky = PassSky());
   QTableWidget* Table() const { return table_; }
 
  private:
   Choose choose_;
   QTableWidget* table_;
   QLabel* note_;
+  QLabel* next_;
   std::vector<PassFigures> passes_;
 };
 

@@ -221,6 +221,7 @@ void MainWindow::ApplySettings() {
   chartFrame_->SetChannelTable(channels);
   live_->SetDerived(derived_->Channels());
   passes_->SetChannelTable(channels);
+  passes_->SetSky(derived_->OrbitOf(), settings_->StationPosition());
   if (derivedBoxes_ == nullptr) PlaceDerivedBoxes(channels);
   if (const QStringList problems = limits_->Read(); !problems.isEmpty()) {
     for (const QString& problem : problems) row_->SayProblem(problem);

@@ -61,7 +61,8 @@ void WindowPasses::Refresh(int channel, char decimalSeparator, bool live) {
     PassFigures& last = list.passes.back();
     last.inProgress = quiet <= kPassGapSeconds && newest && *newest >= last.start;
   }
-  dialog_->Show(list, table_, channel, decimalSeparator);
+  dialog_->Show(list, table_, channel, decimalSeparator,
+                {orbit_, station_, static_cast<double>(QDateTime::currentSecsSinceEpoch())});
 }
 
 void WindowPasses::SaveReport(QWidget* parent, FileChooser& chooser, MessageBoxes& messages,

@@ -7,6 +7,7 @@
 
 #include "decoding/channel_table.h"
 #include "decoding/record_stations.h"
+#include "orbit/orbit.h"
 #include "telemetry/pass_list.h"
 
 class QWidget;
@@ -29,6 +30,11 @@ class WindowPasses {
                const WindowArchive& archive);
 
   void SetChannelTable(const ChannelTable& table) { table_ = table; }
+  // The orbit and the station the list's next pass and elevations come from.
+  void SetSky(const Orbit* orbit, std::optional<Geodetic> station) {
+    orbit_ = orbit;
+    station_ = station;
+  }
   // Files have been read into the table: who heard its records, where known.
   void FilesRead(RecordStations stations);
   // A live session's beacon has come.
@@ -50,6 +56,8 @@ class WindowPasses {
   const WindowLimits& limits_;
   const WindowArchive& archive_;
   ChannelTable table_;
+  const Orbit* orbit_ = nullptr;
+  std::optional<Geodetic> station_;
   QPointer<PassesDialog> dialog_;
   RecordStations fileStations_;
   std::uint64_t fileStationsTable_ = 0;
