@@ -455,5 +455,25 @@ TEST_F(DecoderCli, ShowsItsHelpAndVersion) {
   EXPECT_EQ(process_->Out(), "vormak-decoder " VORMAK_VERSION "\n");
 }
 
+TEST_F(DecoderCli, WithTheOrbitThePassReportSaysEachPassesGreatestElevation) {
+  const std::filesystem::path settings = home_ / ".config" / "vormak-decoder";
+  std::filesystem::create_directories(settings);
+  test::WriteFile(settings / "conf.ini",
+                  "TLE_FILE=" + test::DataPath("tests/data/orbit/iss.tle").string() +
+                      "\nSTATION_LAT=52.5\nSTATION_LON=13.4\n");
+  // The pass of 2025-03-15 04:49 to 05:00 as the station heard it, a beacon a minute.
+  std::vector<test::PlantedBeacon> beacons;
+  for (int i = 0; i <= 10; ++i) {
+    beacons.push_back({1742014181000 + static_cast<std::uint64_t>(i) * 60000, 7800, 300});
+  }
+  const std::string log = (out_ / "pass.kss").string();
+  test::WriteFile(log, test::PlantedBeaconLog(beacons));
+  const std::string pdf = (out_ / "report.pdf").string();
+  ASSERT_EQ(Run({"--pass-report", pdf, log}), 0) << process_->Err();
+  const std::string text = PdfText(pdf);
+  // python3-ephem puts its culmination at 04:54:52, 29.5 degrees.
+  EXPECT_NE(text.find("greatest elevation 29.5\u00B0 at 04:54:5"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace vormak

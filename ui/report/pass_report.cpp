@@ -12,6 +12,7 @@
 #include "decoding/number_format.h"
 #include "decoding/reception_time.h"
 #include "export/atomic_write.h"
+#include "orbit/pass_prediction.h"
 #include "ui/chart/chart_data.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/common/form_look.h"
@@ -78,6 +79,7 @@ class ReportWriter {
     for (std::size_t i = 0; i < source.sets.size(); ++i) {
       auto chart = std::make_unique<TrendChart>();
       chart->setFont(WindowFont(7));
+      chart->SetOrbit(source.orbit);
       charts_.push_back(std::move(chart));
     }
   }
@@ -147,7 +149,18 @@ class ReportWriter {
   // alarms, and the charts in the room they leave.
   void Pass(const PassOnPage& pass) {
     int y = Title(PassReportTitle(pass.figures->start, pass.figures->end));
-    y = Paragraph(PassReportBeacons(*pass.figures), WindowFont(9), y) + 6;
+    std::string beacons = PassReportBeacons(*pass.figures);
+    if (source_.orbit != nullptr && source_.station) {
+      if (const std::optional<Culmination> top = GreatestElevation(
+              *source_.orbit, *source_.station, static_cast<double>(pass.figures->start),
+              static_cast<double>(pass.figures->end))) {
+        char degrees[32];
+        std::snprintf(degrees, sizeof degrees, "%.1f", top->elevation);
+        beacons += "; greatest elevation " + std::string(degrees) + "\xB0 at " +
+                   FormatUnixSecondsUtc(std::llround(top->when)).substr(11) + " UTC";
+      }
+    }
+    y = Paragraph(beacons, WindowFont(9), y) + 6;
     const std::vector<const AlarmEvent*> raised = RaisedIn(pass);
     FiguresTable table = TableOf(*pass.figures);
     const TablePlan plan = Plan(table);

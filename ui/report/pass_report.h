@@ -9,6 +9,7 @@
 
 #include "decoding/channel_table.h"
 #include "decoding/record_stations.h"
+#include "orbit/orbit.h"
 #include "telemetry/channel_limits.h"
 #include "telemetry/pass_list.h"
 #include "telemetry/time_order.h"
@@ -37,6 +38,10 @@ struct PassReportSource {
   char decimalSeparator = '.';
   // Told after each pass's page: pages done, of how many.
   std::function<void(int done, int total)> progress;
+  // The orbit, if known: Earth's shadow on the charts and, with the
+  // station, each pass's greatest elevation.
+  const Orbit* orbit = nullptr;
+  std::optional<Geodetic> station = std::nullopt;
 };
 
 // Writes a page per pass (the one holding `onlyRecordsPass`'s record, the

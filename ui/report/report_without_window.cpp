@@ -63,8 +63,15 @@ int WritePassReportWithoutWindow(const PassReportRequest& request,
     if (!set) return 2;
     sets.push_back(*set);
   }
-  PassReportSource from{
-      decoder, setup.table, setup.limits.Limits(), &stations, sets, SystemDecimalSeparator(), {}};
+  PassReportSource from{decoder,
+                        setup.table,
+                        setup.limits.Limits(),
+                        &stations,
+                        sets,
+                        SystemDecimalSeparator(),
+                        {},
+                        setup.derived.OrbitOf(),
+                        setup.settings.StationPosition()};
   // A long report says how far it got, where someone watches a terminal.
   const bool terminal = ::isatty(::fileno(errors)) != 0;
   if (terminal) {

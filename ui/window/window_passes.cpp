@@ -90,7 +90,8 @@ void WindowPasses::SaveReport(QWidget* parent, FileChooser& chooser, MessageBoxe
   }
   const RecordStations stations = Stations();
   const PassReportSource source{
-      decoder_, table_, limits_.Limits(), &stations, BuiltInChartSets(), decimalSeparator, {}};
+      decoder_,         table_, limits_.Limits(), &stations, BuiltInChartSets(),
+      decimalSeparator, {},     orbit_,           station_};
   const PassReportResult written = WritePassReport(ToPath(*path), source, false, record);
   if (written.failure) {
     row.SayProblem(FromPath(WriteFailureText(ToPath(*path), *written.failure)));
