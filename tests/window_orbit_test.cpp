@@ -7,12 +7,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "orbit/eclipses.h"
 #include "orbit/pass_prediction.h"
+#include "tests/test_satnogs_db.h"
 #include "tests/window_fixture.h"
 #include "ui/chart/trend_chart.h"
+#include "ui/common/message_log.h"
 #include "ui/dialogs/passes_dialog.h"
 
 namespace vormak {
@@ -125,6 +129,41 @@ TEST_F(WindowOrbitTest, ThePassesListSaysTheNextPassAndEachPassesGreatestElevati
   }
   // python3-ephem's culmination of the second: 29.5 degrees.
   EXPECT_EQ(table->item(1, column)->text(), "29.5");
+}
+
+// The ISS set of the tests' data with another epoch day, its checksum made right.
+std::string IssAt(const std::string& day) {
+  std::string line1 = "1 25544U 98067A   " + day + "  .00016717  00000-0  30448-3 0  999";
+  line1 += static_cast<char>('0' + TleChecksum(line1 + "0"));
+  return "ISS (ZARYA)\n" + line1 +
+         "\n2 25544  51.6400 208.9163 0006317  69.9862  25.2906 15.49560532 11112\n";
+}
+
+TEST_F(WindowOrbitTest, AnOldOrbitIsBroughtUpToDateAtStartAndUpdateTleAsksAgain) {
+  nlohmann::json config;
+  config["sets"]["25544"] = IssAt("25080.50000000");
+  const test::TestCelestrak celestrak(config);
+  const std::filesystem::path tle = data_ / "iss.tle";
+  const std::string old = test::ReadFile(test::DataPath("tests/data/orbit/iss.tle"));
+  test::WriteFile(tle, old);
+  test::WriteFile(programFolder_ / "conf.ini", "TLE_FILE=" + tle.string() +
+                                                   "\nNORAD_ID=25544\nTLE_URL=" + celestrak.Url() +
+                                                   "/NORAD/elements/gp.php?CATNR={N}&FORMAT=TLE\n");
+  const auto logged = [this](const QString& text) {
+    const auto& messages = Window().Messages().Messages();
+    return std::any_of(messages.begin(), messages.end(),
+                       [&](const auto& m) { return m.text == text; });
+  };
+  const QString added = Q(tle) + ": the set of 2025-03-21 12:00:00 UTC added";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return logged(added); }, 20000)) << "at start, quietly";
+  EXPECT_EQ(test::ReadFile(tle), old + IssAt("25080.50000000"));
+  EXPECT_EQ(Window().Chart() != nullptr, true);
+  Action("MnuUpdateTle")->trigger();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Status() == Q(tle) + ": the set of 2025-03-21 12:00:00 UTC is there already"; },
+      20000))
+      << Status().toStdString();
+  EXPECT_EQ(celestrak.Requests().size(), 2u);
 }
 
 TEST_F(WindowOrbitTest, AnElementSetFileThatCannotBeUsedIsSaid) {

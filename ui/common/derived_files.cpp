@@ -24,6 +24,19 @@ const ExtraChannels* DerivedFiles::Channels() const {
   return Derived();
 }
 
+std::optional<QString> DerivedFiles::ReloadOrbit() {
+  if (!orbit_) return QString("no orbit to read again");
+  QFile file(tleFile_);
+  if (!file.open(QIODevice::ReadOnly)) return tleFile_ + " cannot be read";
+  const std::string name = ToPath(tleFile_);
+  OrbitReading reading =
+      vormak::OrbitOf(ReadTleText(file.readAll().toStdString(), name), name, norad_);
+  if (!reading.orbit) return FromPath(reading.error);
+  // In place: the channels refer to it.
+  orbit_.emplace(std::move(*reading.orbit));
+  return std::nullopt;
+}
+
 QStringList DerivedFiles::Read() {
   QStringList said;
   // The orbit first: derived lines may name its channels.

@@ -30,6 +30,10 @@ class DerivedFiles {
     return channels_ && channels_->Count() > 0 ? channels_.get() : nullptr;
   }
   const Orbit* OrbitOf() const { return orbit_ ? &*orbit_ : nullptr; }
+  const QString& OrbitFile() const { return tleFile_; }
+  // The element sets read again after the file grew: the orbit's channels
+  // stay the same objects, their orbit the new one. Why not, if it could not.
+  std::optional<QString> ReloadOrbit();
 
  private:
   QString programFile_;

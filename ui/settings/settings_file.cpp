@@ -74,6 +74,8 @@ WindowSettings ParseSettings(std::string_view text, WindowSettings settings) {
       settings.tleFile = value;
     } else if (EqualsIgnoringCase(key, "STATION_ALT")) {
       settings.stationAlt = value;
+    } else if (EqualsIgnoringCase(key, "TLE_URL")) {
+      settings.tleUrl = value;
     } else if (EqualsIgnoringCase(key, "LAST_FOLDER")) {
       settings.lastFolder = value;
     } else if (key.size() > 10 && EqualsIgnoringCase(key.substr(0, 10), "CHART_SET_")) {

@@ -34,6 +34,7 @@ struct WindowSettings {
   // The orbit: TLE_FILE (the element sets) and STATION_ALT (metres).
   std::string tleFile;
   std::string stationAlt;
+  std::string tleUrl;  // TLE_URL: where "Update TLE" fetches from ({N}: the number)
   // BEACON_ID: whose beacons are archived, published and checked against
   // limits; empty: every beacon.
   std::string beaconId{kMissionBeaconId};

@@ -84,6 +84,8 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
 
   InitChannels();
   ApplySettings();
+  // An orbit older than three days is brought up to date in the background.
+  if (OrbitIsOld() && settings_->NoradId()) FetchCurrentSet(true);
   recent_->Fill();
   FillChartSets();
   resize(form_->size() + QSize(0, menuBar()->sizeHint().height()));  // the natural size

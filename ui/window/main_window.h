@@ -95,6 +95,13 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void NewMissionArchive() override;  // "New Mission Archive…"
   void AddFilesToArchive() override;  // "Add Files to Archive…"
   void FetchFromSatnogs() override;   // "Fetch from SatNOGS DB…"
+  // "Update TLE": the satellite's current set fetched in the background and
+  // appended to TLE_FILE when its epoch is new; `quiet`: at start, said in
+  // the message log only.
+  void UpdateTle() override { FetchCurrentSet(false); }
+  void FetchCurrentSet(bool quiet);
+  // Whether the newest set of TLE_FILE is older than three days.
+  bool OrbitIsOld() const;
   const WindowArchive& Archive() const { return *archive_; }
 
   void WriteCsvFile() override;                    // "Write CSV File"

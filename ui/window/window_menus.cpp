@@ -30,6 +30,7 @@ WindowMenus::WindowMenus(QMenuBar* bar, MenuCommands& c) : QObject(bar) {
       Add(file, "Add &Files to Archive\u2026", "MnuAddToArchive", [&c] { c.AddFilesToArchive(); });
   QAction* fetch =
       Add(file, "Fetch from SatNOGS &DB\u2026", "MnuFetchSatnogs", [&c] { c.FetchFromSatnogs(); });
+  QAction* updateTle = Add(file, "&Update TLE", "MnuUpdateTle", [&c] { c.UpdateTle(); });
   QAction* saveChart = Add(file, "Save C&hart As\u2026", "MnuSaveChart", [&c] { c.SaveChartAs(); });
   Add(file, "Save &Pass Report\u2026", "MnuSavePassReport", [&c] { c.SavePassReport(); });
   QAction* connect =
@@ -103,8 +104,9 @@ WindowMenus::WindowMenus(QMenuBar* bar, MenuCommands& c) : QObject(bar) {
   QAction* info = bar->addAction("&Info", this, [&c] { c.ShowInfo(); });
   info->setObjectName("MnuInfo");
 
-  disabledWhileReading_ = {open,      openCsv, openArchive, newArchive, addToArchive, fetch,
-                           saveChart, connect, exit,        writeCsv,   writeTlm,     limits};
+  disabledWhileReading_ = {open,     openCsv,   openArchive, newArchive, addToArchive,
+                           fetch,    updateTle, saveChart,   connect,    exit,
+                           writeCsv, writeTlm,  limits};
 }
 
 void WindowMenus::ShowAxis(ChartData::Axis axis) {

@@ -21,6 +21,7 @@ class MenuCommands {
   virtual void NewMissionArchive() = 0;
   virtual void AddFilesToArchive() = 0;
   virtual void FetchFromSatnogs() = 0;
+  virtual void UpdateTle() = 0;
   virtual void SaveChartAs() = 0;
   virtual void SavePassReport() = 0;
   virtual void ConnectToServer() = 0;
