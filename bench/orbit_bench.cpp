@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "orbit/eclipses.h"
 #include "orbit/orbit.h"
+#include "orbit/orbit_channels.h"
 #include "orbit/pass_prediction.h"
 #include "tests/test_support.h"
 
@@ -41,6 +43,44 @@ BENCHMARK_CAPTURE(BM_OrbitPoints, near_earth, std::string("iss.tle"))
 BENCHMARK_CAPTURE(BM_OrbitPoints, deep_space, std::string("molniya.tle"))
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond);
+
+// The orbit's seven channels of a million-record table, asked for the first
+// time (each iteration a fresh table), as a chart or an export asks.
+void BM_OrbitChannels(benchmark::State& state) {
+  const Orbit orbit = OrbitOfFile("iss.tle");
+  const OrbitChannels channels(orbit, Geodetic{52.5, 13.4, 0.04});
+  const int records = static_cast<int>(state.range(0));
+  BeaconDecoder decoder;
+  decoder.SetMaxRecords(records);
+  const std::int64_t epoch = orbit.Sets().front().epochMillis;
+  for (int i = 0; i < records; ++i) {
+    decoder.SetCurrentTimeMillis(static_cast<std::uint64_t>(epoch + std::int64_t{i} * 10000));
+    test::DecodeFrame(decoder, test::MissionBeacon().bytes());
+  }
+  std::vector<double> out(static_cast<std::size_t>(channels.Count()) *
+                          static_cast<std::size_t>(records));
+  for (auto _ : state) {
+    state.PauseTiming();
+    channels.Forget();
+    state.ResumeTiming();
+    channels.Evaluate(decoder, 1, records, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * records);
+}
+BENCHMARK(BM_OrbitChannels)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Earth's shadow for a chart 1200 pixels wide: the span of a million
+// records ten seconds apart (116 days), and a day of them.
+void BM_EclipseShading(benchmark::State& state) {
+  const Orbit orbit = OrbitOfFile("iss.tle");
+  const double from = static_cast<double>(orbit.Sets().front().epochMillis) / 1000;
+  const double span = static_cast<double>(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(EclipseSpans(orbit, from, from + span, span / 1200).size());
+  }
+}
+BENCHMARK(BM_EclipseShading)->Arg(10'000'000)->Arg(86400)->Unit(benchmark::kMillisecond);
 
 void BM_NextPasses(benchmark::State& state) {
   const Orbit orbit = OrbitOfFile("iss.tle");

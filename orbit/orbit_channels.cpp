@@ -1,5 +1,6 @@
 #include "orbit/orbit_channels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -58,21 +59,46 @@ void OrbitChannels::ValuesAt(std::optional<std::int64_t> millis, double* out,
   }
 }
 
-void OrbitChannels::Evaluate(const BeaconDecoder& decoder, int first, int count,
-                             std::span<double> out) const {
-  const auto stride = static_cast<std::size_t>(count);
+void OrbitChannels::Keep(const BeaconDecoder& decoder, int upTo) const {
+  constexpr std::size_t kValues = 7;
+  if (decoder.TableId() != keptTable_) {
+    keptTable_ = decoder.TableId();
+    kept_.clear();
+  }
+  const auto have = static_cast<int>(kept_.size() / kValues);
+  if (upTo <= have) return;
+  kept_.resize(static_cast<std::size_t>(upTo) * kValues);
   const auto run = [&](int from, int to) {
-    for (int k = from; k < to; ++k) {
-      ValuesAt(decoder.RxMillis(first + k), out.data() + k, stride);
+    for (int r = from; r <= to; ++r) {
+      ValuesAt(decoder.RxMillis(r), kept_.data() + static_cast<std::size_t>(r - 1) * kValues, 1);
     }
   };
-  if (count < kSharedFrom) {
-    run(0, count);
+  const int first = have + 1;
+  if (upTo - first + 1 < kSharedFrom) {
+    run(first, upTo);
     return;
   }
-  std::thread other([&] { run(count / 2, count); });
-  run(0, count / 2);
+  const int middle = first + (upTo - first) / 2;
+  std::thread other([&] { run(middle + 1, upTo); });
+  run(first, middle);
   other.join();
+}
+
+void OrbitChannels::Evaluate(const BeaconDecoder& decoder, int first, int count,
+                             std::span<double> out) const {
+  constexpr std::size_t kValues = 7;
+  constexpr double none = std::numeric_limits<double>::quiet_NaN();
+  std::fill(out.begin(), out.end(), none);
+  const int last = std::min(first + count - 1, decoder.RecordCount());
+  if (first < 1 || last < first) return;
+  const std::lock_guard lock(mutex_);
+  Keep(decoder, last);
+  const auto stride = static_cast<std::size_t>(count);
+  for (int r = first; r <= last; ++r) {
+    const double* values = kept_.data() + static_cast<std::size_t>(r - 1) * kValues;
+    const auto k = static_cast<std::size_t>(r - first);
+    for (int i = 0; i < Count(); ++i) out[static_cast<std::size_t>(i) * stride + k] = values[i];
+  }
 }
 
 void OrbitChannels::EvaluateBeacon(const BeaconBytes& /*bytes*/,

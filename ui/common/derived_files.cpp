@@ -34,6 +34,7 @@ std::optional<QString> DerivedFiles::ReloadOrbit() {
   if (!reading.orbit) return FromPath(reading.error);
   // In place: the channels refer to it.
   orbit_.emplace(std::move(*reading.orbit));
+  if (orbitChannels_) orbitChannels_->Forget();
   return std::nullopt;
 }
 
