@@ -475,5 +475,26 @@ TEST_F(DecoderCli, WithTheOrbitThePassReportSaysEachPassesGreatestElevation) {
   EXPECT_NE(text.find("greatest elevation 29.5\u00B0 at 04:54:5"), std::string::npos) << text;
 }
 
+TEST_F(DecoderCli, TleShadesEarthsShadowOnASavedTimeChart) {
+  // Three hours of beacons ten minutes apart: two eclipses.
+  std::vector<test::PlantedBeacon> beacons;
+  for (int i = 0; i <= 18; ++i) {
+    beacons.push_back({1741953600000 + static_cast<std::uint64_t>(i) * 600000, 7800, 300});
+  }
+  const std::string log = (out_ / "hours.kss").string();
+  test::WriteFile(log, test::PlantedBeaconLog(beacons));
+  const std::string svg = (out_ / "chart.svg").string();
+  ASSERT_EQ(Run({"--save-chart", svg, "--time-axis", "--channel", "8", log}), 0) << process_->Err();
+  EXPECT_EQ(test::ReadFile(svg).find(">Eclipse<"), std::string::npos) << "no orbit, no shadow";
+  const std::string tle = test::DataPath("tests/data/orbit/iss.tle").string();
+  ASSERT_EQ(Run({"--save-chart", svg, "--time-axis", "--channel", "8", "--tle", tle, log}), 0)
+      << process_->Err();
+  EXPECT_NE(test::ReadFile(svg).find(">Eclipse<"), std::string::npos);
+  // The orbit's channels are channels to draw.
+  ASSERT_EQ(Run({"--save-chart", svg, "--channel", "latitude", "--tle", tle, log}), 0)
+      << process_->Err();
+  EXPECT_NE(test::ReadFile(svg).find(">VORMAK-1 \u2014 Latitude (deg)<"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vormak

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   environment.archiveChooser = &archiveChooser;
   environment.notifier = &notifier;
   environment.settingsFolder = settingsFolder;
+  if (arguments.tle) environment.tleFile = QFile::decodeName(arguments.tle->c_str());
   environment.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   environment.picturesFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
 

@@ -22,6 +22,7 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
                            const QString& programFolder, const QString& settingsFolder,
                            std::FILE* errors) {
   WindowlessSetup setup(programFolder, settingsFolder, errors);
+  if (request.tle) setup.settings.Edit().tleFile = *request.tle;
   BeaconDecoder decoder;
   setup.LimitRecords(decoder);
   LoadListener quiet;

@@ -20,6 +20,7 @@ int WritePassReportWithoutWindow(const PassReportRequest& request,
                                  const QString& programFolder, const QString& settingsFolder,
                                  std::FILE* errors) {
   WindowlessSetup setup(programFolder, settingsFolder, errors);
+  if (request.tle) setup.settings.Edit().tleFile = *request.tle;
   const auto say = [&setup](const std::string& text) { setup.Say(text); };
   BeaconDecoder decoder;
   setup.LimitRecords(decoder);

@@ -105,10 +105,10 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
       passesOption("compare-passes", "", "K"), timeAxisOption("time-axis"),
       obcAxisOption("obc-axis"), lineOption("line"), help(QStringList{"h", "help"}),
       version("version"), passReport("pass-report", "", "PATH"), lastPass("last-pass"),
-      from("from", "", "T"), to("to", "", "T");
+      from("from", "", "T"), to("to", "", "T"), tle("tle", "", "FILE");
   parser.addOptions({connect, record, archive, saveChart, channelOption, setOption, sizeOption,
                      againstOption, passesOption, timeAxisOption, obcAxisOption, lineOption, help,
-                     version, passReport, lastPass, from, to});
+                     version, passReport, lastPass, from, to, tle});
   QStringList arguments{"vormak-decoder"};
   for (const std::string& arg : args) arguments << QString::fromLocal8Bit(arg);
   if (!parser.parse(arguments)) {
@@ -138,6 +138,7 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
   result.connect = text(connect);
   result.recording = text(record);
   result.archive = text(archive);
+  result.tle = text(tle);
   result.help = parser.isSet(help);
   result.version = parser.isSet(version);
   const std::optional<std::string> savePath = text(saveChart), channel = text(channelOption),
@@ -181,6 +182,7 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
         result.error = *problem;
       }
     }
+    report.tle = result.tle;
     if (result.error.empty()) result.passReport = report;
     return result;
   }
@@ -262,6 +264,7 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
   }
   // Names only derived channels can have wait for them.
   if (result.error.empty()) result.error = ResolveChartChannels(chart, ChannelTable(), true);
+  chart.tle = result.tle;
   if (result.error.empty()) result.chart = chart;
   return result;
 }

@@ -25,6 +25,7 @@ struct ChartRequest {
   bool line = false;
   int width = 1200;
   int height = 600;
+  std::optional<std::string> tle;  // --tle FILE: instead of TLE_FILE
 };
 
 // A pass report written without a window: `--pass-report PATH.pdf`.
@@ -33,6 +34,7 @@ struct PassReportRequest {
   bool lastPass = false;                // only the last pass's page
   std::vector<std::string> sets;        // --set NAME...: none, the four that come with the program
   std::optional<std::string> from, to;  // with --archive: its range
+  std::optional<std::string> tle;       // --tle FILE: instead of TLE_FILE
 };
 
 // What the window is started with: files to open, a server to connect to
@@ -44,6 +46,7 @@ struct WindowArguments {
   std::optional<ChartRequest> chart;
   std::optional<PassReportRequest> passReport;
   std::optional<std::string> archive;  // asks for a range of it at start
+  std::optional<std::string> tle;      // --tle FILE: the element sets instead of TLE_FILE
   bool help = false;
   bool version = false;
   std::string error;  // empty when usable
@@ -99,6 +102,8 @@ inline constexpr const char* kWindowUsage =
     "  --last-pass          with --pass-report: the last pass only\n"
     "  --from T, --to T     with --pass-report and --archive: the range read (UTC,\n"
     "                       any beginning of YYYY-MM-DD HH:MM:SS)\n"
+    "  --tle FILE           the satellite's element sets instead of TLE_FILE in\n"
+    "                       conf.ini: the orbit's channels, Earth's shadow\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
     "\n"

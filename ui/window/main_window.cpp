@@ -215,7 +215,8 @@ void MainWindow::ApplySettings() {
   }
   imagePath_ = FromPath(settings.imagePath);
   limits_->SetMission(settings_->Mission());
-  derived_->SetOrbitFile(FromPath(settings.tleFile), settings_->NoradId(),
+  if (!environment_.tleFile.isEmpty()) settings_->Edit().tleFile = ToPath(environment_.tleFile);
+  derived_->SetOrbitFile(FromPath(settings_->Get().tleFile), settings_->NoradId(),
                          settings_->StationPosition());
   for (const QString& problem : derived_->Read()) row_->SayProblem(problem);
   const ChannelTable channels(derived_->Channels());

@@ -50,6 +50,7 @@ struct WindowEnvironment {
   QString picturesFolder;   // pictures go here without IMAGE_PATH
   ArchiveChooser* archiveChooser = nullptr;
   Notifier* notifier = nullptr;  // live alarms while the window is not active
+  QString tleFile = {};          // --tle: the element sets instead of TLE_FILE
 };
 
 // The main window: the channel grid with the record labels, the trend chart,
