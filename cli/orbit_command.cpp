@@ -11,7 +11,7 @@
 #include "cli/outputs.h"
 #include "decoding/reception_time.h"
 #include "export/atomic_write.h"
-#include "network/http_session.h"
+#include "network/tle_fetch.h"
 #include "orbit/ephemeris.h"
 #include "orbit/orbit.h"
 #include "orbit/pass_prediction.h"
@@ -120,34 +120,18 @@ int UpdateTle(const Options& options) {
     return kExitFailure;
   }
   const std::string url = TleUrlFor(options.tleUrl.value_or(kCelestrakTleUrl), *options.norad);
-  HttpSession session;
-  HttpRequest request;
-  request.url = url;
-  request.headers = {"Accept: text/plain"};
-  request.timeoutSeconds = 30;
-  const HttpAnswer answer = session.Perform(request);
-  if (answer.status != 200) {
-    std::cerr << "cannot fetch the current set from " << url << ": "
-              << (answer.status == 0 ? answer.failure
-                                     : "the server answered " + std::to_string(answer.status))
-              << "; " << path << " is unchanged\n";
+  const TleFetch fetch = FetchCurrentTle(path, text, url, *options.norad);
+  if (fetch.failed) {
+    std::cerr << fetch.said << '\n';
     return kExitFailure;
   }
-  const TleAddition addition = AddCurrentSet(text, answer.body, *options.norad);
-  if (!addition.set) {
-    std::cerr << path << " is unchanged: " << addition.refused << '\n';
-    return kExitFailure;
+  if (fetch.text) {
+    if (WriteFailure failure = WriteFileAtomically(path, *fetch.text)) {
+      std::cerr << WriteFailureText(path, *failure) << '\n';
+      return kExitFailure;
+    }
   }
-  const std::string epoch = FormatUnixSecondsUtc(addition.set->epochMillis / 1000) + " UTC";
-  if (!addition.added) {
-    std::cerr << path << ": the set of " << epoch << " is there already\n";
-    return kExitOk;
-  }
-  if (WriteFailure failure = WriteFileAtomically(path, *addition.text)) {
-    std::cerr << WriteFailureText(path, *failure) << '\n';
-    return kExitFailure;
-  }
-  std::cerr << path << ": the set of " << epoch << " added\n";
+  std::cerr << fetch.said << '\n';
   return kExitOk;
 }
 

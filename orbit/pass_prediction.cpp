@@ -42,6 +42,23 @@ double Crossing(const Sky& sky, double below, double above, double level) {
   return 0.5 * (below + above);
 }
 
+// Where the elevation is greatest between `lo` and `hi`, one hump between
+// them, by golden sections to `precision` seconds.
+double Highest(const Sky& sky, double lo, double hi, double precision) {
+  constexpr double kGolden = 0.6180339887498949;
+  while (hi - lo > precision) {
+    const double a = hi - kGolden * (hi - lo), b = lo + kGolden * (hi - lo);
+    const auto la = sky.At(a), lb = sky.At(b);
+    if (!la || !lb) break;
+    if (la->elevation < lb->elevation) {
+      lo = a;
+    } else {
+      hi = b;
+    }
+  }
+  return 0.5 * (lo + hi);
+}
+
 std::string Degrees(double value) {
   char text[32];
   const auto [end, error] =
@@ -108,21 +125,8 @@ PassSearch NextPasses(const Orbit& orbit, const Geodetic& station, double fromSe
       }
     }
     pass.los = Crossing(sky, t, last, minElevation);
-    // The greatest elevation by golden-section search around the best look.
-    double lo = std::max(pass.aos, best - kStepSeconds),
-           hi = std::min(pass.los, best + kStepSeconds);
-    constexpr double kGolden = 0.6180339887498949;
-    while (hi - lo > 0.01) {
-      const double a = hi - kGolden * (hi - lo), b = lo + kGolden * (hi - lo);
-      const auto la = sky.At(a), lb = sky.At(b);
-      if (!la || !lb) break;
-      if (la->elevation < lb->elevation) {
-        lo = a;
-      } else {
-        hi = b;
-      }
-    }
-    pass.tca = 0.5 * (lo + hi);
+    pass.tca = Highest(sky, std::max(pass.aos, best - kStepSeconds),
+                       std::min(pass.los, best + kStepSeconds), 0.01);
     if (const auto top = sky.At(pass.tca)) pass.maxElevation = top->elevation;
     if (const auto rise = sky.At(pass.aos)) pass.aosAzimuth = rise->azimuth;
     if (const auto set = sky.At(pass.los)) pass.losAzimuth = set->azimuth;
@@ -144,21 +148,11 @@ std::optional<Culmination> GreatestElevation(const Orbit& orbit, const Geodetic&
     if (t >= to) break;
   }
   if (!best) return best;
-  // Around the best look, by golden sections, inside the span.
-  double lo = std::max(from, best->when - step), hi = std::min(to, best->when + step);
-  constexpr double kGolden = 0.6180339887498949;
-  while (hi - lo > 0.1) {
-    const double a = hi - kGolden * (hi - lo), b = lo + kGolden * (hi - lo);
-    const auto la = sky.At(a), lb = sky.At(b);
-    if (!la || !lb) break;
-    if (la->elevation < lb->elevation) {
-      lo = a;
-    } else {
-      hi = b;
-    }
-  }
-  if (const auto top = sky.At(0.5 * (lo + hi)); top && top->elevation >= best->elevation) {
-    best = Culmination{top->elevation, 0.5 * (lo + hi)};
+  // Around the best look, inside the span.
+  const double when =
+      Highest(sky, std::max(from, best->when - step), std::min(to, best->when + step), 0.1);
+  if (const auto top = sky.At(when); top && top->elevation >= best->elevation) {
+    best = Culmination{top->elevation, when};
   }
   return best;
 }

@@ -9,7 +9,7 @@
 
 #include "decoding/reception_time.h"
 #include "export/atomic_write.h"
-#include "network/http_session.h"
+#include "network/tle_fetch.h"
 #include "orbit/tle_update.h"
 #include "ui/common/derived_files.h"
 #include "ui/common/qt_text.h"
@@ -21,48 +21,6 @@ namespace vormak {
 namespace {
 
 constexpr std::int64_t kOldMillis = 3LL * 86400 * 1000;
-
-// What a fetch came to, for the window's thread.
-struct TleFetched {
-  std::optional<std::string> text;  // the file's new text
-  std::string said;
-  bool problem = false;
-};
-
-TleFetched FetchAndAdd(const std::string& path, const std::string& url, std::int64_t norad) {
-  TleFetched result;
-  std::string current;
-  if (QFile file(FromPath(path)); file.open(QIODevice::ReadOnly)) {
-    current = file.readAll().toStdString();
-  }
-  HttpSession session;
-  HttpRequest request;
-  request.url = url;
-  request.headers = {"Accept: text/plain"};
-  request.timeoutSeconds = 30;
-  const HttpAnswer answer = session.Perform(request);
-  if (answer.status != 200) {
-    result.said = "Cannot update the TLE from " + url + ": " +
-                  (answer.status == 0 ? answer.failure
-                                      : "the server answered " + std::to_string(answer.status));
-    result.problem = true;
-    return result;
-  }
-  const TleAddition addition = AddCurrentSet(current, answer.body, norad);
-  if (!addition.set) {
-    result.said = path + " is unchanged: " + addition.refused;
-    result.problem = true;
-    return result;
-  }
-  const std::string epoch = FormatUnixSecondsUtc(addition.set->epochMillis / 1000) + " UTC";
-  if (!addition.added) {
-    result.said = path + ": the set of " + epoch + " is there already";
-    return result;
-  }
-  result.text = addition.text;
-  result.said = path + ": the set of " + epoch + " added";
-  return result;
-}
 
 }  // namespace
 
@@ -94,25 +52,29 @@ void MainWindow::FetchCurrentSet(bool quiet) {
   if (!quiet) row_->ShowProgress(FromBytes("Fetching the current set from " + url + "\u2026"));
   QPointer<MainWindow> window(this);
   std::thread([window, path, url, number = *norad, say] {
-    TleFetched fetched = FetchAndAdd(path, url, number);
+    std::string current;
+    if (QFile file(FromPath(path)); file.open(QIODevice::ReadOnly)) {
+      current = file.readAll().toStdString();
+    }
+    TleFetch fetched = FetchCurrentTle(path, current, url, number);
     QMetaObject::invokeMethod(
         window.data(),
         [window, path, fetched = std::move(fetched), say] {
           if (!window) return;
-          TleFetched result = fetched;
+          TleFetch result = fetched;
           if (result.text) {
             if (WriteFailure failure = WriteFileAtomically(path, *result.text)) {
               result.said = WriteFailureText(path, *failure);
-              result.problem = true;
+              result.failed = true;
             } else if (const std::optional<QString> problem = window->derived_->ReloadOrbit()) {
               result.said += "; " + ToPath(*problem);
-              result.problem = true;
+              result.failed = true;
             } else {
               window->DrawChart(window->selectedChannel_);
               window->ShowPosition();
             }
           }
-          say(FromPath(result.said), result.problem);
+          say(FromPath(result.said), result.failed);
         },
         Qt::QueuedConnection);
   }).detach();
