@@ -14,6 +14,12 @@ class QRubberBand;
 
 namespace vormak {
 
+// Any plot of ours written as PNG, SVG or PDF by the path's extension, the
+// title lines above it (the first larger and bold); why not, if it could not.
+std::optional<QString> SavePlotPicture(QCustomPlot& plot, const QString& path,
+                                       const QStringList& titleLines);
+int PlotTitleHeight(const QCustomPlot& plot, const QStringList& titleLines);
+
 // The trend chart: the selected channel over all records, as bars or as a
 // thick line, and up to seven more as lines against their units' axes, a
 // legend above naming each (a click hides or shows it); against the records (the time of day under
