@@ -9,6 +9,7 @@
 #include "ui/chart/trend_chart.h"
 #include "ui/common/form_look.h"
 #include "ui/common/qt_text.h"
+#include "ui/map/map_without_window.h"
 #include "ui/settings/windowless_setup.h"
 
 namespace vormak {
@@ -42,6 +43,7 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
   }
   setup.ReadLimits();
   const LimitFiles& limits = setup.limits;
+  if (request.map) return SaveMapWithoutWindow(setup, decoder, resolved.channel, request, load);
 
   // The channels: as given, or a set's (one of the user's, or built in).
   std::vector<int> channels = resolved.channels;

@@ -105,10 +105,13 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
       passesOption("compare-passes", "", "K"), timeAxisOption("time-axis"),
       obcAxisOption("obc-axis"), lineOption("line"), help(QStringList{"h", "help"}),
       version("version"), passReport("pass-report", "", "PATH"), lastPass("last-pass"),
-      from("from", "", "T"), to("to", "", "T"), tle("tle", "", "FILE");
-  parser.addOptions({connect, record, archive, saveChart, channelOption, setOption, sizeOption,
-                     againstOption, passesOption, timeAxisOption, obcAxisOption, lineOption, help,
-                     version, passReport, lastPass, from, to, tle});
+      from("from", "", "T"), to("to", "", "T"), tle("tle", "", "FILE"),
+      saveMap("save-map", "", "PATH");
+  parser.addOptions(
+      {connect,    record,        archive,      saveChart,      channelOption, setOption,
+       sizeOption, againstOption, passesOption, timeAxisOption, obcAxisOption, lineOption,
+       help,       version,       passReport,   lastPass,       from,          to,
+       tle,        saveMap});
   QStringList arguments{"vormak-decoder"};
   for (const std::string& arg : args) arguments << QString::fromLocal8Bit(arg);
   if (!parser.parse(arguments)) {
@@ -141,9 +144,15 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
   result.tle = text(tle);
   result.help = parser.isSet(help);
   result.version = parser.isSet(version);
-  const std::optional<std::string> savePath = text(saveChart), channel = text(channelOption),
-                                   size = text(sizeOption), set = text(setOption),
-                                   against = text(againstOption), passes = text(passesOption);
+  const std::optional<std::string> mapPath = text(saveMap);
+  if (mapPath && parser.isSet(saveChart)) {
+    result.error = "--save-chart and --save-map exclude each other";
+    return result;
+  }
+  const std::optional<std::string> savePath = mapPath ? mapPath : text(saveChart),
+                                   channel = text(channelOption), size = text(sizeOption),
+                                   set = text(setOption), against = text(againstOption),
+                                   passes = text(passesOption);
   std::vector<std::string> channels;
   for (const QString& value : parser.values(channelOption)) {
     channels.push_back(value.toLocal8Bit().toStdString());
@@ -211,6 +220,15 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
 
   ChartRequest chart;
   chart.path = *savePath;
+  chart.map = mapPath.has_value();
+  const std::string command = chart.map ? "--save-map" : "--save-chart";
+  if (chart.map && (set || against || passes || timeAxis || obcAxis || line ||
+                    parser.values(channelOption).size() > 1)) {
+    result.error =
+        "--save-map colours the track by one --channel; it takes no --set, --against, "
+        "--compare-passes, --time-axis, --obc-axis or --line";
+    return result;
+  }
   chart.timeAxis = timeAxis;
   chart.obcAxis = obcAxis;
   if (timeAxis && obcAxis) {
@@ -219,13 +237,13 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
   }
   chart.line = line;
   if (result.connect) {
-    result.error = "--save-chart draws files, not a live session";
+    result.error = command + " draws files, not a live session";
   } else if (result.files.empty()) {
-    result.error = "--save-chart needs at least one FILE";
+    result.error = command + " needs at least one FILE";
   } else if (!EndsWithIgnoringCase(chart.path, ".png") &&
              !EndsWithIgnoringCase(chart.path, ".svg") &&
              !EndsWithIgnoringCase(chart.path, ".pdf")) {
-    result.error = "--save-chart writes .png, .svg or .pdf: " + chart.path;
+    result.error = command + " writes .png, .svg or .pdf: " + chart.path;
   } else if (set && channel) {
     result.error = "--set and --channel exclude each other";
   } else if (set && set->empty()) {

@@ -26,6 +26,7 @@ struct ChartRequest {
   int width = 1200;
   int height = 600;
   std::optional<std::string> tle;  // --tle FILE: instead of TLE_FILE
+  bool map = false;                // --save-map PATH: the map by position instead
 };
 
 // A pass report written without a window: `--pass-report PATH.pdf`.
@@ -102,6 +103,8 @@ inline constexpr const char* kWindowUsage =
     "  --last-pass          with --pass-report: the last pass only\n"
     "  --from T, --to T     with --pass-report and --archive: the range read (UTC,\n"
     "                       any beginning of YYYY-MM-DD HH:MM:SS)\n"
+    "  --save-map PATH      write the map of the records' positions, coloured by\n"
+    "                       --channel (with --tle or TLE_FILE), as --save-chart\n"
     "  --tle FILE           the satellite's element sets instead of TLE_FILE in\n"
     "                       conf.ini: the orbit's channels, Earth's shadow\n"
     "  --help               show this text\n"
