@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTest>
 
 #include "tests/child_process.h"
 #include "tests/window_fixture.h"
+#include "ui/chart/trend_chart.h"
 #include "ui/map/map_view.h"
 
 namespace vormak {
@@ -99,6 +101,54 @@ TEST(MapView, IsWrittenWithoutAWindowTitledByTheChannel) {
   EXPECT_EQ(run({"--save-map", (dir / "map.gif").string(), "--tle", tle, log}).first, 2);
   EXPECT_EQ(run({"--save-map", svg, "--tle", tle, "--set", "Power", log}).first, 2);
   EXPECT_EQ(run({"--save-map", svg, "--tle", tle, (dir / "missing.kss").string()}).first, 1);
+}
+
+class WindowMapTest : public WindowTest {};
+
+TEST_F(WindowMapTest, FollowsTheChartTheChannelAndTheSelectorAndAClickMovesIt) {
+  Action("MnuMap")->trigger();
+  EXPECT_TRUE(Status().startsWith("The map needs the orbit")) << Status().toStdString();
+  EXPECT_EQ(Window().Map(), nullptr);
+  window_.reset();
+  test::WriteFile(programFolder_ / "conf.ini",
+                  "TLE_FILE=" + test::DataPath("tests/data/orbit/iss.tle").string() +
+                      "\nSTATION=DL1ABC\nSTATION_LAT=52.5\nSTATION_LON=13.4\n");
+  // An hour and a half of beacons a minute apart from 12:00.
+  test::Bytes log;
+  for (int i = 0; i < 90; ++i) {
+    const test::Bytes one =
+        test::NumberedBeaconLog(i, 1, 1741953600000 + static_cast<std::uint64_t>(i) * 60000);
+    log.insert(log.end(), one.begin(), one.end());
+  }
+  OpenKiss({WriteLog("orbit.kss", log)});
+  Action("MnuMap")->trigger();
+  MapView* map = Window().Map();
+  ASSERT_NE(map, nullptr);
+  map->resize(1000, 560);
+  Window().RefreshMap();
+  EXPECT_EQ(map->Shown().track.size(), 90u);
+  EXPECT_EQ(map->Shown().stationName, "DL1ABC");
+  EXPECT_FALSE(map->LinesDrawn().empty());
+  EXPECT_EQ(map->Shown().selected, Window().View().Selector().Position());
+  const QString label = map->ColourBar()->axis()->label();
+  // Another channel recolours the map.
+  Window().SelectChannel(8);
+  EXPECT_EQ(map->ColourBar()->axis()->label(), "Battery Volt (V)");
+  EXPECT_NE(label, map->ColourBar()->axis()->label());
+  // A click on a record's point moves the selector there.
+  const TrackPoint& twentieth = map->Shown().track[19];
+  const QPointF at = map->PixelOf(twentieth.lon, twentieth.lat);
+  ASSERT_EQ(map->RecordAt(at), 20);
+  EXPECT_TRUE(map->Describe(20).startsWith("record 20, 2025-03-14 12:19:00 UTC, "))
+      << map->Describe(20).toStdString();
+  QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+  EXPECT_EQ(Window().View().Selector().Position(), 20);
+  EXPECT_EQ(map->Shown().selected, 20) << "ringed";
+  // The chart's zoom moves the map with it.
+  Action("MnuTimeAxis")->trigger();
+  Window().Chart()->ShowSpan(1741953600 + 10 * 60, 1741953600 + 20 * 60);
+  EXPECT_LT(map->Shown().track.size(), 20u);
+  EXPECT_GT(map->Shown().track.size(), 5u);
 }
 
 }  // namespace

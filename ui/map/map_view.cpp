@@ -1,7 +1,9 @@
 #include "ui/map/map_view.h"
 
+#include <array>
 #include <cmath>
 
+#include "decoding/reception_time.h"
 #include "ui/chart/reduction.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/common/qt_text.h"
@@ -9,7 +11,9 @@
 namespace vormak {
 namespace {
 
-constexpr int kShades = 64;
+// Past this many records the points alone draw the track: a line through
+// more than the pixels can show says nothing more and costs the drawing.
+constexpr std::size_t kMostLinePoints = 20000;
 const QColor kLand(222, 214, 190);
 const QColor kCoast(150, 140, 120);
 const QColor kSea(235, 242, 250);
@@ -66,12 +70,13 @@ MapView::MapView(const Coastlines& land, QWidget* parent)
   axisRect()->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
   colourBar_->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
   DrawLand();
-  for (int i = 0; i < kShades; ++i) {
-    QCPGraph* shade = addGraph();
-    shade->setLineStyle(QCPGraph::lsNone);
-    shade->setScatterStyle(
-        QCPScatterStyle(QCPScatterStyle::ssDisc, gradient_.color(i, QCPRange(0, kShades - 1)), 5));
-    shades_.push_back(shade);
+  points_ = new QCPItemPixmap(this);
+  points_->setScaled(true, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  points_->setSelectable(false);
+  points_->setClipToAxisRect(true);
+  for (QCPAxis* axis : {xAxis, yAxis}) {
+    connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            [this] { DrawPoints(); });
   }
   station_ = addGraph();
   station_->setLineStyle(QCPGraph::lsNone);
@@ -86,6 +91,16 @@ MapView::MapView(const Coastlines& land, QWidget* parent)
   ring_->setScatterStyle(
       QCPScatterStyle(QCPScatterStyle::ssCircle, QPen(Qt::red, 2), QBrush(Qt::NoBrush), 13));
   connect(this, &QCustomPlot::mouseDoubleClick, this, [this] { ShowWorld(); });
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  connect(this, &QCustomPlot::mouseMove, this, [this](QMouseEvent* event) {
+    const int record = RecordAt(event->position());
+    setToolTip(record > 0 ? Describe(record) : QString());
+  });
+  connect(this, &QCustomPlot::mousePress, this, [this](QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    if (const int record = RecordAt(event->position()); record > 0) emit RecordClicked(record);
+  });
 }
 
 void MapView::DrawLand() {
@@ -125,6 +140,14 @@ QColor MapView::ColourOf(double value) const {
 
 void MapView::Draw(MapData map) {
   shown_ = std::move(map);
+  lons_.clear();
+  lats_.clear();
+  lons_.reserve(shown_.track.size());
+  lats_.reserve(shown_.track.size());
+  for (const TrackPoint& p : shown_.track) {
+    lons_.push_back(p.lon);
+    lats_.push_back(p.lat);
+  }
   DrawTrack();
   const QString caption = FromBytes(shown_.caption);
   const QString unit = FromBytes(shown_.unit);
@@ -154,7 +177,10 @@ void MapView::DrawTrack() {
   for (QCPAbstractPlottable* plottable : trackPlottables_) removePlottable(plottable);
   trackPlottables_.clear();
   lines_.clear();
-  for (const TrackSegment& segment : TrackSegments(shown_.track)) {
+  const std::vector<TrackSegment> segments = shown_.track.size() <= kMostLinePoints
+                                                 ? TrackSegments(shown_.track)
+                                                 : std::vector<TrackSegment>();
+  for (const TrackSegment& segment : segments) {
     if (segment.points.size() < 2) continue;
     auto* curve = new QCPCurve(xAxis, yAxis);
     QVector<double> lon, lat;
@@ -171,31 +197,113 @@ void MapView::DrawTrack() {
     trackPlottables_.push_back(curve);
     lines_.push_back(std::move(line));
   }
-  // A point per pixel cell, the newest record's, over the whole Earth.
-  std::vector<double> lon, lat;
-  lon.reserve(shown_.track.size());
-  lat.reserve(shown_.track.size());
-  for (const TrackPoint& p : shown_.track) {
-    lon.push_back(p.lon);
-    lat.push_back(p.lat);
-  }
-  const int columns = std::max(1, axisRect()->width());
-  const int rows = std::max(1, axisRect()->height());
-  const std::vector<CellPoint> cells = ReduceToCells(lon, lat, -180, 180, -90, 90, columns, rows);
-  for (QCPGraph* shade : shades_) shade->data()->clear();
+  DrawPoints();
+}
+
+void MapView::DrawPoints() {
+  // A point per pixel cell of the view, the newest record's, painted into a
+  // picture laid over the map: drawn at any number of records in the time
+  // of a picture, not a point at a time.
+  if (viewport() != rect()) setViewport(rect());
+  const QRect area = axisRect()->rect();
+  const int columns = std::max(1, area.width());
+  const int rows = std::max(1, area.height());
+  const QCPRange lon = xAxis->range(), lat = yAxis->range();
+  const std::vector<CellPoint> cells =
+      ReduceToCells(lons_, lats_, lon.lower, lon.upper, lat.lower, lat.upper, columns, rows);
+  QImage picture(columns, rows, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
   drawn_.clear();
+  drawnAt_.clear();
+  // The scale's colours looked up once, not per point.
+  constexpr int kSteps = 256;
+  std::array<QRgb, kSteps> colours{};
+  for (int k = 0; k < kSteps; ++k) {
+    colours[static_cast<std::size_t>(k)] = gradient_.color(k, QCPRange(0, kSteps - 1));
+  }
+  const QRgb none = QColor(Qt::gray).rgb();
+  const auto [low, high] = shown_.valueRange.value_or(std::pair{0.0, 0.0});
+  const auto bits = reinterpret_cast<QRgb*>(picture.bits());
+  const qsizetype stride = picture.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+  constexpr int kDot = 1;  // pixels either side of the point's own
+  drawn_.reserve(cells.size());
+  drawnAt_.reserve(cells.size());
   for (const CellPoint& cell : cells) {
     const auto i = static_cast<std::size_t>(cell.record - 1);
-    const double value = shown_.values[i];
     drawn_.push_back(shown_.track[i].record);
-    int shade = kShades / 2;
+    drawnAt_.push_back(i);
+    const double value = shown_.values[i];
+    QRgb colour = none;
     if (shown_.valueRange && !std::isnan(value)) {
-      const auto [low, high] = *shown_.valueRange;
       const double at = high > low ? (value - low) / (high - low) : 0.5;
-      shade = std::clamp(static_cast<int>(std::lround(at * (kShades - 1))), 0, kShades - 1);
+      colour = colours[static_cast<std::size_t>(
+          std::clamp(static_cast<int>(at * (kSteps - 1) + 0.5), 0, kSteps - 1))];
     }
-    shades_[static_cast<std::size_t>(shade)]->addData(cell.x, cell.y);
+    const int x = static_cast<int>((cell.x - lon.lower) / lon.size() * columns);
+    const int y = static_cast<int>((lat.upper - cell.y) / lat.size() * rows);
+    for (int py = std::max(0, y - kDot); py <= std::min(rows - 1, y + kDot); ++py) {
+      QRgb* line = bits + py * stride;
+      for (int px = std::max(0, x - kDot); px <= std::min(columns - 1, x + kDot); ++px) {
+        line[px] = colour;
+      }
+    }
   }
+  points_->setPixmap(QPixmap::fromImage(picture));
+  points_->topLeft->setCoords(lon.lower, lat.upper);
+  points_->bottomRight->setCoords(lon.upper, lat.lower);
+}
+
+int MapView::RecordAt(const QPointF& pixel) const {
+  constexpr double kReach = 6;  // pixels
+  int best = 0;
+  double nearest = kReach * kReach;
+  for (const std::size_t i : drawnAt_) {
+    const TrackPoint& p = shown_.track[i];
+    const QPointF at = PixelOf(p.lon, p.lat);
+    const double d =
+        (at.x() - pixel.x()) * (at.x() - pixel.x()) + (at.y() - pixel.y()) * (at.y() - pixel.y());
+    if (d <= nearest) {
+      nearest = d;
+      best = p.record;
+    }
+  }
+  return best;
+}
+
+QString MapView::Describe(int record) const {
+  for (std::size_t i = 0; i < shown_.track.size(); ++i) {
+    const TrackPoint& p = shown_.track[i];
+    if (p.record != record) continue;
+    const double v = shown_.values[i];
+    const QString unit = FromBytes(shown_.unit);
+    return QString("record %1, %2 UTC, %3\u00B0 %4, %5\u00B0 %6, %7 %8")
+        .arg(record)
+        .arg(FromBytes(FormatUnixSecondsUtc(static_cast<std::int64_t>(p.time))))
+        .arg(std::fabs(p.lat), 0, 'f', 2)
+        .arg(p.lat >= 0 ? "N" : "S")
+        .arg(std::fabs(p.lon), 0, 'f', 2)
+        .arg(p.lon >= 0 ? "E" : "W")
+        .arg(FromBytes(shown_.caption))
+        .arg(std::isnan(v) ? QString("no value")
+                           : QString::number(v, 'f', 2) + (unit.isEmpty() ? "" : " " + unit));
+  }
+  return {};
+}
+
+void MapView::keyPressEvent(QKeyEvent* event) {
+  // "+" and "-" zoom around the pointer where it rests on the map.
+  const bool in = event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal;
+  const bool out = event->key() == Qt::Key_Minus;
+  if (!in && !out) {
+    QCustomPlot::keyPressEvent(event);
+    return;
+  }
+  const QPoint pointer = mapFromGlobal(QCursor::pos());
+  const QPointF centre = rect().contains(pointer) ? QPointF(pointer) : axisRect()->center();
+  const double factor = in ? 0.5 : 2.0;
+  xAxis->scaleRange(factor, xAxis->pixelToCoord(centre.x()));
+  yAxis->scaleRange(factor, yAxis->pixelToCoord(centre.y()));
+  replot();
 }
 
 std::optional<QString> MapView::SaveAs(const QString& path, const QStringList& titleLines) {

@@ -15,7 +15,8 @@ namespace vormak {
 // on a viridis scale with its colour bar, the track's lines broken at the
 // 180° meridian and between passes, dashed in Earth's shadow; the station
 // marked with its name, the selected record ringed. Per pixel cell the
-// newest record's point, as Plot Against reduces.
+// newest record's point, as Plot Against reduces; past 20,000 records the
+// points alone draw the track.
 class MapView : public QCustomPlot {
   Q_OBJECT
 
@@ -41,17 +42,31 @@ class MapView : public QCustomPlot {
   void ShowWorld();
   // Writes the map as PNG, SVG or PDF, the title lines above it.
   std::optional<QString> SaveAs(const QString& path, const QStringList& titleLines);
+  // The drawn point nearest a pixel within a few pixels: its record; 0: none.
+  int RecordAt(const QPointF& pixel) const;
+  // What resting on a record says: its number, reception time, position and value.
+  QString Describe(int record) const;
+
+ signals:
+  // A click on a record's point.
+  void RecordClicked(int record);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void DrawLand();
   void DrawTrack();
+  void DrawPoints();
 
   const Coastlines& land_;
   MapData shown_;
   std::vector<int> drawn_;
+  std::vector<std::size_t> drawnAt_;  // their places in the track
+  std::vector<double> lons_, lats_;   // the track's, as the reduction reads them
   std::vector<Line> lines_;
   std::vector<QCPAbstractPlottable*> trackPlottables_;
-  std::vector<QCPGraph*> shades_;  // the points, a graph per colour step
+  QCPItemPixmap* points_ = nullptr;  // the points, painted for the view
   QCPColorScale* colourBar_ = nullptr;
   mutable QCPColorGradient gradient_;  // its colour lookup is not const
   QCPItemText* stationName_ = nullptr;

@@ -15,6 +15,8 @@
 #include "ui/common/form_look.h"
 #include "ui/common/message_log.h"
 #include "ui/common/qt_text.h"
+#include "ui/map/coastlines.h"
+#include "ui/map/map_view.h"
 #include "ui/settings/user_settings.h"
 #include "ui/window/bottom_row.h"
 #include "ui/window/channel_grid.h"
@@ -91,7 +93,10 @@ MainWindow::MainWindow(const WindowEnvironment& environment, QWidget* parent)
   resize(form_->size() + QSize(0, menuBar()->sizeHint().height()));  // the natural size
 }
 
-MainWindow::~MainWindow() { live_->End(); }
+MainWindow::~MainWindow() {
+  live_->End();
+  delete mapDialog_;  // before the land it draws goes
+}
 
 void MainWindow::BuildForm() {
   // The classic form at its design size, scaled as one within the window;

@@ -19,6 +19,8 @@
 namespace vormak {
 
 class BottomRow;
+class MapView;
+struct Coastlines;
 class ChannelGrid;
 class ChartFrame;
 class ChartSaving;
@@ -112,10 +114,15 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void ShowInfo() override;                        // "Info"
   void ChooseAxis(ChartData::Axis axis) override;  // View > Records, Reception or On-board Time
   void ZoomChart(int steps) override;
-  void GoTo() override;            // View > Go to…
-  void EditLimits() override;      // Edit > Channel Limits…
-  void ShowAlarms() override;      // View > Alarms
-  void ShowPasses() override;      // View > Passes…
+  void GoTo() override;        // View > Go to…
+  void EditLimits() override;  // Edit > Channel Limits…
+  void ShowAlarms() override;  // View > Alarms
+  void ShowPasses() override;  // View > Passes…
+  void ShowMap() override;     // View > Map
+  // The open map again: the records in the chart's view, the selected
+  // channel and record.
+  void RefreshMap();
+  MapView* Map() const { return map_; }
   void SavePassReport() override;  // File > Save Pass Report…
   void ShowMessages() override;    // View > Messages…
   // Chart: a channel added or taken off (Ctrl+click or Ctrl+Space on its
@@ -217,6 +224,9 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   std::unique_ptr<WindowArchive> archive_;
   std::unique_ptr<WindowLimits> limits_;
   std::unique_ptr<DerivedFiles> derived_;
+  std::unique_ptr<Coastlines> land_;  // read when the map is first shown
+  QPointer<QDialog> mapDialog_;
+  MapView* map_ = nullptr;
   std::unique_ptr<WindowPasses> passes_;
   QPointer<QDialog> info_;
   MessageLog* messages_ = nullptr;

@@ -67,6 +67,7 @@ void MainWindow::ShowPosition() {
   grid_->ShowView();
   grid_->SetReceptionsNote(decoder_.RecordCount() > 0 ? archive_->Heard(selector.Position())
                                                       : QString());
+  RefreshMap();
 }
 
 void MainWindow::MoveSelector(int position) {

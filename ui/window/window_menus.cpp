@@ -81,6 +81,8 @@ WindowMenus::WindowMenus(QMenuBar* bar, MenuCommands& c) : QObject(bar) {
   alarms->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
   QAction* passes = Add(view, "Pa&sses\u2026", "MnuPasses", [&c] { c.ShowPasses(); });
   passes->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+  QAction* map = Add(view, "Ma&p", "MnuMap", [&c] { c.ShowMap(); });
+  map->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G));
   QAction* messages = Add(view, "&Messages\u2026", "MnuMessages", [&c] { c.ShowMessages(); });
   messages->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
 
