@@ -144,6 +144,12 @@ TEST_F(WindowMapTest, FollowsTheChartTheChannelAndTheSelectorAndAClickMovesIt) {
   QTest::mouseClick(map, Qt::LeftButton, Qt::NoModifier, at.toPoint());
   EXPECT_EQ(Window().View().Selector().Position(), 20);
   EXPECT_EQ(map->Shown().selected, 20) << "ringed";
+  // File > Save Map As…: the map as it is, titled by the channel and range.
+  chooser_.saveAnswer = Q(data_ / "map.svg");
+  Action("MnuSaveMap")->trigger();
+  EXPECT_EQ(Status(), Q(data_ / "map.svg") + " has been written");
+  const std::string svg = test::ReadFile(data_ / "map.svg");
+  EXPECT_NE(svg.find(">VORMAK-1 \u2014 Battery Volt (V) by position<"), std::string::npos);
   // The chart's zoom moves the map with it.
   Action("MnuTimeAxis")->trigger();
   Window().Chart()->ShowSpan(1741953600 + 10 * 60, 1741953600 + 20 * 60);

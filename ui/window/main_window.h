@@ -119,6 +119,7 @@ class MainWindow : public QMainWindow, public MenuCommands, private TableLoads {
   void ShowAlarms() override;  // View > Alarms
   void ShowPasses() override;  // View > Passes…
   void ShowMap() override;     // View > Map
+  void SaveMapAs() override;   // File > Save Map As…
   // The open map again: the records in the chart's view, the selected
   // channel and record.
   void RefreshMap();

@@ -3,9 +3,12 @@
 // channel; a click on the map moves the selector.
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QVBoxLayout>
 
+#include "export/atomic_write.h"
 #include "ui/chart/chart_frame.h"
+#include "ui/chart/chart_titles.h"
 #include "ui/chart/trend_chart.h"
 #include "ui/common/derived_files.h"
 #include "ui/common/qt_text.h"
@@ -14,6 +17,7 @@
 #include "ui/settings/user_settings.h"
 #include "ui/window/bottom_row.h"
 #include "ui/window/main_window.h"
+#include "ui/window/recent_menu.h"
 
 namespace vormak {
 
@@ -58,6 +62,34 @@ void MainWindow::RefreshMap() {
   shown.stationName = settings_->Get().station;
   shown.selected = decoder_.RecordCount() > 0 ? view_.Selector().Position() : 0;
   map_->Draw(std::move(shown));
+}
+
+void MainWindow::SaveMapAs() {
+  ShowMap();
+  if (map_ == nullptr) return;
+  const MapData& shown = map_->Shown();
+  const std::string unit = shown.unit.empty() ? std::string() : " (" + shown.unit + ")";
+  const QString input =
+      currentInput_.isEmpty() ? QString() : QFileInfo(currentInput_).absoluteFilePath();
+  const QString proposed = FromPath(
+      ChartPathFor(ToPath(input), ToPath(recent_->DialogFolder()), "map " + shown.caption, "png"));
+  const std::optional<QString> path = environment_.fileChooser->ChooseSaveFile(
+      this, "PNG Image (*.png)|*.png|SVG Drawing (*.svg)|*.svg|PDF Document (*.pdf)|*.pdf",
+      proposed);
+  if (!path) return;
+  if (QFileInfo::exists(*path) &&
+      !environment_.messageBoxes->Ask(
+          this, "Save Map As", QFileInfo(*path).fileName() + " is there already. Replace it?")) {
+    return;
+  }
+  const QStringList titles = {
+      QString("VORMAK-1 \u2014 ") + FromBytes(shown.caption + unit) + " by position",
+      Chart()->RangeText()};
+  if (const std::optional<QString> failure = map_->SaveAs(*path, titles)) {
+    row_->SayProblem(FromPath(WriteFailureText(ToPath(*path), ToPath(*failure))));
+  } else {
+    row_->SetStatus(FromPath(WrittenText(ToPath(*path))));
+  }
 }
 
 }  // namespace vormak

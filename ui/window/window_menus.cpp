@@ -33,6 +33,7 @@ WindowMenus::WindowMenus(QMenuBar* bar, MenuCommands& c) : QObject(bar) {
   QAction* updateTle = Add(file, "&Update TLE", "MnuUpdateTle", [&c] { c.UpdateTle(); });
   QAction* saveChart = Add(file, "Save C&hart As\u2026", "MnuSaveChart", [&c] { c.SaveChartAs(); });
   Add(file, "Save &Pass Report\u2026", "MnuSavePassReport", [&c] { c.SavePassReport(); });
+  Add(file, "Save &Map As\u2026", "MnuSaveMap", [&c] { c.SaveMapAs(); });
   QAction* connect =
       Add(file, "&Connect to KISS Server\u2026", "MnuConnect", [&c] { c.ConnectToServer(); });
   disconnect_ = Add(file, "&Disconnect", "MnuDisconnect", [&c] { c.Disconnect(); });

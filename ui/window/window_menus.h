@@ -36,6 +36,7 @@ class MenuCommands {
   virtual void ShowAlarms() = 0;
   virtual void ShowPasses() = 0;
   virtual void ShowMap() = 0;
+  virtual void SaveMapAs() = 0;
   virtual void ShowMessages() = 0;
   virtual void ShowInfo() = 0;
   // Chart: channels added and taken off, sets, one channel against another,
