@@ -101,6 +101,20 @@ TEST(MapView, IsWrittenWithoutAWindowTitledByTheChannel) {
   EXPECT_EQ(run({"--save-map", (dir / "map.gif").string(), "--tle", tle, log}).first, 2);
   EXPECT_EQ(run({"--save-map", svg, "--tle", tle, "--set", "Power", log}).first, 2);
   EXPECT_EQ(run({"--save-map", svg, "--tle", tle, (dir / "missing.kss").string()}).first, 1);
+  // A range of the files, and of an archive.
+  EXPECT_EQ(run({"--save-map", svg, "--tle", tle, "--from", "2025-03-14 10:17", "--to",
+                 "2025-03-14 10:19", log})
+                .first,
+            0);
+  EXPECT_NE(test::ReadFile(svg).find(" UTC, 3 records<"), std::string::npos);
+  const std::string archive = (dir / "mission.sqlite").string();
+  test::ChildProcess add({VORMAK_CLI, "--archive", archive, "--beacon-id", "", log}, {});
+  ASSERT_EQ(add.Wait(), 0) << add.Err();
+  EXPECT_EQ(run({"--save-map", svg, "--tle", tle, "--archive", archive, "--from",
+                 "2025-03-14 10:17", "--to", "2025-03-14 10:19"})
+                .first,
+            0);
+  EXPECT_NE(test::ReadFile(svg).find(" UTC, 3 records<"), std::string::npos);
 }
 
 class WindowMapTest : public WindowTest {};

@@ -1,5 +1,6 @@
 #include "ui/chart/chart_without_window.h"
 
+#include "archive/archive.h"
 #include "export/atomic_write.h"
 #include "input/open_files.h"
 #include "ui/chart/chart_channels.h"
@@ -27,7 +28,18 @@ int SaveChartWithoutWindow(const ChartRequest& request, const std::vector<std::s
   BeaconDecoder decoder;
   setup.LimitRecords(decoder);
   LoadListener quiet;
-  const LoadResult load = ReadInputFiles(decoder, files, std::nullopt, quiet);
+  LoadResult load;
+  if (request.map && request.archive) {
+    try {
+      const RangeResult range = ArchiveRangeOf(request.from, request.to, std::nullopt);
+      Archive::Open(*request.archive, ArchiveAccess::Read)->ReadInto(range.range, decoder);
+    } catch (const ArchiveError& error) {
+      setup.Say(*request.archive + ": " + error.what());
+      return 1;
+    }
+  } else {
+    load = ReadInputFiles(decoder, files, std::nullopt, quiet);
+  }
   for (const LoadFailure& failure : load.failures) setup.Say(ReadFailureText(failure));
   if (load.droppedBeacons > 0) {
     setup.Say(DroppedBeaconsText(load.droppedBeacons, decoder.MaxRecords(), kRaiseLimit));

@@ -1,5 +1,8 @@
 #include "ui/map/map_without_window.h"
 
+#include <cmath>
+
+#include "archive/archive.h"
 #include "decoding/reception_time.h"
 #include "export/atomic_write.h"
 #include "ui/chart/trend_chart.h"
@@ -22,6 +25,30 @@ int SaveMapWithoutWindow(WindowlessSetup& setup, const BeaconDecoder& decoder, i
   map.setFont(WindowFont(kDesignPoints));
   map.resize(request.width, request.height);
   MapData data = BuildMapData(decoder, table, channel, 1, decoder.RecordCount());
+  // Of files, the records received from --from to --to (an archive's range was read alone).
+  if ((request.from || request.to) && !request.archive) {
+    const RangeResult range = ArchiveRangeOf(request.from, request.to, std::nullopt);
+    MapData kept = data;
+    kept.track.clear();
+    kept.values.clear();
+    for (std::size_t i = 0; i < data.track.size(); ++i) {
+      const auto millis = static_cast<std::int64_t>(std::llround(data.track[i].time * 1000));
+      if ((range.range.from && millis < *range.range.from) ||
+          (range.range.to && millis > *range.range.to)) {
+        continue;
+      }
+      kept.track.push_back(data.track[i]);
+      kept.values.push_back(data.values[i]);
+    }
+    kept.valueRange.reset();
+    for (const double v : kept.values) {
+      if (std::isnan(v)) continue;
+      kept.valueRange = kept.valueRange ? std::pair{std::min(kept.valueRange->first, v),
+                                                    std::max(kept.valueRange->second, v)}
+                                        : std::pair{v, v};
+    }
+    data = std::move(kept);
+  }
   data.station = setup.settings.StationPosition();
   data.stationName = setup.settings.Get().station;
   std::string range = "no record with a position";

@@ -195,7 +195,7 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
     if (result.error.empty()) result.passReport = report;
     return result;
   }
-  if (parser.isSet(lastPass) || parser.isSet(from) || parser.isSet(to)) {
+  if (parser.isSet(lastPass) || (!mapPath && (parser.isSet(from) || parser.isSet(to)))) {
     result.error = "--last-pass, --from and --to go with --pass-report";
     return result;
   }
@@ -203,7 +203,8 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
     result.error = "--record needs --connect";
   } else if (result.connect && !result.files.empty()) {
     result.error = "--connect opens no files";
-  } else if (result.archive && (result.connect || !result.files.empty() || savePath)) {
+  } else if (result.archive &&
+             (result.connect || !result.files.empty() || (savePath && !mapPath))) {
     result.error = "--archive opens the archive alone";
   } else if (!savePath &&
              (channel || set || size || timeAxis || obcAxis || line || against || passes)) {
@@ -238,8 +239,9 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
   chart.line = line;
   if (result.connect) {
     result.error = command + " draws files, not a live session";
-  } else if (result.files.empty()) {
-    result.error = command + " needs at least one FILE";
+  } else if (result.files.empty() && !(chart.map && result.archive)) {
+    result.error = command + (chart.map ? " needs at least one FILE or --archive"
+                                        : " needs at least one FILE");
   } else if (!EndsWithIgnoringCase(chart.path, ".png") &&
              !EndsWithIgnoringCase(chart.path, ".svg") &&
              !EndsWithIgnoringCase(chart.path, ".pdf")) {
@@ -283,6 +285,15 @@ WindowArguments ParseWindowArguments(const std::vector<std::string>& args) {
   // Names only derived channels can have wait for them.
   if (result.error.empty()) result.error = ResolveChartChannels(chart, ChannelTable(), true);
   chart.tle = result.tle;
+  if (chart.map) {
+    chart.from = text(from);
+    chart.to = text(to);
+    chart.archive = result.archive;
+    if (chart.from || chart.to) {
+      const RangeResult range = ArchiveRangeOf(chart.from, chart.to, std::nullopt);
+      if (!range.error.empty() && result.error.empty()) result.error = range.error;
+    }
+  }
   if (result.error.empty()) result.chart = chart;
   return result;
 }

@@ -27,6 +27,8 @@ struct ChartRequest {
   int height = 600;
   std::optional<std::string> tle;  // --tle FILE: instead of TLE_FILE
   bool map = false;                // --save-map PATH: the map by position instead
+  // The map's records: those received from --from to --to, of FILEs or --archive.
+  std::optional<std::string> from, to, archive;
 };
 
 // A pass report written without a window: `--pass-report PATH.pdf`.
@@ -104,7 +106,8 @@ inline constexpr const char* kWindowUsage =
     "  --from T, --to T     with --pass-report and --archive: the range read (UTC,\n"
     "                       any beginning of YYYY-MM-DD HH:MM:SS)\n"
     "  --save-map PATH      write the map of the records' positions, coloured by\n"
-    "                       --channel (with --tle or TLE_FILE), as --save-chart\n"
+    "                       --channel (with --tle or TLE_FILE), as --save-chart;\n"
+    "                       of FILEs or --archive, --from T --to T choosing\n"
     "  --tle FILE           the satellite's element sets instead of TLE_FILE in\n"
     "                       conf.ini: the orbit's channels, Earth's shadow\n"
     "  --help               show this text\n"
