@@ -78,6 +78,21 @@ TEST(MapView, WritesLandOverAfricaAndSeaOverThePacific) {
   EXPECT_EQ(pacific, QColor(235, 242, 250)) << "sea";
 }
 
+TEST(MapView, DrawnBeforeItHasItsSizeThePointsFollowTheSizeItGets) {
+  // As the window opens it: drawn while its layout has it tiny, sized after.
+  MapView view(Land());
+  view.resize(1, 1);
+  view.Draw(Track());
+  view.resize(1000, 560);
+  const test::TempDir dir;
+  const QString path = QString::fromStdString((dir / "map.png").string());
+  ASSERT_FALSE(view.SaveAs(path, {}));
+  const QImage picture(path);
+  EXPECT_EQ(picture.pixelColor(view.PixelOf(-140, -10).toPoint()), QColor(235, 242, 250))
+      << "sea, not the points' picture stretched over it";
+  EXPECT_EQ(picture.pixelColor(view.PixelOf(20, 3).toPoint()), QColor(222, 214, 190));
+}
+
 TEST(MapView, IsWrittenWithoutAWindowTitledByTheChannel) {
   const test::TempDir dir;
   const std::string svg = (dir / "map.svg").string();

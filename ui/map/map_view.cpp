@@ -205,6 +205,7 @@ void MapView::DrawPoints() {
   // picture laid over the map: drawn at any number of records in the time
   // of a picture, not a point at a time.
   if (viewport() != rect()) setViewport(rect());
+  updateLayout();
   const QRect area = axisRect()->rect();
   const int columns = std::max(1, area.width());
   const int rows = std::max(1, area.height());
@@ -290,6 +291,13 @@ QString MapView::Describe(int record) const {
   return {};
 }
 
+void MapView::resizeEvent(QResizeEvent* event) {
+  QCustomPlot::resizeEvent(event);
+  // The points' picture is as large as the map: painted again for its size.
+  DrawPoints();
+  replot();
+}
+
 void MapView::keyPressEvent(QKeyEvent* event) {
   // "+" and "-" zoom around the pointer where it rests on the map.
   const bool in = event->key() == Qt::Key_Plus || event->key() == Qt::Key_Equal;
@@ -307,6 +315,7 @@ void MapView::keyPressEvent(QKeyEvent* event) {
 }
 
 std::optional<QString> MapView::SaveAs(const QString& path, const QStringList& titleLines) {
+  DrawPoints();  // for the size it has now, shown or not
   return SavePlotPicture(*this, path, titleLines);
 }
 

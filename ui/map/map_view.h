@@ -53,6 +53,7 @@ class MapView : public QCustomPlot {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void DrawLand();
