@@ -78,6 +78,24 @@ TEST(MapView, WritesLandOverAfricaAndSeaOverThePacific) {
   EXPECT_EQ(pacific, QColor(235, 242, 250)) << "sea";
 }
 
+TEST(MapView, ZoomsByKeysAndShowsTheWholeEarthOnADoubleClick) {
+  MapView view(Land());
+  view.resize(1000, 560);
+  view.Draw(Track());
+  QTest::keyClick(&view, Qt::Key_Plus);
+  EXPECT_NEAR(view.xAxis->range().size(), 180, 1e-9);
+  EXPECT_NEAR(view.yAxis->range().size(), 90, 1e-9);
+  QTest::keyClick(&view, Qt::Key_Plus);
+  EXPECT_NEAR(view.xAxis->range().size(), 90, 1e-9);
+  const std::size_t zoomedIn = view.RecordsDrawn().size();
+  QTest::keyClick(&view, Qt::Key_Minus);
+  EXPECT_NEAR(view.xAxis->range().size(), 180, 1e-9);
+  QTest::mouseDClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(500, 280));
+  EXPECT_EQ(view.xAxis->range(), QCPRange(-180, 180));
+  EXPECT_EQ(view.yAxis->range(), QCPRange(-90, 90));
+  EXPECT_GE(view.RecordsDrawn().size(), zoomedIn) << "the points follow the view";
+}
+
 TEST(MapView, DrawnBeforeItHasItsSizeThePointsFollowTheSizeItGets) {
   // As the window opens it: drawn while its layout has it tiny, sized after.
   MapView view(Land());
