@@ -473,6 +473,10 @@ TEST_F(DecoderCli, WithTheOrbitThePassReportSaysEachPassesGreatestElevation) {
   const std::string text = PdfText(pdf);
   // python3-ephem puts its culmination at 04:54:52, 29.5 degrees.
   EXPECT_NE(text.find("greatest elevation 29.5\u00B0 at 04:54:5"), std::string::npos) << text;
+  // A map of the pass beside its charts, its words on the page and over no other.
+  EXPECT_NE(text.find("Map: Battery Volt (V) by position"), std::string::npos) << text;
+  EXPECT_NE(text.find("60\u00B0N"), std::string::npos) << "the graticule labelled";
+  ExpectWordsApartAndOnTheirPage(pdf);
 }
 
 TEST_F(DecoderCli, TleShadesEarthsShadowOnASavedTimeChart) {

@@ -61,6 +61,15 @@ TEST(MapView, PutsPlacesWhereTheyBelongAndNeverDrawsTheTrackAcross) {
   EXPECT_EQ(view.ColourOf(7.0), Viridis().color(0, QCPRange(0, 1)));
   EXPECT_EQ(view.ColourOf(9.0), Viridis().color(1, QCPRange(0, 1)));
   EXPECT_NE(view.ColourOf(7.0), view.ColourOf(9.0));
+  // The station marked with its name, the selected record (5, at 0°, 0°) ringed.
+  ASSERT_EQ(view.StationMark()->data()->size(), 1);
+  EXPECT_EQ(view.StationMark()->data()->begin()->key, 13.4);
+  EXPECT_EQ(view.StationMark()->data()->begin()->value, 52.5);
+  EXPECT_TRUE(view.StationName()->visible());
+  EXPECT_EQ(view.StationName()->text(), "DL1ABC");
+  ASSERT_EQ(view.Ring()->data()->size(), 1);
+  EXPECT_EQ(view.Ring()->data()->begin()->key, 0);
+  EXPECT_EQ(view.Ring()->data()->begin()->value, 0);
 }
 
 TEST(MapView, WritesLandOverAfricaAndSeaOverThePacific) {

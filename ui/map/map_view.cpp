@@ -26,10 +26,18 @@ QString DegreesLabel(double value, bool longitude) {
   return QString("%1\u00B0%2").arg(std::abs(v)).arg(side);
 }
 
-QSharedPointer<QCPAxisTickerText> Graticule(bool longitude) {
+// The graticule's lines every 30°, labelled every 30° where the labels fit
+// apart, else every 60° or 90°; the poles' lines are the map's edges, left
+// unlabelled so that no label meets the other axis's in a corner.
+QSharedPointer<QCPAxisTickerText> Graticule(bool longitude, double pixels, int labelPixels) {
   auto ticker = QSharedPointer<QCPAxisTickerText>::create();
   const int limit = longitude ? 180 : 90;
-  for (int v = -limit; v <= limit; v += 30) ticker->addTick(v, DegreesLabel(v, longitude));
+  int every = 30;
+  while (every < limit && pixels / (2.0 * limit / every) < labelPixels * 1.3) every *= 2;
+  for (int v = -limit; v <= limit; v += 30) {
+    const bool labelled = v % every == 0 && (longitude || std::abs(v) != 90);
+    ticker->addTick(v, labelled ? DegreesLabel(v, longitude) : QString());
+  }
   return ticker;
 }
 
@@ -55,8 +63,7 @@ MapView::MapView(const Coastlines& land, QWidget* parent)
   axisRect()->setBackground(kSea);
   xAxis->setRange(-180, 180);
   yAxis->setRange(-90, 90);
-  xAxis->setTicker(Graticule(true));
-  yAxis->setTicker(Graticule(false));
+  FitGraticule();
   for (QCPAxis* axis : {xAxis, yAxis}) {
     axis->grid()->setPen(QPen(QColor(160, 170, 185), 0, Qt::DotLine));
     axis->grid()->setLayer("axes");  // over the land
@@ -101,6 +108,17 @@ MapView::MapView(const Coastlines& land, QWidget* parent)
     if (event->button() != Qt::LeftButton) return;
     if (const int record = RecordAt(event->position()); record > 0) emit RecordClicked(record);
   });
+}
+
+void MapView::FitGraticule() {
+  if (viewport() != rect()) setViewport(rect());
+  updateLayout();
+  const QFontMetrics metrics(xAxis->tickLabelFont());
+  const QRect area = axisRect()->rect();
+  xAxis->setTicker(Graticule(true, area.width() * 360.0 / std::max(1.0, xAxis->range().size()),
+                             metrics.horizontalAdvance("180\u00B0W")));
+  yAxis->setTicker(Graticule(false, area.height() * 180.0 / std::max(1.0, yAxis->range().size()),
+                             metrics.height()));
 }
 
 void MapView::DrawLand() {
@@ -293,6 +311,7 @@ QString MapView::Describe(int record) const {
 
 void MapView::resizeEvent(QResizeEvent* event) {
   QCustomPlot::resizeEvent(event);
+  FitGraticule();
   // The points' picture is as large as the map: painted again for its size.
   DrawPoints();
   replot();
@@ -315,6 +334,7 @@ void MapView::keyPressEvent(QKeyEvent* event) {
 }
 
 std::optional<QString> MapView::SaveAs(const QString& path, const QStringList& titleLines) {
+  FitGraticule();
   DrawPoints();  // for the size it has now, shown or not
   return SavePlotPicture(*this, path, titleLines);
 }

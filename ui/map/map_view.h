@@ -38,10 +38,19 @@ class MapView : public QCustomPlot {
   // The colour a value of the channel is drawn in.
   QColor ColourOf(double value) const;
   QCPColorScale* ColourBar() const { return colourBar_; }
+  // The station's mark and name, and the ring on the selected record, as drawn.
+  const QCPGraph* StationMark() const { return station_; }
+  const QCPItemText* StationName() const { return stationName_; }
+  const QCPGraph* Ring() const { return ring_; }
   // The whole Earth again.
   void ShowWorld();
   // Writes the map as PNG, SVG or PDF, the title lines above it.
   std::optional<QString> SaveAs(const QString& path, const QStringList& titleLines);
+  // The points painted again for the map's size and view (done as it is
+  // resized, moved or written; a map painted elsewhere asks for it).
+  void DrawPoints();
+  // The graticule's labels as many as fit apart at the map's size and zoom.
+  void FitGraticule();
   // The drawn point nearest a pixel within a few pixels: its record; 0: none.
   int RecordAt(const QPointF& pixel) const;
   // What resting on a record says: its number, reception time, position and value.
@@ -58,7 +67,6 @@ class MapView : public QCustomPlot {
  private:
   void DrawLand();
   void DrawTrack();
-  void DrawPoints();
 
   const Coastlines& land_;
   MapData shown_;

@@ -17,6 +17,7 @@
 #include "ui/chart/trend_chart.h"
 #include "ui/common/form_look.h"
 #include "ui/common/qt_text.h"
+#include "ui/map/map_view.h"
 
 namespace vormak {
 namespace {
@@ -81,6 +82,13 @@ class ReportWriter {
       chart->setFont(WindowFont(7));
       chart->SetOrbit(source.orbit);
       charts_.push_back(std::move(chart));
+    }
+    // With the orbit, a map of each pass beside its charts.
+    if (source.orbit != nullptr && !source.sets.empty() && HasPositions(source.table) &&
+        !source.sets.front().channels.empty()) {
+      land_ = std::make_unique<Coastlines>(ReadCoastlines());
+      map_ = std::make_unique<MapView>(*land_);
+      map_->setFont(WindowFont(7));
     }
   }
 
@@ -221,7 +229,8 @@ class ReportWriter {
     const int width = (page_.width() - kChartGap) / 2;
     const QFont label = WindowFont(8, true);
     const int labelHeight = QFontMetrics(label, painter_.device()).height();
-    const int rows = static_cast<int>((source_.sets.size() + 1) / 2);
+    const std::size_t cells = source_.sets.size() + (map_ ? 1 : 0);
+    const int rows = static_cast<int>((cells + 1) / 2);
     const int height = std::max(kLeastChartHeight, (bottom - y) / rows - labelHeight - kChartGap);
     for (std::size_t i = 0; i < source_.sets.size(); ++i) {
       const ChartSet& set = source_.sets[i];
@@ -241,6 +250,27 @@ class ReportWriter {
       painter_.save();
       painter_.translate(x, top + labelHeight);
       chart.toPainter(&painter_, width, height);
+      painter_.restore();
+    }
+    if (map_) {
+      // After the charts, coloured by the first set's first channel.
+      const std::size_t i = source_.sets.size();
+      const int x = page_.left() + static_cast<int>(i % 2) * (width + kChartGap);
+      const int top = y + static_cast<int>(i / 2) * (height + labelHeight + kChartGap);
+      const int channel = source_.sets.front().channels.front();
+      MapData map = BuildMapData(records, source_.table, channel, 1, records.RecordCount());
+      map.station = source_.station;
+      const std::string unit = map.unit.empty() ? std::string() : " (" + map.unit + ")";
+      painter_.setFont(label);
+      painter_.drawText(QRect(x, top, width, labelHeight), Qt::AlignLeft,
+                        FromBytes("Map: " + map.caption + unit + " by position"));
+      map_->resize(width, height);
+      map_->Draw(std::move(map));
+      map_->FitGraticule();
+      map_->DrawPoints();
+      painter_.save();
+      painter_.translate(x, top + labelHeight);
+      map_->toPainter(&painter_, width, height);
       painter_.restore();
     }
     return y + rows * (height + labelHeight + kChartGap);
@@ -381,6 +411,8 @@ class ReportWriter {
   const PassReportSource& source_;
   const std::vector<AlarmEvent>& alarms_;
   std::vector<std::unique_ptr<TrendChart>> charts_;  // one a set, drawn again for each page
+  std::unique_ptr<Coastlines> land_;
+  std::unique_ptr<MapView> map_;  // each pass's, with the orbit
 };
 
 }  // namespace
