@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "export/atomic_write.h"
@@ -40,7 +41,9 @@ void MainWindow::ShowMap() {
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(map_);
-    dialog->resize(900, 500);
+    // As large as it reads well, never larger than the screen it opens on.
+    const QRect screen = this->screen()->availableGeometry();
+    dialog->resize(std::min(900, screen.width() * 9 / 10), std::min(500, screen.height() * 9 / 10));
     connect(map_, &MapView::RecordClicked, this, [this](int record) { MoveSelector(record); });
     connect(Chart(), &TrendChart::ViewChanged, map_, [this] { RefreshMap(); });
     connect(dialog, &QObject::destroyed, this, [this] { map_ = nullptr; });
