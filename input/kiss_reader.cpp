@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -312,7 +314,9 @@ ReadFailure ReadKissInParts(const InputFile& file, BeaconDecoder& decoder,
     ReadFailure failure;
   };
   std::vector<std::unique_ptr<Part>> parts;
-  std::atomic<std::size_t> done{0};
+  std::mutex doneMutex;
+  std::condition_variable partDone;
+  std::size_t done = 0;
   ReadFailure failure;
   {
     std::vector<std::jthread> workers;
@@ -321,17 +325,25 @@ ReadFailure ReadKissInParts(const InputFile& file, BeaconDecoder& decoder,
       Part& part = *parts.back();
       part.table.SetMaxRecords(decoder.MaxRecords());
       const std::uint64_t end = i + 1 < cuts.size() ? cuts[i + 1] : UINT64_MAX;
-      workers.emplace_back([&file, &part, &done, watch, begin = cuts[i], end] {
+      workers.emplace_back([&, watch, begin = cuts[i], end] {
         part.failure = ReadThrough(file, part.reader, begin, end, watch);
+        const std::lock_guard lock(doneMutex);
         ++done;
+        partDone.notify_one();
       });
     }
     KissReader firstReader(decoder);
     failure = ReadThrough(file, firstReader, 0, cuts.front(), watch);
-    // The watcher hears on while later parts are still being read.
-    while (watch != nullptr && done < cuts.size()) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      watch->Tick();
+    // The watcher hears on while later parts are still being read, and no
+    // longer than that.
+    if (watch != nullptr) {
+      std::unique_lock lock(doneMutex);
+      while (!partDone.wait_for(lock, std::chrono::milliseconds(20),
+                                [&] { return done == cuts.size(); })) {
+        lock.unlock();
+        watch->Tick();
+        lock.lock();
+      }
     }
   }
   for (const std::unique_ptr<Part>& part : parts) {
