@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
 
 namespace vormak {
 namespace {
@@ -52,6 +55,22 @@ bool ForeignBeacons::Add(const BeaconBytes& bytes) {
   return true;
 }
 
+void ForeignBeacons::Append(const ForeignBeacons& later) {
+  count_ += later.count_;
+  // The first few named of `later` hold the first it would add here: at most
+  // as many of them as are named here were named already.
+  for (const std::string& id : later.ids_) {
+    if (more_) return;
+    if (std::find(ids_.begin(), ids_.end(), id) != ids_.end()) continue;
+    if (ids_.size() < kNamed) {
+      ids_.push_back(id);
+    } else {
+      more_ = true;
+    }
+  }
+  more_ = more_ || later.more_;
+}
+
 std::string ForeignBeacons::Names() const {
   std::string names;
   for (const std::string& id : ids_) names += (names.empty() ? "" : ", ") + id;
@@ -70,9 +89,35 @@ ForeignBeacons ForeignRecords(const BeaconDecoder& decoder, int first, int last,
                               const MissionBeacons& mission) {
   ForeignBeacons foreign;
   if (mission.TakesEvery()) return foreign;
-  for (int r = std::max(first, 1); r <= std::min(last, decoder.RecordCount()); ++r) {
-    if (!mission.Ours(decoder.Bytes(r))) foreign.Add(decoder.Bytes(r));
+  first = std::max(first, 1);
+  last = std::min(last, decoder.RecordCount());
+  const auto lookThrough = [&decoder, &mission](int from, int to, ForeignBeacons& out) {
+    for (int r = from; r <= to; ++r) {
+      if (!mission.Ours(decoder.Bytes(r))) out.Add(decoder.Bytes(r));
+    }
+  };
+  // A record's bytes are read from memory for this alone: several threads
+  // read them faster than one.
+  constexpr int kRecordsAThread = 1 << 17;
+  const int records = last - first + 1;
+  const int threads =
+      std::clamp<int>(records / kRecordsAThread, 1,
+                      static_cast<int>(std::min(8u, std::thread::hardware_concurrency())));
+  if (threads <= 1) {
+    lookThrough(first, last, foreign);
+    return foreign;
   }
+  std::vector<ForeignBeacons> parts(static_cast<std::size_t>(threads));
+  {
+    std::vector<std::jthread> workers;
+    for (int t = 0; t < threads; ++t) {
+      const int from = first + static_cast<int>(static_cast<std::int64_t>(records) * t / threads);
+      const int to =
+          first + static_cast<int>(static_cast<std::int64_t>(records) * (t + 1) / threads) - 1;
+      workers.emplace_back(lookThrough, from, to, std::ref(parts[static_cast<std::size_t>(t)]));
+    }
+  }
+  for (const ForeignBeacons& part : parts) foreign.Append(part);
   return foreign;
 }
 

@@ -39,6 +39,8 @@ class ForeignBeacons {
  public:
   // True when it names an identifier not named before: time to say so.
   bool Add(const BeaconBytes& bytes);
+  // Those of `later`, found after these, as if added one by one.
+  void Append(const ForeignBeacons& later);
   std::uint64_t Count() const { return count_; }
   // "2 beacons with another identifier (OTHERSAT) were not added"; empty for none.
   std::string Text(std::string_view notDone) const;
@@ -52,7 +54,8 @@ class ForeignBeacons {
   bool more_ = false;
 };
 
-// The records first .. last of a table whose identifier is not the mission's.
+// The records first .. last of a table whose identifier is not the mission's;
+// a large table is looked through on several threads.
 ForeignBeacons ForeignRecords(const BeaconDecoder& decoder, int first, int last,
                               const MissionBeacons& mission);
 // "pass.kss: 2 beacons carry another identifier than VORMAK-1 (OTHERSAT)";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "decoding/number_format.h"
 #include "input/open_files.h"
 #include "telemetry/alarm_sink.h"
@@ -277,6 +279,50 @@ TEST(MissionBeacons, TakeTheMissionsIdentifierAndNameTheOthers) {
             (std::vector<std::string>{
                 "other.kss: 1 beacon carries another identifier than VORMAK-1 (OTHERSAT)",
                 "x.kss: 1 beacon carries another identifier than VORMAK-1 (X)"}));
+}
+
+TEST(MissionBeacons, ALargeTableLookedThroughInPartsNamesWhatOneByOneWould) {
+  // Foreign beacons placed about where the parts of a million-record table
+  // meet, so each case's first identifiers come from different parts.
+  constexpr int kRecords = 1'000'000;
+  const auto withId = [](const char* id) {
+    std::vector<std::uint8_t> raw(BeaconBytes::kSize, 0);
+    std::copy_n(id, std::strlen(id), raw.begin());
+    return BeaconBytes::FromRaw(raw);
+  };
+  const BeaconBytes ours = withId("VORMAK-1");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, const char*>> foreign;  // record, identifier
+  };
+  const Case cases[] = {
+      {"none", {}},
+      {"one at the last record", {{kRecords, "LAST"}}},
+      {"the same one in every part", {{10, "A"}, {300'000, "A"}, {700'000, "A"}}},
+      {"named ones again, then new ones in a later part",
+       {{5, "A"}, {6, "B"}, {400'000, "A"}, {400'001, "B"}, {400'002, "C"}, {900'000, "D"}}},
+      {"four in one part", {{200'000, "A"}, {200'001, "B"}, {200'002, "C"}, {200'003, "D"}}},
+      {"a fourth only in a later part", {{1, "A"}, {2, "B"}, {3, "C"}, {999'999, "C"}}},
+      {"the first part holds none", {{600'000, "X"}, {650'000, "Y"}, {990'000, "Z"}}},
+  };
+  for (const Case& c : cases) {
+    BeaconDecoder table;
+    table.SetMaxRecords(kRecords);
+    std::size_t next = 0;
+    ForeignBeacons oneByOne;
+    for (int r = 1; r <= kRecords; ++r) {
+      if (next < c.foreign.size() && c.foreign[next].first == r) {
+        const BeaconBytes bytes = withId(c.foreign[next++].second);
+        table.AppendBeacon(bytes, std::nullopt);
+        oneByOne.Add(bytes);
+      } else {
+        table.AppendBeacon(ours, std::nullopt);
+      }
+    }
+    const ForeignBeacons found = ForeignRecords(table, 1, kRecords, MissionBeacons());
+    EXPECT_EQ(found.Count(), c.foreign.size()) << c.name;
+    EXPECT_EQ(found.Names(), oneByOne.Names()) << c.name;
+  }
 }
 
 TEST(Alarms, RiseAfterNRecordsInARowAndClearAtTheFirstBackIn) {
