@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "decoding/number_format.h"
@@ -41,10 +44,135 @@ void AppendCsvRow(std::string& out, const BeaconRecord& record, char decimalSepa
   out += "\r\n";
 }
 
+namespace {
+
+constexpr std::size_t kPiece = 64 << 10;
+
+// The row of AppendCsvRow for record r, without the record's other texts.
+void AppendRecordRow(std::string& out, const BeaconDecoder& decoder, int r,
+                     std::array<double, kChannelCount>& values, char decimalSeparator) {
+  decoder.AppendRxTime(r, out);
+  out += ';';
+  decoder.DecodeValues(r, values);
+  for (const double value : values) {
+    AppendTwoDecimals(out, value, decimalSeparator);
+    out += ';';
+  }
+}
+
+void WriteRowsWithExtras(const BeaconDecoder& decoder, char decimalSeparator,
+                         const std::function<void(std::string_view)>& sink,
+                         const ExtraChannels& extra, std::string& out) {
+  const int extras = extra.Count();
+  // The extra channels' values a batch of records at a time.
+  constexpr int kBatch = 4096;
+  std::vector<double> extraValues;
+  int batchFirst = 0, batchCount = 0;
+  std::array<double, kChannelCount> values;
+  for (int r = 1; r <= decoder.RecordCount(); ++r) {
+    AppendRecordRow(out, decoder, r, values, decimalSeparator);
+    if (r >= batchFirst + batchCount) {
+      batchFirst = r;
+      batchCount = std::min(kBatch, decoder.RecordCount() - r + 1);
+      extraValues.resize(static_cast<std::size_t>(extras * batchCount));
+      extra.Evaluate(decoder, batchFirst, batchCount, extraValues);
+    }
+    for (int i = 0; i < extras; ++i) {
+      const double value = extraValues[static_cast<std::size_t>(i * batchCount + r - batchFirst)];
+      if (std::isfinite(value)) AppendTwoDecimals(out, value, decimalSeparator);
+      out += ';';
+    }
+    out += "\r\n";
+    if (out.size() >= kPiece) {
+      sink(out);
+      out.clear();
+    }
+  }
+  if (!out.empty()) sink(out);
+}
+
+// The rows of a large table written on several threads, a run of records
+// each, and handed to `sink` in order by the calling thread alone. Extra
+// channels stay on one thread: what computes them need not be safe to share.
+void WriteRowsSideBySide(const BeaconDecoder& decoder, char decimalSeparator,
+                         const std::function<void(std::string_view)>& sink, int workers,
+                         int runRecords) {
+  const int records = decoder.RecordCount();
+  const int runs = (records + runRecords - 1) / runRecords;
+  // Runs written but not yet handed on, at most two a worker.
+  const int slots = 2 * workers;
+  struct Slot {
+    std::string text;
+    int run = -1;  // the run it holds, once written
+  };
+  std::vector<Slot> ring(static_cast<std::size_t>(slots));
+  std::mutex mutex;
+  std::condition_variable changed;
+  int nextRun = 0;    // the next run a worker takes
+  int handedOn = 0;   // runs given to the sink
+  bool stop = false;  // the sink threw: workers leave
+  const auto work = [&] {
+    std::array<double, kChannelCount> values;
+    std::string text;
+    for (;;) {
+      int run;
+      {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stop || nextRun >= runs || nextRun < handedOn + slots; });
+        if (stop || nextRun >= runs) return;
+        run = nextRun++;
+      }
+      text.clear();
+      const int first = run * runRecords + 1;
+      const int last = std::min(records, first + runRecords - 1);
+      for (int r = first; r <= last; ++r) {
+        AppendRecordRow(text, decoder, r, values, decimalSeparator);
+        text += "\r\n";
+      }
+      {
+        const std::lock_guard lock(mutex);
+        Slot& slot = ring[static_cast<std::size_t>(run % slots)];
+        std::swap(slot.text, text);
+        slot.run = run;
+      }
+      changed.notify_all();
+    }
+  };
+  std::vector<std::jthread> threads;
+  const auto leave = [&] {
+    {
+      const std::lock_guard lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    threads.clear();
+  };
+  try {
+    for (int i = 0; i < workers; ++i) threads.emplace_back(work);
+    for (std::string text; handedOn < runs;) {
+      {
+        std::unique_lock lock(mutex);
+        Slot& slot = ring[static_cast<std::size_t>(handedOn % slots)];
+        changed.wait(lock, [&] { return slot.run == handedOn; });
+        std::swap(slot.text, text);
+        slot.run = -1;
+        ++handedOn;
+      }
+      changed.notify_all();
+      sink(text);
+    }
+  } catch (...) {
+    leave();
+    throw;
+  }
+  leave();
+}
+
+}  // namespace
+
 void WriteCsvExport(const BeaconDecoder& decoder, const ChannelTexts& captions,
                     char decimalSeparator, const std::function<void(std::string_view)>& sink,
                     const ExtraChannels* extra) {
-  constexpr std::size_t kPiece = 64 << 10;
   std::string out;
   out.reserve(kPiece + 1024);
   AppendCsvHeader(out, captions);
@@ -56,34 +184,22 @@ void WriteCsvExport(const BeaconDecoder& decoder, const ChannelTexts& captions,
       out += ';';
     }
     out += "\r\n";
+    WriteRowsWithExtras(decoder, decimalSeparator, sink, *extra, out);
+    return;
   }
-  // The extra channels' values a batch of records at a time.
-  constexpr int kBatch = 4096;
-  std::vector<double> extraValues;
-  int batchFirst = 0, batchCount = 0;
+  // A run's text is about one piece.
+  constexpr int kRunRecords = 256;
+  const int runs = (decoder.RecordCount() + kRunRecords - 1) / kRunRecords;
+  const int workers =
+      std::min({runs, 8, static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))});
+  if (workers >= 2) {
+    sink(out);
+    WriteRowsSideBySide(decoder, decimalSeparator, sink, workers, kRunRecords);
+    return;
+  }
   std::array<double, kChannelCount> values;
   for (int r = 1; r <= decoder.RecordCount(); ++r) {
-    // The row of AppendCsvRow, without the record's other texts.
-    decoder.AppendRxTime(r, out);
-    out += ';';
-    decoder.DecodeValues(r, values);
-    for (const double value : values) {
-      AppendTwoDecimals(out, value, decimalSeparator);
-      out += ';';
-    }
-    if (extras > 0) {
-      if (r >= batchFirst + batchCount) {
-        batchFirst = r;
-        batchCount = std::min(kBatch, decoder.RecordCount() - r + 1);
-        extraValues.resize(static_cast<std::size_t>(extras * batchCount));
-        extra->Evaluate(decoder, batchFirst, batchCount, extraValues);
-      }
-      for (int i = 0; i < extras; ++i) {
-        const double value = extraValues[static_cast<std::size_t>(i * batchCount + r - batchFirst)];
-        if (std::isfinite(value)) AppendTwoDecimals(out, value, decimalSeparator);
-        out += ';';
-      }
-    }
+    AppendRecordRow(out, decoder, r, values, decimalSeparator);
     out += "\r\n";
     if (out.size() >= kPiece) {
       sink(out);

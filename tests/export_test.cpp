@@ -95,6 +95,43 @@ TEST(CsvExport, WritesTheHeaderAloneForAnEmptyTable) {
   EXPECT_EQ(SplitCrLf(CsvExportText(decoder, CatalogueCaptions(), '.')).size(), 1u);
 }
 
+TEST(CsvExport, ALargeTableIsEveryRecordsRowInOrderWhateverTheSinkDoes) {
+  // Enough records for the rows to be written on several threads, each
+  // with its own bytes and a reception time of its own or a text.
+  BeaconDecoder decoder;
+  decoder.SetMaxRecords(100'000);
+  std::uint32_t seed = 7;
+  for (int r = 1; r <= 20'000 + 77; ++r) {
+    std::vector<std::uint8_t> raw(BeaconBytes::kSize);
+    for (std::uint8_t& b : raw)
+      b = static_cast<std::uint8_t>((seed = seed * 1103515245 + 12345) >> 16);
+    decoder.AppendBeacon(BeaconBytes::FromRaw(raw),
+                         r % 5 == 0 ? std::nullopt : std::optional<std::int64_t>(r * 1000LL));
+  }
+  std::string expected;
+  AppendCsvHeader(expected, CatalogueCaptions());
+  for (int r = 1; r <= decoder.RecordCount(); ++r) {
+    AppendCsvRow(expected, decoder.Record(r), ',');
+  }
+  std::string written;
+  std::size_t pieces = 0;
+  WriteCsvExport(decoder, CatalogueCaptions(), ',', [&](std::string_view piece) {
+    written += piece;
+    ++pieces;
+  });
+  EXPECT_EQ(written, expected);
+  EXPECT_GT(pieces, 10u) << "handed on a piece at a time";
+
+  // A sink that fails part way: the failure reaches the caller, nothing waits.
+  int calls = 0;
+  EXPECT_THROW(WriteCsvExport(decoder, CatalogueCaptions(), ',',
+                              [&](std::string_view) {
+                                if (++calls == 3) throw std::runtime_error("disk full");
+                              }),
+               std::runtime_error);
+  EXPECT_EQ(calls, 3);
+}
+
 TEST(TlmReport, LaysOutThirtyLinesInFixedColumns) {
   BeaconRecord record;
   record.Values[0] = 21.456;
