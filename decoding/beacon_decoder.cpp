@@ -1,8 +1,10 @@
 #include "decoding/beacon_decoder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -31,6 +33,8 @@ constexpr std::size_t kBlockRecords = std::size_t{1} << 16;
 // a few records, then one large page, then a whole block.
 constexpr std::size_t kFirstRecords = 512;
 constexpr std::size_t kLargePageRecords = (std::size_t{2} << 20) / 128;
+// Records a step of the index of blocks that are not all full.
+constexpr std::size_t kGranule = 4096;
 
 void AppendDigits(ClockText& out, unsigned value, int minimumDigits) {
   char digits[8];
@@ -190,6 +194,17 @@ void BeaconDecoder::AppendBeacon(const BeaconBytes& bytes, std::optional<std::in
 }
 
 BeaconDecoder::Stored& BeaconDecoder::NextSlot() {
+  if (!firsts_.empty()) {
+    // Blocks taken over from parts: the last one fills up, then a new one.
+    std::size_t last = blocks_.size() - 1;
+    if (count_ - firsts_[last] == BlockRoom(last)) {
+      blocks_.push_back(NewBlock(kBlockRecords));
+      firsts_.push_back(count_);
+      ++last;
+    }
+    if (count_ % kGranule == 0) granules_.push_back(static_cast<std::uint32_t>(last));
+    return blocks_[last][count_++ - firsts_[last]];
+  }
   const std::size_t block = count_ / kBlockRecords;
   if (block == blocks_.size()) {
     if (!spare_.empty()) {
@@ -230,7 +245,37 @@ std::int64_t BeaconDecoder::TimeCode(std::string_view rxTime) {
 }
 
 const BeaconDecoder::Stored& BeaconDecoder::At(std::size_t index) const {
-  return blocks_[index / kBlockRecords][index % kBlockRecords];
+  if (firsts_.empty()) return blocks_[index / kBlockRecords][index % kBlockRecords];
+  std::size_t block = granules_[index / kGranule];
+  while (block + 1 < firsts_.size() && firsts_[block + 1] <= index) ++block;
+  return blocks_[block][index - firsts_[block]];
+}
+
+void BeaconDecoder::IndexBlocks() {
+  if (firsts_.empty()) {
+    // Every block but the last full until now.
+    for (std::size_t b = 0; b < blocks_.size(); ++b) firsts_.push_back(b * kBlockRecords);
+    granules_.clear();
+  }
+  for (std::size_t g = granules_.size(); g * kGranule < count_; ++g) {
+    const std::size_t index = g * kGranule;
+    const auto after = std::upper_bound(firsts_.begin(), firsts_.end(), index);
+    granules_.push_back(static_cast<std::uint32_t>(after - firsts_.begin() - 1));
+  }
+}
+
+void BeaconDecoder::TakeOverBlocks(BeaconDecoder& part, std::size_t records) {
+  IndexBlocks();
+  // The blocks after this table's last one, as far as `records` reach;
+  // the last block may be left partly empty, and so may this one's.
+  for (std::size_t b = 0, taken = 0; taken < records; ++b) {
+    const std::size_t n = std::min(part.BlockRoom(b), records - taken);
+    blocks_.push_back(std::move(part.blocks_[b]));
+    firsts_.push_back(count_);
+    count_ += n;
+    taken += n;
+  }
+  IndexBlocks();
 }
 
 const BeaconBytes& BeaconDecoder::Bytes(int r) const {
@@ -286,6 +331,37 @@ BeaconRecord BeaconDecoder::Record(int r) const {
 void BeaconDecoder::AppendTable(BeaconDecoder&& part, std::size_t retimed,
                                 const FramingState& retime, const std::function<void()>& tick) {
   const auto records = static_cast<std::size_t>(part.RecordCount());
+  const std::size_t room = static_cast<std::size_t>(maxRecords_) -
+                           std::min<std::size_t>(count_, static_cast<std::size_t>(maxRecords_));
+  // A large part's blocks are taken over as they lie, its records' times
+  // put in this table's terms where they lie: nothing is copied.
+  constexpr std::size_t kTakeOverFrom = 4 * kLargePageRecords;
+  if (records >= kTakeOverFrom && room >= kTakeOverFrom && part.firsts_.empty() &&
+      part.BlockRoom(0) == kBlockRecords) {
+    const std::size_t taken = std::min(records, room);
+    const std::int64_t retimedCode = retimed > 0 ? TimeCodeOf(retime, std::nullopt) : 0;
+    const auto textShift = static_cast<std::int64_t>(texts_.size()) * 2;
+    const bool texts = !part.texts_.empty();
+    std::move(part.texts_.begin(), part.texts_.end(), std::back_inserter(texts_));
+    haveLastTime_ = false;
+    if (texts || retimed > 0) {
+      const std::size_t through = texts ? taken : std::min(retimed, taken);
+      for (std::size_t i = 0; i < through; ++i) {
+        Stored& stored = part.blocks_[i / kBlockRecords][i % kBlockRecords];
+        if (i < retimed) {
+          stored.time = retimedCode;
+        } else if (IsText(stored.time)) {
+          stored.time += textShift;
+        }
+        if (tick && (i + 1) % kBlockRecords == 0) tick();
+      }
+    }
+    TakeOverBlocks(part, taken);
+    dropped_ += records - taken + part.DroppedBeacons();
+    part.blocks_.clear();
+    part.EmptyTable();
+    return;
+  }
   for (std::size_t i = 0; i < records; ++i) {
     if (TableFull()) {
       dropped_ += records - i;
@@ -337,6 +413,8 @@ void BeaconDecoder::EmptyTable() {
   // The first block stays for the next load; the rest go back.
   if (blocks_.size() > 1) blocks_.resize(1);
   spare_.clear();
+  firsts_.clear();
+  granules_.clear();
 }
 
 const BeaconRecord& EmptyRecord() {

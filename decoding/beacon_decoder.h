@@ -225,6 +225,15 @@ class BeaconDecoder : public FramingState {
   std::vector<Block> blocks_;
   std::vector<Block> spare_;  // taken over from a joined part
   std::size_t count_ = 0;
+  // A large part joined takes its blocks along as they are, so blocks
+  // before the last may hold fewer records than their room. Then where each
+  // block's records begin, and the block of every 4096th record; empty
+  // while every block but the last is full.
+  std::vector<std::size_t> firsts_;
+  std::vector<std::uint32_t> granules_;
+  void TakeOverBlocks(BeaconDecoder& part, std::size_t records);
+  void IndexBlocks();
+  std::size_t BlockRoom(std::size_t block) const { return blocks_[block].get_deleter().records; }
   std::uint64_t dropped_ = 0;
   static std::uint64_t NewTableId();
   std::uint64_t tableId_ = NewTableId();

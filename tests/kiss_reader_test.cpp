@@ -444,6 +444,65 @@ TEST(ReadKissFileSplitAt, JoinsTheTableLimitAcrossTheParts) {
   }
 }
 
+TEST(ReadKissFileInParts, LargePartsTakenOverAsTheyLieGiveTheSameAsOnePass) {
+  // Parts of more than a block of records each: beacons each of their own
+  // bytes, some after a binary time, some after a time text that is no UTC
+  // time, most after none, so every part begins before a time of its own.
+  test::TempDir dir;
+  Bytes log;
+  for (int i = 0; i < 300'000; ++i) {
+    Bytes beacon = Beacon(static_cast<char>('A' + i % 26));
+    for (int k = 0; k < 3; ++k)
+      beacon[static_cast<std::size_t>(40 + k)] = static_cast<std::uint8_t>(i >> (8 * k));
+    const Bytes frames =
+        i % 1000 == 0 ? KissLog({TimeText("2024 pass " + std::to_string(i / 1000)), beacon})
+        : i % 7 == 0
+            ? KissLog({BinaryTime(1733900000000 + 1000 * static_cast<std::uint64_t>(i)), beacon})
+            : KissLog({beacon});
+    log.insert(log.end(), frames.begin(), frames.end());
+  }
+  const std::string path = (dir / "large.kss").string();
+  test::WriteFile(path, log);
+  const std::vector<std::uint64_t> quarters = {log.size() / 4, log.size() / 2, log.size() / 4 * 3};
+
+  const auto expectSame = [](const BeaconDecoder& read, const BeaconDecoder& onePass,
+                             const std::string& what) {
+    ASSERT_EQ(read.RecordCount(), onePass.RecordCount()) << what;
+    EXPECT_EQ(read.DroppedBeacons(), onePass.DroppedBeacons()) << what;
+    for (int r = 1; r <= read.RecordCount(); ++r) {
+      ASSERT_EQ(read.Bytes(r), onePass.Bytes(r)) << what << " record " << r;
+      ASSERT_EQ(read.RxTime(r), onePass.RxTime(r)) << what << " record " << r;
+      ASSERT_EQ(read.RxMillis(r), onePass.RxMillis(r)) << what << " record " << r;
+    }
+    EXPECT_EQ(read.CurrentTimestamp, onePass.CurrentTimestamp) << what;
+    EXPECT_EQ(read.CurrentMillis(), onePass.CurrentMillis()) << what;
+  };
+  for (const int limit : {1'000'000, 200'001}) {
+    const std::string what = "limit " + std::to_string(limit);
+    BeaconDecoder inParts, onePass;
+    for (BeaconDecoder* table : {&inParts, &onePass}) {
+      table->SetMaxRecords(limit);
+      test::DecodeFrame(*table, Beacon('E'));  // a record of an earlier file
+    }
+    ASSERT_FALSE(ReadKissFileInParts(path, inParts, quarters));
+    ASSERT_FALSE(ReadKissFileSplitAt(path, onePass, 0));
+    expectSame(inParts, onePass, what);
+    // Records after the parts' blocks, then the file again after those.
+    for (BeaconDecoder* table : {&inParts, &onePass}) test::DecodeFrame(*table, Beacon('Z'));
+    ASSERT_FALSE(ReadKissFileInParts(path, inParts, quarters));
+    ASSERT_FALSE(ReadKissFileSplitAt(path, onePass, 0));
+    expectSame(inParts, onePass, what + ", read again");
+    // An emptied table fills as a new one.
+    inParts.EmptyTable();
+    ASSERT_FALSE(ReadKissFileInParts(path, inParts, quarters));
+    BeaconDecoder fresh;
+    fresh.SetMaxRecords(limit);
+    fresh.CurrentTimestamp = onePass.CurrentTimestamp;
+    ASSERT_FALSE(ReadKissFileSplitAt(path, fresh, 0));
+    expectSame(inParts, fresh, what + ", emptied");
+  }
+}
+
 TEST(ReceptionTime, FormatsMillisecondsSince1970AsUtc) {
   EXPECT_EQ(FormatUnixMillisUtc(0), "1970-01-01 00:00:00");
   EXPECT_EQ(FormatUnixMillisUtc(999), "1970-01-01 00:00:00");
