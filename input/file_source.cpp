@@ -22,7 +22,7 @@ std::string ErrnoText(int error) { return std::generic_category().message(error)
 
 std::vector<std::uint64_t> PartStarts(std::uint64_t size) {
   constexpr std::uint64_t kSplitFrom = std::uint64_t{32} << 20;  // below, a thread costs more
-  constexpr std::uint64_t kMostParts = 8;                        // more were measured slower
+  constexpr std::uint64_t kMostParts = 12;                       // 15 were measured no faster
   std::vector<std::uint64_t> starts;
   if (size < kSplitFrom) return starts;
   const std::uint64_t cores = std::max(1u, std::thread::hardware_concurrency());

@@ -65,7 +65,7 @@ class InputFile {
 };
 
 // Where a file of `size` bytes is cut to be read in parts side by side:
-// none below 32 MB, else one part a core, up to eight, of at least 16 MB.
+// none below 32 MB, else one part a core, up to twelve, of at least 16 MB.
 std::vector<std::uint64_t> PartStarts(std::uint64_t size);
 
 // A pipe or device read whole into `text` (or up to a stop).

@@ -127,7 +127,7 @@ class KissReader {
 inline bool IsBeaconLength(std::uint64_t n) { return n == 137 || n == 138; }
 
 // Reads a KISS log. Large files are read in parts side by side, one a core
-// up to eight, with the same result as one pass.
+// up to twelve, with the same result as one pass.
 ReadFailure ReadKissFile(const std::string& path, BeaconDecoder& decoder,
                          ReadWatch* watch = nullptr);
 // Reads a KISS log in one pass, handing its beacons to `sink`.

@@ -32,7 +32,7 @@ using BeaconOrigin = std::function<void(std::string_view observation, std::strin
 //
 // The file is read in blocks from its end, so memory stays bounded whatever
 // the size of the file or of a line; large files are read in parts side by
-// side, one a core up to eight, with the same result as one pass.
+// side, one a core up to twelve, with the same result as one pass.
 // A watch, if any, counts the bytes read and stops the read when asked,
 // keeping the lines handled so far.
 // With an origin, the file is read in one part.
