@@ -30,8 +30,11 @@ constexpr int kBeaconIdPosition = 22;
 constexpr int kBeaconIdLength = 8;
 constexpr std::size_t kBlockRecords = std::size_t{1} << 16;
 // The first block's room as the table grows: a small one from the heap for
-// a few records, then one large page, then a whole block.
+// a few records, then one still below a large page (a large page is
+// cleared whole by the system however little of it is used), then one
+// large page, then a whole block.
 constexpr std::size_t kFirstRecords = 512;
+constexpr std::size_t kSmallPagesRecords = 4096;
 constexpr std::size_t kLargePageRecords = (std::size_t{2} << 20) / 128;
 // Records a step of the index of blocks that are not all full.
 constexpr std::size_t kGranule = 4096;
@@ -216,7 +219,9 @@ BeaconDecoder::Stored& BeaconDecoder::NextSlot() {
   } else if (block == 0 && count_ == blocks_[0].get_deleter().records) {
     // The first block is full but not yet as large as the others: it moves
     // to a larger one.
-    const std::size_t room = count_ < kLargePageRecords ? kLargePageRecords : kBlockRecords;
+    const std::size_t room = count_ < kSmallPagesRecords  ? kSmallPagesRecords
+                             : count_ < kLargePageRecords ? kLargePageRecords
+                                                          : kBlockRecords;
     Block larger = NewBlock(room);
     std::memcpy(static_cast<void*>(larger.get()), blocks_[0].get(), count_ * sizeof(Stored));
     blocks_[0] = std::move(larger);
