@@ -224,6 +224,37 @@ TEST(SatnogsReader, JoinsTheTableLimitAcrossTheParts) {
   }
 }
 
+TEST(SatnogsReader, LargePartsJoinedByTheirBlocksAgreeWithOnePass) {
+  // Thirds of more than a block of records each, newest line first, every
+  // beacon of its own bytes.
+  constexpr int kLines = 210'000;
+  std::string text;
+  text.reserve(static_cast<std::size_t>(kLines) * 320);
+  for (int i = kLines - 1; i >= 0; --i) {
+    std::vector<std::uint8_t> beacon = SatnogsBeacon(static_cast<std::uint8_t>('A' + i % 26));
+    for (int k = 0; k < 3; ++k)
+      beacon[static_cast<std::size_t>(40 + k)] = static_cast<std::uint8_t>(i >> (8 * k));
+    char time[24];
+    std::snprintf(time, sizeof time, "2024-12-%02d %02d:%02d:%02d", 1 + i / 86400, i / 3600 % 24,
+                  i / 60 % 60, i % 60);
+    text += std::string(time) + "|" + HexUpper(beacon) + "\r\n";
+  }
+  BeaconDecoder onePass;
+  onePass.SetMaxRecords(1'000'000);
+  ASSERT_FALSE(ProcessSatnogsTextWith(text, onePass, {}));
+  ASSERT_EQ(onePass.RecordCount(), kLines);
+  for (const std::vector<std::uint64_t>& splits :
+       {std::vector<std::uint64_t>{text.size() / 2},
+        std::vector<std::uint64_t>{text.size() / 3, text.size() / 3 * 2}}) {
+    SatnogsScanOptions parts;
+    parts.splits = splits;
+    BeaconDecoder inParts;
+    inParts.SetMaxRecords(1'000'000);
+    ASSERT_FALSE(ProcessSatnogsTextWith(text, inParts, parts));
+    ASSERT_TRUE(test::SameTableAndState(inParts, onePass)) << splits.size() + 1 << " parts";
+  }
+}
+
 TEST(ReadSatnogsCsv, ReportsAMissingFileAndCreatesNothing) {
   test::TempDir dir;
   BeaconDecoder decoder;
