@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -110,7 +111,8 @@ void WriteRowsSideBySide(const BeaconDecoder& decoder, char decimalSeparator,
   std::condition_variable changed;
   int nextRun = 0;    // the next run a worker takes
   int handedOn = 0;   // runs given to the sink
-  bool stop = false;  // the sink threw: workers leave
+  bool stop = false;  // the sink or a worker threw: workers leave
+  std::exception_ptr failure;
   const auto work = [&] {
     std::array<double, kChannelCount> values;
     std::string text;
@@ -122,12 +124,23 @@ void WriteRowsSideBySide(const BeaconDecoder& decoder, char decimalSeparator,
         if (stop || nextRun >= runs) return;
         run = nextRun++;
       }
-      text.clear();
-      const int first = run * runRecords + 1;
-      const int last = std::min(records, first + runRecords - 1);
-      for (int r = first; r <= last; ++r) {
-        AppendRecordRow(text, decoder, r, values, decimalSeparator);
-        text += "\r\n";
+      try {
+        text.clear();
+        const int first = run * runRecords + 1;
+        const int last = std::min(records, first + runRecords - 1);
+        for (int r = first; r <= last; ++r) {
+          AppendRecordRow(text, decoder, r, values, decimalSeparator);
+          text += "\r\n";
+        }
+      } catch (...) {
+        // Out of memory: the caller hears of it, as from one thread.
+        {
+          const std::lock_guard lock(mutex);
+          failure = std::current_exception();
+          stop = true;
+        }
+        changed.notify_all();
+        return;
       }
       {
         const std::lock_guard lock(mutex);
@@ -153,7 +166,8 @@ void WriteRowsSideBySide(const BeaconDecoder& decoder, char decimalSeparator,
       {
         std::unique_lock lock(mutex);
         Slot& slot = ring[static_cast<std::size_t>(handedOn % slots)];
-        changed.wait(lock, [&] { return slot.run == handedOn; });
+        changed.wait(lock, [&] { return slot.run == handedOn || failure; });
+        if (failure) std::rethrow_exception(failure);
         std::swap(slot.text, text);
         slot.run = -1;
         ++handedOn;
