@@ -17,20 +17,31 @@ namespace {
 const char* const kSynopsis =
     "Usage: vormak-cli [--kiss | --satnogs] [--record N] [--csv PATH] [--tlm PATH]\n"
     "                  [--write-csv] [--write-tlm] [--max-records N]\n"
-    "                  [--limits FILE [--alarms PATH]] [--derived FILE] [--passes PATH]\n"
-    "                  FILE...\n"
+    "                  [--limits FILE [--alarms PATH]] [--derived FILE]\n"
+    "                  [--passes PATH] FILE...\n"
     "       vormak-cli --connect HOST:PORT [--once] [--record FILE] [--csv PATH]\n"
     "                  [--tlm PATH] [--write-csv] [--write-tlm] [--max-records N]\n"
-    "                  [--archive A [--station NAME]] [--limits FILE [--alarms PATH]]\n"
-    "                  [--derived FILE] [--passes PATH] [--after-pass 'COMMAND ARG...']\n"
+    "                  [--archive A [--station NAME]]\n"
+    "                  [--limits FILE [--alarms PATH]] [--derived FILE]\n"
+    "                  [--passes PATH] [--after-pass 'COMMAND ARG...']\n"
     "       vormak-cli --archive A [--station NAME] [--kiss | --satnogs] FILE...\n"
-    "       vormak-cli --archive A [--from T] [--to T] [--station S] [--max-records N]\n"
-    "                  [--record N] [--csv PATH] [--tlm PATH] [--write-csv] [--write-tlm]\n"
-    "                  [--receptions PATH] [--limits FILE [--alarms PATH]] [--derived FILE]\n"
+    "       vormak-cli --archive A [--from T] [--to T] [--station S]\n"
+    "                  [--max-records N] [--record N] [--csv PATH] [--tlm PATH]\n"
+    "                  [--write-csv] [--write-tlm] [--receptions PATH]\n"
+    "                  [--limits FILE [--alarms PATH]] [--derived FILE]\n"
     "                  [--passes PATH]\n"
     "       vormak-cli --archive A --info\n"
-    "       any of these but --info with: --publish URL [--station NAME] [--create-db]\n"
-    "                  [--spool FILE] [--spool-max SIZE]\n"
+    "       vormak-cli --archive A --fetch-satnogs --norad N [--satnogs-db URL]\n"
+    "                  [--from T] [--to T]\n"
+    "       vormak-cli --sids URL --station CALL --lat DEG --lon DEG --norad N\n"
+    "                  [--sids-spool FILE] (--connect HOST:PORT | FILE...)\n"
+    "       vormak-cli --tle FILE --ephemeris PATH [--step S] [--from T] [--to T]\n"
+    "                  [--lat DEG --lon DEG [--alt M]] [--norad N]\n"
+    "       vormak-cli --tle FILE --next-passes N --lat DEG --lon DEG [--alt M]\n"
+    "                  [--min-elevation DEG] [--from T] [--norad N]\n"
+    "       vormak-cli --update-tle FILE --norad N [--tle-url URL]\n"
+    "       any of the first four but --info with: --publish URL [--station NAME]\n"
+    "                  [--create-db] [--spool FILE] [--spool-max SIZE]\n"
     "       any of these with: --beacon-id ID\n"
     "Decodes VORMAK-1 beacons from KISS logs and SatNOGS frame exports, or live\n"
     "from a KISS TCP server.\n";
@@ -190,7 +201,7 @@ void Define(CLI::App& app, Written& w) {
   value("--min-elevation", w.minElevation, "DEG", orbit,
         "the elevation a pass rises and sets at (default 0)");
   value("--alt", w.alt, "M", orbit,
-        "the station's height above the ellipsoid in metres (default 0)");
+        "the station's height above the ellipsoid in metres\n(default 0)");
 
   const char* other = "Other";
   flag("-h,--help", w.help, other, "show this text");

@@ -520,6 +520,8 @@ TEST(Cli, AnswersHelpAndVersion) {
   const CliRun help = RunCli({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_TRUE(help.out.starts_with("Usage: vormak-cli"));
+  EXPECT_EQ(test::LinesLongerThan(help.out, 79), std::vector<std::string>{})
+      << "an 80-column terminal shows every line whole";
   const CliRun version = RunCli({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_TRUE(version.out.starts_with("vormak-cli "));

@@ -451,6 +451,8 @@ TEST_F(DecoderCli, ShowsItsHelpAndVersion) {
   ASSERT_EQ(Run({"--help"}), 0);
   EXPECT_TRUE(process_->Out().starts_with("Usage: vormak-decoder [FILE...]"));
   EXPECT_NE(process_->Out().find("--save-chart PATH"), std::string::npos);
+  EXPECT_EQ(test::LinesLongerThan(process_->Out(), 79), std::vector<std::string>{})
+      << "an 80-column terminal shows every line whole";
   ASSERT_EQ(Run({"--version"}), 0);
   EXPECT_EQ(process_->Out(), "vormak-decoder " VORMAK_VERSION "\n");
 }

@@ -49,6 +49,18 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 
 Bytes TextBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+std::vector<std::string> LinesLongerThan(const std::string& text, std::size_t columns) {
+  std::vector<std::string> longer;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end - start > columns) longer.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return longer;
+}
+
 std::string HexUpper(const Bytes& bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string out;

@@ -57,6 +57,9 @@ Bytes Concat(std::initializer_list<Bytes> parts);
 std::vector<Bytes> KissFrames(const Bytes& log);
 Bytes TextBytes(const std::string& text);
 std::string HexUpper(const Bytes& bytes);
+// The lines of `text` longer than `columns` characters, for help texts that
+// must fit a terminal.
+std::vector<std::string> LinesLongerThan(const std::string& text, std::size_t columns);
 
 // A beacon frame (command byte included) marked at frame position 22, the
 // first byte of its identifier, so a test can tell which beacons came out.
