@@ -111,19 +111,25 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, ArchiveA
       throw ArchiveError("not an archive: no SQLite database");
     }
   }
-  sqlite3* db = nullptr;
   const int mode = access == ArchiveAccess::Read     ? SQLITE_OPEN_READONLY
                    : access == ArchiveAccess::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
                                                      : SQLITE_OPEN_READWRITE;
-  const int flags = mode | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
-    const std::string what = db != nullptr ? sqlite3_errmsg(db) : "cannot be opened";
-    sqlite3_close(db);
-    throw ArchiveError(what);
+  auto store = std::unique_ptr<SqliteStore>(new SqliteStore(OpenDatabase(path, mode)));
+  if (access == ArchiveAccess::Read && store->FirstRead() == SQLITE_READONLY_ROLLBACK) {
+    // A writer that stopped mid-transaction left its journal: the next
+    // writer rolls it back to the last whole state, and only a writer may.
+    // Do that first, as any addition would, then read.
+    store.reset();
+    {
+      SqliteStore mender(OpenDatabase(path, SQLITE_OPEN_READWRITE));
+      if (mender.FirstRead() != SQLITE_OK) {
+        throw ArchiveError(
+            "left half-written by a program that stopped, and not to be mended here: " +
+            std::string(sqlite3_errmsg(mender.db_)));
+      }
+    }
+    store.reset(new SqliteStore(OpenDatabase(path, mode)));
   }
-  auto store = std::unique_ptr<SqliteStore>(new SqliteStore(db));
-  sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, 60000);
   // A new archive: large pages, whose B-trees take rows faster, and WAL
   // from its first transaction on, so that a writer killed in it leaves no
   // journal that only a writer could roll back. A file that is there keeps
@@ -144,6 +150,24 @@ void SqliteStore::Ready(ArchiveAccess access) {
     wal = mode.Step() && mode.Text(0) == "wal";
   }
   if (!wal) Exec("PRAGMA journal_mode = WAL");
+}
+
+sqlite3* SqliteStore::OpenDatabase(const std::string& path, int mode) {
+  sqlite3* db = nullptr;
+  const int flags = mode | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    const std::string what = db != nullptr ? sqlite3_errmsg(db) : "cannot be opened";
+    sqlite3_close(db);
+    throw ArchiveError(what);
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 60000);
+  return db;
+}
+
+int SqliteStore::FirstRead() {
+  // The first read of the file meets a journal left behind, if any.
+  return sqlite3_exec(db_, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
 }
 
 SqliteStore::SqliteStore(sqlite3* db) : db_(db) {}

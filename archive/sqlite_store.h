@@ -53,6 +53,9 @@ class SqliteStore final : public ArchiveStore {
  private:
   class Statement;
   explicit SqliteStore(sqlite3* db);
+  static sqlite3* OpenDatabase(const std::string& path, int mode);
+  // The result of reading the file's schema once.
+  int FirstRead();
   void Exec(const std::string& sql);
   Statement& Prepared(int which, const char* sql);
   int NameId(const char* table, const std::string& name);

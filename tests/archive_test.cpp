@@ -463,6 +463,43 @@ TEST_P(ArchiveTest, UpgradesAnOlderArchiveAndRefusesANewerOne) {
   }
 }
 
+TEST(SqliteArchive, AWriteLeftUnfinishedIsRolledBackBeforeItIsRead) {
+  // An archive in a rollback journal, as a file is until it proves to be an
+  // archive and as a new one is for its first moments, caught with pages of
+  // an unfinished transaction in the file and their old contents in the
+  // journal: as a writer killed then leaves it.
+  test::TempDir dir;
+  const std::string name = (dir / "a.sqlite").string();
+  {
+    auto archive = Archive::Open(name, ArchiveAccess::Create);
+    Archive::Writer writer(*archive);
+    writer.Add(Heard(42, At("2025-03-14 10:19:21"), "A", "pass.kss"));
+    writer.Commit();
+  }
+  const std::string left = (dir / "left.sqlite").string();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(name.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = DELETE; PRAGMA cache_size = 1; BEGIN", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  for (int i = 0; i < 2000; ++i) {
+    const std::string add =
+        "INSERT INTO stations (name) VALUES ('" + std::string(200, 'x') + std::to_string(i) + "')";
+    ASSERT_EQ(sqlite3_exec(db, add.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  std::filesystem::copy_file(name, left);
+  std::filesystem::copy_file(name + "-journal", left + "-journal");
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+
+  // Read as the window and --info read: the last whole state, journal gone.
+  const ArchiveSummary summary = Archive::Open(left, ArchiveAccess::Read)->Summary();
+  EXPECT_EQ(summary.beacons, 1);
+  ASSERT_EQ(summary.stations.size(), 1u);
+  EXPECT_EQ(summary.stations[0].name, "A");
+  EXPECT_FALSE(std::filesystem::exists(left + "-journal"));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothEngines, ArchiveTest,
                          testing::Values(Engine::Sqlite, Engine::Postgres),
                          [](const testing::TestParamInfo<Engine>& engine) {
