@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -319,19 +320,29 @@ ReadFailure ReadKissInParts(const InputFile& file, BeaconDecoder& decoder,
   std::size_t done = 0;
   ReadFailure failure;
   {
+    // Every thread made before any begins: a thread's making waits for the
+    // page faults of those already reading.
+    std::latch start(1);
     std::vector<std::jthread> workers;
-    for (std::size_t i = 0; i < cuts.size(); ++i) {
-      parts.push_back(std::make_unique<Part>());
-      Part& part = *parts.back();
-      part.table.SetMaxRecords(decoder.MaxRecords());
-      const std::uint64_t end = i + 1 < cuts.size() ? cuts[i + 1] : UINT64_MAX;
-      workers.emplace_back([&, watch, begin = cuts[i], end] {
-        part.failure = ReadThrough(file, part.reader, begin, end, watch);
-        const std::lock_guard lock(doneMutex);
-        ++done;
-        partDone.notify_one();
-      });
+    try {
+      for (std::size_t i = 0; i < cuts.size(); ++i) {
+        parts.push_back(std::make_unique<Part>());
+        Part& part = *parts.back();
+        part.table.SetMaxRecords(decoder.MaxRecords());
+        const std::uint64_t end = i + 1 < cuts.size() ? cuts[i + 1] : UINT64_MAX;
+        workers.emplace_back([&, watch, begin = cuts[i], end] {
+          start.wait();
+          part.failure = ReadThrough(file, part.reader, begin, end, watch);
+          const std::lock_guard lock(doneMutex);
+          ++done;
+          partDone.notify_one();
+        });
+      }
+    } catch (...) {
+      start.count_down();  // those made read their parts and are joined
+      throw;
     }
+    start.count_down();
     KissReader firstReader(decoder);
     failure = ReadThrough(file, firstReader, 0, cuts.front(), watch);
     // The watcher hears on while later parts are still being read, and no

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -191,18 +192,29 @@ ReadFailure Process(const Source& source, std::uint64_t size, BeaconDecoder& dec
     };
     std::vector<std::unique_ptr<Part>> parts;
     {
+      // Every thread made before any begins: a thread's making waits for
+      // the page faults of those already reading.
+      std::latch start(1);
       std::vector<std::jthread> workers;
-      for (std::size_t i = 0; i < cuts.size(); ++i) {
-        parts.push_back(std::make_unique<Part>());
-        Part& part = *parts.back();
-        part.table.SetMaxRecords(decoder.MaxRecords());
-        part.lines = std::make_unique<LinesIntoSink>(part.table, part.sink, lines, nullptr, false);
-        const std::uint64_t begin = i == 0 ? 0 : cuts[i - 1];
-        workers.emplace_back([&source, &part, &options, begin, end = cuts[i]] {
-          part.failure = BackwardLines(source, begin, end, options).Run(std::ref(*part.lines));
-          part.lines->Flush();
-        });
+      try {
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+          parts.push_back(std::make_unique<Part>());
+          Part& part = *parts.back();
+          part.table.SetMaxRecords(decoder.MaxRecords());
+          part.lines =
+              std::make_unique<LinesIntoSink>(part.table, part.sink, lines, nullptr, false);
+          const std::uint64_t begin = i == 0 ? 0 : cuts[i - 1];
+          workers.emplace_back([&source, &part, &options, &start, begin, end = cuts[i]] {
+            start.wait();
+            part.failure = BackwardLines(source, begin, end, options).Run(std::ref(*part.lines));
+            part.lines->Flush();
+          });
+        }
+      } catch (...) {
+        start.count_down();  // those made read their parts and are joined
+        throw;
       }
+      start.count_down();
       TableSink laterSink(decoder);
       LinesIntoSink laterTable(decoder, laterSink, lines, &progress, false);
       failure = BackwardLines(source, cuts.back(), size, options).Run(std::ref(laterTable));
