@@ -113,7 +113,7 @@ std::string PublishSpool::Read(std::uint64_t from, std::uint64_t bytes) const {
   std::size_t got = 0;
   while (got < out.size()) {
     const ssize_t n =
-        ::pread(fd_, out.data() + got, out.size() - got, static_cast<off_t>(from + got));
+        ::pread(fd_, out.data() + got, out.size() - got, static_cast<off_t>(InFile(from) + got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
@@ -123,7 +123,7 @@ std::string PublishSpool::Read(std::uint64_t from, std::uint64_t bytes) const {
 }
 
 std::optional<std::string> PublishSpool::WriteOffset(std::uint64_t offset) {
-  const std::string header = Header(offset);
+  const std::string header = Header(InFile(offset));
   if (::pwrite(fd_, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size())) {
     return Errno();
   }
@@ -133,13 +133,13 @@ std::optional<std::string> PublishSpool::WriteOffset(std::uint64_t offset) {
 std::optional<std::string> PublishSpool::Append(std::string_view lines, std::uint64_t points) {
   std::size_t done = 0;
   while (done < lines.size()) {
-    const ssize_t n =
-        ::pwrite(fd_, lines.data() + done, lines.size() - done, static_cast<off_t>(size_ + done));
+    const ssize_t n = ::pwrite(fd_, lines.data() + done, lines.size() - done,
+                               static_cast<off_t>(InFile(size_) + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const std::string why = n < 0 ? Errno() : "nothing written";
       // What was cut off is no point: the file ends where it ended.
-      if (::ftruncate(fd_, static_cast<off_t>(size_)) != 0) return why;
+      if (::ftruncate(fd_, static_cast<off_t>(InFile(size_))) != 0) return why;
       return why;
     }
     done += static_cast<std::size_t>(n);
@@ -155,7 +155,39 @@ std::optional<std::string> PublishSpool::Append(std::string_view lines, std::uin
     --waiting_;
     ++dropped_;
   }
-  if (dropped_ > 0) return WriteOffset(sent_);
+  if (dropped_ > 0) {
+    if (auto problem = WriteOffset(sent_)) return problem;
+    return GiveBackSpace();
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> PublishSpool::GiveBackSpace() {
+  const std::uint64_t gone = InFile(sent_) - kHeaderSize;
+  const std::uint64_t waiting = size_ - sent_;
+  constexpr std::uint64_t kLeast = std::uint64_t{1} << 20;
+  if (gone < std::max(waiting, std::min(kLeast, maxBytes_))) return std::nullopt;
+  // What waits is copied over what is gone, which it cannot overlap, once
+  // the header past what is gone is durable, and made durable itself before
+  // the header points at it. Stopped before the file is cut, the points
+  // after the copy are sent again, as after a power cut.
+  if (auto problem = Sync()) return problem;
+  for (std::uint64_t done = 0; done < waiting;) {
+    const std::string block = Read(sent_ + done, std::min<std::uint64_t>(waiting - done, 1 << 20));
+    if (block.empty()) return "the spool ended before its points";
+    for (std::size_t put = 0; put < block.size();) {
+      const ssize_t n = ::pwrite(fd_, block.data() + put, block.size() - put,
+                                 static_cast<off_t>(kHeaderSize + done + put));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0 ? Errno() : "nothing written";
+      put += static_cast<std::size_t>(n);
+    }
+    done += block.size();
+  }
+  if (auto problem = Sync()) return problem;
+  base_ = sent_ - kHeaderSize;
+  if (auto problem = WriteOffset(sent_)) return problem;
+  if (::ftruncate(fd_, static_cast<off_t>(InFile(size_))) != 0) return Errno();
   return std::nullopt;
 }
 
@@ -192,12 +224,17 @@ std::optional<std::string> PublishSpool::Accept(const Batch& batch, bool sync) {
   sent_ = batch.end;
   if (sent_ >= size_) {
     // All taken: the file starts again, so it never grows while the server answers.
-    if (auto problem = WriteOffset(kHeaderSize)) return problem;
+    base_ = sent_ - kHeaderSize;
+    size_ = sent_;
+    if (auto problem = WriteOffset(sent_)) return problem;
     if (::ftruncate(fd_, static_cast<off_t>(kHeaderSize)) != 0) return Errno();
-    sent_ = size_ = kHeaderSize;
     waiting_ = 0;
-  } else if (auto problem = WriteOffset(sent_)) {
-    return problem;
+  } else {
+    if (auto problem = WriteOffset(sent_)) return problem;
+    if (sync) {
+      if (auto problem = Sync()) return problem;
+    }
+    return GiveBackSpace();
   }
   return sync ? Sync() : std::nullopt;
 }

@@ -10,7 +10,9 @@ namespace vormak {
 // Points not yet accepted by the server, in a file that outlives the
 // program: line protocol appended at the end, and in a fixed header the
 // offset up to which the server has taken them. Sending resumes there after
-// a restart. Past its bound the oldest points are dropped.
+// a restart. Past its bound the oldest points are dropped. What was taken or
+// dropped is given back once it outweighs what waits, so the file stays
+// within about twice the bound however long it is used.
 class PublishSpool {
  public:
   // Opens or makes the file; none, with the reason, when it cannot be used.
@@ -27,7 +29,7 @@ class PublishSpool {
   struct Batch {
     std::string text;
     std::uint64_t points = 0;
-    std::uint64_t end = 0;  // where the next batch begins
+    std::uint64_t end = 0;  // where the next batch begins, in the spool's points, not its file
   };
   // Up to `maxPoints` of the oldest points not yet accepted.
   Batch Next(std::uint64_t maxPoints) const;
@@ -53,11 +55,19 @@ class PublishSpool {
   PublishSpool(std::string path, int fd, std::uint64_t maxBytes);
   std::optional<std::string> WriteOffset(std::uint64_t offset);
   std::string Read(std::uint64_t from, std::uint64_t bytes) const;
+  // Moves what waits to the file's start once what is gone before it
+  // outweighs it.
+  std::optional<std::string> GiveBackSpace();
+  std::uint64_t InFile(std::uint64_t at) const { return at - base_; }
 
   std::string path_;
   int fd_;
   std::uint64_t maxBytes_;
-  std::uint64_t sent_ = kHeaderSize;  // file offset of the first point not accepted
+  // Places in the spool's points since it was opened, which only grow; a
+  // place lies in the file at itself less `base_`, which grows as the space
+  // before the points waiting is given back. A batch's end holds across it.
+  std::uint64_t base_ = 0;
+  std::uint64_t sent_ = kHeaderSize;  // the first point not accepted
   std::uint64_t size_ = kHeaderSize;
   std::uint64_t waiting_ = 0;
   std::uint64_t dropped_ = 0;

@@ -213,5 +213,75 @@ TEST(PublishSpool, PastItsBoundDropsTheOldestPointsAndSaysHowMany) {
   EXPECT_EQ(spool->Next(5000).text, Points(3, 3));
 }
 
+// The numbers of the points of a batch, each "m v=N N".
+std::vector<int> PointNumbers(const std::string& text) {
+  std::vector<int> numbers;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end - at);
+    const std::size_t space = line.rfind(' ');
+    EXPECT_EQ(line, "m v=" + line.substr(space + 1) + " " + line.substr(space + 1))
+        << "a whole point";
+    numbers.push_back(std::stoi(line.substr(space + 1)));
+    at = end + 1;
+  }
+  return numbers;
+}
+
+TEST(PublishSpool, KeepsItsFileNearItsBoundHoweverLongItIsUsed) {
+  const test::TempDir dir;
+  const std::string path = (dir / "points.spool").string();
+  constexpr std::uint64_t kBound = 64 << 10;
+  const auto withinBound = [&] {
+    return fs::file_size(path) <= PublishSpool::kHeaderSize + 2 * kBound + 1024;
+  };
+  std::string failure;
+  // The server takes a little less than comes, and the program is started
+  // again now and then: every point comes out once, in order.
+  std::string taken;
+  auto spool = PublishSpool::Open(path, kBound, failure);
+  ASSERT_TRUE(spool) << failure;
+  for (int round = 0; round < 4000; ++round) {
+    ASSERT_FALSE(spool->Append(Points(10 * round, 10), 10));
+    const PublishSpool::Batch batch = spool->Next(round % 2 == 0 ? 9 : 10);
+    taken += batch.text;
+    ASSERT_FALSE(spool->Accept(batch, round % 3 != 0));
+    ASSERT_TRUE(withinBound()) << "round " << round << ": " << fs::file_size(path) << " bytes";
+    if (round % 1000 == 999) {
+      spool.reset();
+      spool = PublishSpool::Open(path, kBound, failure);
+      ASSERT_TRUE(spool) << failure;
+    }
+  }
+  EXPECT_EQ(spool->TakeDropped(), 0u);
+  EXPECT_EQ(spool->Waiting(), 2000u);
+  taken += spool->Next(spool->Waiting()).text;
+  EXPECT_EQ(taken, Points(0, 40000));
+
+  // The server away: the newest points stay, the file near its bound; a
+  // batch taken before the space was given back is accepted after it.
+  spool.reset();
+  fs::remove(path);
+  spool = PublishSpool::Open(path, kBound, failure);
+  ASSERT_TRUE(spool) << failure;
+  ASSERT_FALSE(spool->Append(Points(0, 10), 10));
+  const PublishSpool::Batch early = spool->Next(3);
+  for (int round = 1; round < 3000; ++round) {
+    ASSERT_FALSE(spool->Append(Points(10 * round, 10), 10));
+    ASSERT_TRUE(withinBound()) << "round " << round << ": " << fs::file_size(path) << " bytes";
+  }
+  EXPECT_GT(spool->TakeDropped(), 20000u);
+  ASSERT_FALSE(spool->Accept(early)) << "overtaken by the drops: nothing to take";
+  const std::vector<int> left = PointNumbers(spool->Next(spool->Waiting()).text);
+  ASSERT_EQ(left.size(), spool->Waiting());
+  EXPECT_EQ(left.back(), 29999);
+  for (std::size_t i = 1; i < left.size(); ++i) ASSERT_EQ(left[i], left[i - 1] + 1) << i;
+  spool.reset();
+  spool = PublishSpool::Open(path, kBound, failure);
+  ASSERT_TRUE(spool) << failure;
+  EXPECT_EQ(PointNumbers(spool->Next(spool->Waiting()).text), left)
+      << "as they were, after a restart";
+}
+
 }  // namespace
 }  // namespace vormak
