@@ -276,10 +276,11 @@ TEST_F(SatnogsFetch, StopsAfterThreeMoreTriesKeepingThePagesAddedAndSaysHowFarIt
 TEST_F(SatnogsFetch, WithoutFromGoesOnFromTheLastCompleteFetchLessAnHour) {
   const std::int64_t now = std::time(nullptr);
   json results = json::array();
-  // Ten days back to now, a beacon every six hours.
+  // Ten days back to now, a beacon every six hours, none on the seven days'
+  // edge: the run reads the clock a moment after the test.
   for (int i = 0; i < 40; ++i) {
-    results.push_back(
-        Result(test::HexUpper(DbBeacon(i)), TimeAt(now - 10 * 86400 + i * 6 * 3600), "KB9JHU", i));
+    results.push_back(Result(test::HexUpper(DbBeacon(i)),
+                             TimeAt(now - 10 * 86400 + i * 6 * 3600 + 3 * 3600), "KB9JHU", i));
   }
   const TestSatnogsDb db({{"token", kToken}, {"telemetry", results}});
   auto cli = Cli(Fetch(db));
