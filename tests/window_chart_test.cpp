@@ -406,18 +406,24 @@ TEST_F(WindowChartTest, TheSelectorShowsItsFocusAndWhereItStandsAtAnyScale) {
 
 TEST_F(WindowChartTest, LabelsLeaveTheCheckBoxItsRoomAndWholeNumberChannelsGetWholeTicks) {
   MainWindow& w = Shown();
-  OpenKiss({WriteLog("log.kss", KissLogOf(5000))});
-  for (const double scale : {1.0, 2.0}) {
-    w.resize(QSize(static_cast<int>(685 * scale), static_cast<int>(632 * scale)) +
-             QSize(0, w.menuBar()->height()));
-    QApplication::processEvents();
-    const QRect box = Find<QCheckBox>("BarsCheck")->geometry();
-    const QFontMetrics metrics(Chart()->xAxis->tickLabelFont());
-    const QVector<double> ticks = Chart()->LabelledRows();
-    ASSERT_FALSE(ticks.isEmpty());
-    const double right = Chart()->xAxis->coordToPixel(ticks.back()) +
-                         metrics.horizontalAdvance(Chart()->Labels().back()) / 2.0;
-    EXPECT_LT(Chart()->x() + right, box.left()) << "at scale " << scale;
+  // One day, and four days whose labels carry the date.
+  std::vector<std::string> days;
+  for (int i = 0; i < 5000; ++i) days.push_back(Utc("2025-03-13 10:00:00", 70 * i));
+  for (const Bytes& log : {KissLogOf(5000), KissLogAt(days)}) {
+    OpenKiss({WriteLog("log.kss", log)});
+    for (const double scale : {1.0, 2.0}) {
+      w.resize(QSize(static_cast<int>(685 * scale), static_cast<int>(632 * scale)) +
+               QSize(0, w.menuBar()->height()));
+      QApplication::processEvents();
+      const QRect box = Find<QCheckBox>("BarsCheck")->geometry();
+      const QFontMetrics metrics(Chart()->xAxis->tickLabelFont());
+      const QVector<double> ticks = Chart()->LabelledRows();
+      ASSERT_FALSE(ticks.isEmpty());
+      const double right = Chart()->xAxis->coordToPixel(ticks.back()) +
+                           metrics.horizontalAdvance(Chart()->Labels().back()) / 2.0;
+      EXPECT_LT(Chart()->x() + right, box.left())
+          << Chart()->Labels().back().toStdString() << " at scale " << scale;
+    }
   }
   // Reset Counter: 17 to 19 only.
   OpenKiss({WriteLog("passes.kss", KissLogAt(ThreePasses()))});

@@ -7,6 +7,13 @@
 
 namespace vormak {
 using namespace chart_style;
+namespace {
+
+QString WidestRecordLabel(std::optional<TimeLabelForm> dates) {
+  return !dates ? "00:00:00" : *dates == TimeLabelForm::DayAndMinute ? "00-00 00:00" : "0000-00-00";
+}
+
+}  // namespace
 
 int TrendChart::LabelPixels(const QString& sample) const {
   return QFontMetrics(xAxis->tickLabelFont()).horizontalAdvance(sample) + 6;
@@ -15,7 +22,9 @@ int TrendChart::LabelPixels(const QString& sample) const {
 void TrendChart::UpdateLabels() {
   ticker_->clear();
   // The axis ends before "B", even with half a label past its end.
-  const int widest = TimeAxis() ? LabelPixels("00-00 00:00") : LabelPixels("00:00:00");
+  const int widest = LabelPixels(TimeAxis() ? QString("00-00 00:00")
+                                 : Trend()  ? WidestRecordLabel(RecordDates())
+                                            : QString("00:00:00"));
   QMargins least = axisRect()->minimumMargins();
   int room = 0;
   if (corner_ && !corner_->isHidden() && corner_->geometry().intersects(geometry())) {
@@ -37,6 +46,20 @@ void TrendChart::UpdateLabels() {
   }
 }
 
+std::optional<TimeLabelForm> TrendChart::RecordDates() const {
+  const InView in = RecordsInView();
+  if (in.count == 0) return std::nullopt;
+  // Records of more than one UTC day in view: the labels carry the date. A
+  // sample across the view tells, not every record.
+  constexpr long long kSamples = 64;
+  std::vector<double> times;
+  for (long long k = 0; k <= kSamples; ++k) {
+    const auto r = static_cast<int>(in.first + (in.count - 1) * k / kSamples);
+    if (const std::optional<double> t = shown_.timeOf(r)) times.push_back(*t);
+  }
+  return RecordAxisDates(times);
+}
+
 void TrendChart::UpdateRecordLabels() {
   const int n = shown_.rowCount;
   if (n == 0) return;
@@ -46,19 +69,9 @@ void TrendChart::UpdateRecordLabels() {
   // Up to 40 records the chart spaces its labels itself, as far as they fit;
   // above, the step of one label per fortieth of the rows is the least.
   const int least = shown_.autoScale || visible <= kAutoScaleRows ? 1 : CategoryStep(visible);
-  // Records of more than one UTC day in view: the labels carry the date. A
-  // sample across the view tells, not every record.
-  constexpr int kSamples = 64;
-  std::vector<double> times;
-  for (int k = 0; k <= kSamples; ++k) {
-    const int r = first + static_cast<int>(static_cast<long long>(visible - 1) * k / kSamples);
-    if (const std::optional<double> t = shown_.timeOf(r)) times.push_back(*t);
-  }
-  const std::optional<TimeLabelForm> dates = RecordAxisDates(times);
-  const QString widest = !dates                                  ? "00:00:00"
-                         : *dates == TimeLabelForm::DayAndMinute ? "00-00 00:00"
-                                                                 : "0000-00-00";
-  labelStep_ = LabelStep(visible, least, axisRect()->width(), LabelPixels(widest));
+  const std::optional<TimeLabelForm> dates = RecordDates();
+  labelStep_ =
+      LabelStep(visible, least, axisRect()->width(), LabelPixels(WidestRecordLabel(dates)));
   // Labels stay on rows 1, 1 + step ... so that they do not jump while panning.
   for (int r = 1 + (first - 1 + labelStep_ - 1) / labelStep_ * labelStep_; r <= last;
        r += labelStep_) {

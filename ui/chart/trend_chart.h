@@ -9,6 +9,7 @@
 
 #include "orbit/eclipses.h"
 #include "ui/chart/chart_data.h"
+#include "ui/chart/time_axis.h"
 
 class QRubberBand;
 
@@ -160,6 +161,8 @@ class TrendChart : public QCustomPlot {
   void KeepRangeInside(const QCPRange& range);
   void UpdateLabels();
   void UpdateRecordLabels();
+  // Whether the record axis' labels carry the date, and in which form.
+  std::optional<TimeLabelForm> RecordDates() const;
   void UpdateTimeLabels();
   void UpdateSeries();
   struct Points;
