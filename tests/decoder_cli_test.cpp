@@ -462,7 +462,7 @@ TEST_F(DecoderCli, WithTheOrbitThePassReportSaysEachPassesGreatestElevation) {
   std::filesystem::create_directories(settings);
   test::WriteFile(settings / "conf.ini",
                   "TLE_FILE=" + test::DataPath("tests/data/orbit/iss.tle").string() +
-                      "\nSTATION_LAT=52.5\nSTATION_LON=13.4\n");
+                      "\nSTATION=QX9ZZ\nSTATION_LAT=52.5\nSTATION_LON=13.4\n");
   // The pass of 2025-03-15 04:49 to 05:00 as the station heard it, a beacon a minute.
   std::vector<test::PlantedBeacon> beacons;
   for (int i = 0; i <= 10; ++i) {
@@ -479,6 +479,17 @@ TEST_F(DecoderCli, WithTheOrbitThePassReportSaysEachPassesGreatestElevation) {
   EXPECT_NE(text.find("Map: Battery Volt (V) by position"), std::string::npos) << text;
   EXPECT_NE(text.find("60\u00B0N"), std::string::npos) << "the graticule labelled";
   ExpectWordsApartAndOnTheirPage(pdf);
+  // The map's words as large as the charts' beside it, the station named.
+  const PdfWords read = WordsOf(pdf);
+  const auto height = [&read](const std::string& word) {
+    for (const PdfWord& w : read.words) {
+      if (w.text == word) return w.y1 - w.y0;
+    }
+    ADD_FAILURE() << word << " is not on the page";
+    return 0.0;
+  };
+  EXPECT_NEAR(height("60\u00B0N"), height("04:50:00"), 0.5) << "a graticule label and a time tick";
+  EXPECT_NEAR(height("QX9ZZ"), height("04:50:00"), 0.5) << "the station's name";
 }
 
 TEST_F(DecoderCli, TleShadesEarthsShadowOnASavedTimeChart) {

@@ -272,6 +272,19 @@ void MapView::DrawPoints() {
   points_->bottomRight->setCoords(lon.upper, lat.lower);
 }
 
+void MapView::changeEvent(QEvent* event) {
+  // The axes and the station's name keep the font the map had when they were made.
+  if (event->type() == QEvent::FontChange) {
+    for (QCPAxis* axis : {xAxis, yAxis, colourBar_->axis()}) {
+      axis->setTickLabelFont(font());
+      axis->setLabelFont(font());
+    }
+    stationName_->setFont(font());
+    FitGraticule();
+  }
+  QCustomPlot::changeEvent(event);
+}
+
 int MapView::RecordAt(const QPointF& pixel) const {
   constexpr double kReach = 6;  // pixels
   int best = 0;

@@ -61,6 +61,7 @@ class MapView : public QCustomPlot {
   void RecordClicked(int record);
 
  protected:
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

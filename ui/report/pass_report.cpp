@@ -260,6 +260,7 @@ class ReportWriter {
       const int channel = source_.sets.front().channels.front();
       MapData map = BuildMapData(records, source_.table, channel, 1, records.RecordCount());
       map.station = source_.station;
+      map.stationName = source_.stationName;
       const std::string unit = map.unit.empty() ? std::string() : " (" + map.unit + ")";
       painter_.setFont(label);
       painter_.drawText(QRect(x, top, width, labelHeight), Qt::AlignLeft,

@@ -42,6 +42,7 @@ struct PassReportSource {
   // station, each pass's greatest elevation.
   const Orbit* orbit = nullptr;
   std::optional<Geodetic> station = std::nullopt;
+  std::string stationName = std::string();  // the callsign beside the station on each pass's map
 };
 
 // Writes a page per pass (the one holding `onlyRecordsPass`'s record, the

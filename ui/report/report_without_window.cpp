@@ -72,7 +72,8 @@ int WritePassReportWithoutWindow(const PassReportRequest& request,
                         SystemDecimalSeparator(),
                         {},
                         setup.derived.OrbitOf(),
-                        setup.settings.StationPosition()};
+                        setup.settings.StationPosition(),
+                        setup.settings.Get().station};
   // A long report says how far it got, where someone watches a terminal.
   const bool terminal = ::isatty(::fileno(errors)) != 0;
   if (terminal) {

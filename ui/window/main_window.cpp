@@ -229,7 +229,7 @@ void MainWindow::ApplySettings() {
   chartFrame_->SetChannelTable(channels);
   live_->SetDerived(derived_->Channels());
   passes_->SetChannelTable(channels);
-  passes_->SetSky(derived_->OrbitOf(), settings_->StationPosition());
+  passes_->SetSky(derived_->OrbitOf(), settings_->StationPosition(), settings_->Get().station);
   if (derivedBoxes_ == nullptr) PlaceDerivedBoxes(channels);
   if (const QStringList problems = limits_->Read(); !problems.isEmpty()) {
     for (const QString& problem : problems) row_->SayProblem(problem);

@@ -91,7 +91,7 @@ void WindowPasses::SaveReport(QWidget* parent, FileChooser& chooser, MessageBoxe
   const RecordStations stations = Stations();
   const PassReportSource source{
       decoder_,         table_, limits_.Limits(), &stations, BuiltInChartSets(),
-      decimalSeparator, {},     orbit_,           station_};
+      decimalSeparator, {},     orbit_,           station_,  stationName_};
   const PassReportResult written = WritePassReport(ToPath(*path), source, false, record);
   if (written.failure) {
     row.SayProblem(FromPath(WriteFailureText(ToPath(*path), *written.failure)));

@@ -4,6 +4,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "decoding/channel_table.h"
 #include "decoding/record_stations.h"
@@ -31,9 +32,10 @@ class WindowPasses {
 
   void SetChannelTable(const ChannelTable& table) { table_ = table; }
   // The orbit and the station the list's next pass and elevations come from.
-  void SetSky(const Orbit* orbit, std::optional<Geodetic> station) {
+  void SetSky(const Orbit* orbit, std::optional<Geodetic> station, std::string stationName) {
     orbit_ = orbit;
     station_ = station;
+    stationName_ = std::move(stationName);
   }
   // Files have been read into the table: who heard its records, where known.
   void FilesRead(RecordStations stations);
@@ -58,6 +60,7 @@ class WindowPasses {
   ChannelTable table_;
   const Orbit* orbit_ = nullptr;
   std::optional<Geodetic> station_;
+  std::string stationName_;
   QPointer<PassesDialog> dialog_;
   RecordStations fileStations_;
   std::uint64_t fileStationsTable_ = 0;
