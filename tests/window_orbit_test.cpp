@@ -129,6 +129,9 @@ TEST_F(WindowOrbitTest, ThePassesListSaysTheNextPassAndEachPassesGreatestElevati
   }
   // python3-ephem's culmination of the second: 29.5 degrees.
   EXPECT_EQ(table->item(1, column)->text(), "29.5");
+  // Its many columns scroll within a dialog that opens whole on the screen.
+  QApplication::processEvents();
+  EXPECT_LE(dialog->frameGeometry().width(), dialog->screen()->availableGeometry().width());
 }
 
 // The ISS set of the tests' data with another epoch day, its checksum made right.

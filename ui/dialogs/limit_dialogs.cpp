@@ -11,6 +11,7 @@
 
 #include "decoding/number_format.h"
 #include "ui/common/qt_text.h"
+#include "ui/common/screen_fit.h"
 #include "ui/common/shown_value.h"
 #include "ui/dialogs/table_cells.h"
 
@@ -47,7 +48,7 @@ AlarmsDialog::AlarmsDialog(const std::vector<AlarmEvent>& events, const BeaconDe
   for (int column = 0; column < table_->columnCount(); ++column) {
     width += table_->columnWidth(column);
   }
-  table_->setMinimumWidth(std::max(width, 560));
+  table_->setMinimumWidth(WidthWithinScreen(*this, std::max(width, 560), 40));
   connect(table_, &QTableWidget::cellActivated, this, [this, choose](int row, int) {
     choose(table_->item(row, 0)->data(Qt::UserRole).toInt(),
            table_->item(row, 2)->data(Qt::UserRole).toInt());

@@ -12,6 +12,7 @@
 #include "orbit/pass_prediction.h"
 #include "telemetry/channel_limits.h"
 #include "ui/common/qt_text.h"
+#include "ui/common/screen_fit.h"
 #include "ui/dialogs/table_cells.h"
 
 namespace vormak {
@@ -130,7 +131,7 @@ void PassesDialog::Show(const PassList& list, const ChannelTable& table, int cha
   int width = 2 * table_->frameWidth() + table_->verticalScrollBar()->sizeHint().width();
   for (int column = 0; column < table_->columnCount(); ++column)
     width += table_->columnWidth(column);
-  table_->setMinimumWidth(std::min(std::max(width, 560), 1400));
+  table_->setMinimumWidth(WidthWithinScreen(*this, std::min(std::max(width, 560), 1400), 40));
 }
 
 }  // namespace vormak
