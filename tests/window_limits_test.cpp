@@ -254,6 +254,26 @@ TEST_F(WindowLimitsTest, TheAlarmsListGoesToTheChosenRecord) {
   EXPECT_TRUE(Find<QRadioButton>("ChannelOption_5")->isChecked());
 }
 
+// Whole on the screen they open on, so that their buttons can be reached:
+// run again on a 640x480 screen (small-screen.json) as well.
+TEST_F(WindowLimitsTest, ItsDialogsOpenWholeOnTheScreen) {
+  MainWindow& w = Loaded();
+  Action("MnuLimits")->trigger();
+  Action("MnuAlarms")->trigger();
+  w.ShowPasses();
+  w.ShowMessages();
+  for (const char* name : {"LimitsDialog", "AlarmsDialog", "PassesDialog", "MessagesDialog"}) {
+    auto* dialog = w.findChild<QDialog*>(name);
+    ASSERT_NE(dialog, nullptr) << name;
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog)) << name;
+    const QSize screen = dialog->screen()->availableGeometry().size();
+    EXPECT_LE(dialog->frameGeometry().width(), screen.width()) << name;
+    EXPECT_LE(dialog->frameGeometry().height(), screen.height()) << name;
+    dialog->close();
+  }
+}
+
 TEST_F(WindowLimitsTest, TheEditorRewritesOnlyTheChangedLines) {
   MainWindow& w = Loaded();
   WriteLimits(

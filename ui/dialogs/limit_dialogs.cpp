@@ -102,7 +102,7 @@ LimitsDialog::LimitsDialog(const LimitSet& limits, const ChannelTable& channels,
   table_->resizeColumnsToContents();
   // The table gives way to the lines around it on a small screen, rather
   // than the dialog growing past it.
-  table_->setMinimumSize(640, 160);
+  table_->setMinimumSize(SizeWithinScreen(*this, {640, 160}, 40));
   problem_->setObjectName("Problem");
   // One line that never wraps: a wrapped label in a dialog is given too
   // little height and runs into the table above it.
@@ -122,7 +122,7 @@ LimitsDialog::LimitsDialog(const LimitSet& limits, const ChannelTable& channels,
   layout->addWidget(table_, 1);
   layout->addWidget(problem_);
   layout->addWidget(buttons);
-  resize(720, 640);
+  resize(SizeWithinScreen(*this, {720, 640}));
 }
 
 std::optional<ChannelLimits> LimitsDialog::RowLimits(int row, std::string& why) const {

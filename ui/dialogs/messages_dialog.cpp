@@ -16,6 +16,7 @@
 #include "export/atomic_write.h"
 #include "ui/common/message_log.h"
 #include "ui/common/qt_text.h"
+#include "ui/common/screen_fit.h"
 #include "ui/platform/platform_services.h"
 
 namespace vormak {
@@ -77,7 +78,7 @@ MessagesDialog::MessagesDialog(MessageLog& log, FileChooser* files, QWidget* par
   layout->addWidget(table_);
   layout->addWidget(said_);
   layout->addWidget(buttons);
-  resize(760, 420);
+  resize(SizeWithinScreen(*this, {760, 420}));
   log_.MarkRead();
 }
 

@@ -13,6 +13,7 @@
 #include "ui/chart/trend_chart.h"
 #include "ui/common/derived_files.h"
 #include "ui/common/qt_text.h"
+#include "ui/common/screen_fit.h"
 #include "ui/map/coastlines.h"
 #include "ui/map/map_view.h"
 #include "ui/settings/user_settings.h"
@@ -42,8 +43,7 @@ void MainWindow::ShowMap() {
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(map_);
     // As large as it reads well, never larger than the screen it opens on.
-    const QRect screen = this->screen()->availableGeometry();
-    dialog->resize(std::min(900, screen.width() * 9 / 10), std::min(500, screen.height() * 9 / 10));
+    dialog->resize(SizeWithinScreen(*this, {900, 500}));
     connect(map_, &MapView::RecordClicked, this, [this](int record) { MoveSelector(record); });
     connect(Chart(), &TrendChart::ViewChanged, map_, [this] { RefreshMap(); });
     connect(dialog, &QObject::destroyed, this, [this] { map_ = nullptr; });
