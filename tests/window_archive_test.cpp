@@ -446,6 +446,12 @@ TEST(ArchiveDialog, OffersQuickRangesAndTakesOnlyUsableOnes) {
                          tried.push_back(request);
                          return std::exchange(refusal, std::nullopt);
                        });
+  dialog.show();
+  QApplication::processEvents();
+  const auto* archive = dialog.findChild<QLineEdit*>("Archive");
+  EXPECT_LE(archive->fontMetrics().horizontalAdvance(archive->placeholderText()),
+            archive->width() - 12)
+      << "the hint whole";
   dialog.LastPass();
   EXPECT_EQ(dialog.Request().from, "2025-03-15 10:19:21");
   EXPECT_EQ(dialog.Request().to, "2025-03-15 10:24:21");

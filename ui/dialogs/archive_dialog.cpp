@@ -13,6 +13,7 @@
 #include "archive/archive.h"
 #include "decoding/reception_time.h"
 #include "ui/common/qt_text.h"
+#include "ui/common/screen_fit.h"
 
 namespace vormak {
 namespace {
@@ -35,8 +36,12 @@ ArchiveDialog::ArchiveDialog(Purpose purpose, const ArchiveRequest& proposed,
 
   archive_ = new QLineEdit(proposed.archive, this);
   archive_->setObjectName("Archive");
-  archive_->setMinimumWidth(360);
   archive_->setPlaceholderText("mission.sqlite or postgresql://USER@HOST:PORT/DATABASE");
+  // Wide enough for the hint whole, in any font.
+  archive_->setMinimumWidth(WidthWithinScreen(
+      *this,
+      std::max(360, archive_->fontMetrics().horizontalAdvance(archive_->placeholderText()) + 16),
+      120));
   archive_->setToolTip(
       "A SQLite file, or a PostgreSQL database; its password comes from PGPASSWORD or ~/.pgpass");
   auto* browse = new QPushButton("&Browse...", this);
