@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -22,18 +21,10 @@ using namespace vormak;
 constexpr const char* kToken = "bench-token";
 constexpr std::int64_t kFirst = 1741910400;  // 2025-03-14 00:00:00 UTC
 
-std::string TimeAt(std::int64_t seconds) {
-  const std::time_t t = seconds;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return text;
-}
-
 double Run(const std::vector<std::string>& args, const std::string& home) {
   const auto start = std::chrono::steady_clock::now();
-  test::ChildProcess cli(args, {"LC_ALL=C", "HOME=" + home, std::string("SATNOGS_DB_TOKEN=") + kToken});
+  test::ChildProcess cli(args,
+                         {"LC_ALL=C", "HOME=" + home, std::string("SATNOGS_DB_TOKEN=") + kToken});
   const int status = cli.Wait(std::chrono::minutes(30));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -60,7 +51,7 @@ int main(int argc, char** argv) {
     frame[41] = static_cast<std::uint8_t>(i >> 8);
     frame[42] = static_cast<std::uint8_t>(i);
     results.push_back({{"frame", test::HexUpper(frame)},
-                       {"timestamp", TimeAt(kFirst + i * 8)},
+                       {"timestamp", test::ApiTime(kFirst + i * 8)},
                        {"observer", "KB9JHU-EM69uf"},
                        {"observation_id", 7000000 + i / 80},
                        {"station_id", 1},
@@ -74,8 +65,9 @@ int main(int argc, char** argv) {
         Run({cli, "--archive", archive, "--fetch-satnogs", "--norad", "99999", "--satnogs-db",
              db.Url(), "--from", "2025-03-14", "--to", "2025-03-24"},
             dir.path().string());
-    std::printf("  fetch: %d frames in pages of 25 into SQLite: %.2f s, %.0f frames/s (target >= 5,000)\n",
-                kFrames, seconds, kFrames / seconds);
+    std::printf(
+        "  fetch: %d frames in pages of 25 into SQLite: %.2f s, %.0f frames/s (target >= 5,000)\n",
+        kFrames, seconds, kFrames / seconds);
   }
   {
     const test::TestSatnogsDb db({{"token", kToken}, {"telemetry", json::array()}});
@@ -86,8 +78,10 @@ int main(int argc, char** argv) {
              "--lon", "13.4", "--norad", "99999", "--sids-spool", (dir / "sids.spool").string(),
              (dir / "pass.kss").string()},
             dir.path().string());
-    std::printf("  forward: %d beacons with SIDS, one connection: %.2f s, %.0f beacons/s (target >= 1,000)\n",
-                kBeacons, seconds, kBeacons / seconds);
+    std::printf(
+        "  forward: %d beacons with SIDS, one connection: %.2f s, %.0f beacons/s (target >= "
+        "1,000)\n",
+        kBeacons, seconds, kBeacons / seconds);
   }
   return 0;
 }

@@ -8,7 +8,6 @@
 #include <QCheckBox>
 #include <QHelpEvent>
 #include <QScrollBar>
-#include <QStyleFactory>
 #include <QTest>
 #include <filesystem>
 
@@ -285,13 +284,3 @@ BENCHMARK(BM_ChartToolTip1M)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vormak
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setStyle(QStyleFactory::create("Fusion"));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

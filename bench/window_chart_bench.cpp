@@ -4,9 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QMouseEvent>
-#include <QStyleFactory>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -152,13 +150,3 @@ BENCHMARK(BM_LastPassReport1M)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vormak
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setStyle(QStyleFactory::create("Fusion"));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -2,12 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <sstream>
-#include <tuple>
 
 #include "archive/archive.h"
+#include "cli/option_combinations.h"
 #include "export/after_pass.h"
 #include "satnogs/network_settings.h"
 
@@ -208,12 +205,6 @@ void Define(CLI::App& app, Written& w) {
   flag("--version", w.version, other, "show the version");
 }
 
-bool ParseRecordNumber(const std::string& text, long long& out) {
-  const char* end = text.data() + text.size();
-  const auto result = std::from_chars(text.data(), end, out);
-  return !text.empty() && result.ec == std::errc() && result.ptr == end;
-}
-
 // What went wrong, in one line, in the words the other messages use.
 std::string Problem(const CLI::ParseError& error) {
   std::string text = error.what();
@@ -257,6 +248,22 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     return result;
   }
   const auto given = [&app](const char* name) { return app.count(name) > 0; };
+  // An option's value that is no URL, or no number within its bounds, is
+  // said in one form: the option, what it needs, what it got.
+  const auto webUrl = [&](const char* name, const std::string& text) {
+    if (IsWebUrl(text)) return true;
+    result.error =
+        std::string(name) + " needs an http:// or https:// URL without a user or password";
+    return false;
+  };
+  const auto decimal = [&](const char* name, const std::string& text, double limit,
+                           const std::string& needs,
+                           bool aboveZero = false) -> std::optional<double> {
+    const std::optional<double> value = ParseDecimal(text, limit);
+    if (value && (!aboveZero || *value > 0)) return value;
+    result.error = std::string(name) + " needs " + needs + ", not \"" + text + "\"";
+    return std::nullopt;
+  };
   o.help = w.help;
   o.version = w.version;
   if (o.help || o.version) return result;
@@ -302,42 +309,28 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     o.norad = *norad;
   }
   if (given("--sids")) {
-    if (!IsWebUrl(w.sids)) {
-      result.error = "--sids needs an http:// or https:// URL without a user or password";
-      return result;
-    }
+    if (!webUrl("--sids", w.sids)) return result;
     o.sidsUrl = w.sids;
   }
-  for (const auto& [name, text, limit, into] : {std::tuple{"--lat", &w.lat, 90.0, &o.latitude},
-                                                std::tuple{"--lon", &w.lon, 180.0, &o.longitude}}) {
-    if (!given(name)) continue;
-    const std::optional<double> degrees = ParseDegrees(*text, limit);
-    if (!degrees) {
-      result.error = std::string(name) + " needs decimal degrees from -" +
-                     std::to_string(static_cast<int>(limit)) + " to " +
-                     std::to_string(static_cast<int>(limit)) + ", not \"" + *text + "\"";
-      return result;
-    }
-    *into = *degrees;
+  if (given("--lat") &&
+      !(o.latitude = decimal("--lat", w.lat, 90, "decimal degrees from -90 to 90"))) {
+    return result;
+  }
+  if (given("--lon") &&
+      !(o.longitude = decimal("--lon", w.lon, 180, "decimal degrees from -180 to 180"))) {
+    return result;
   }
   if (given("--sids-spool")) o.sidsSpoolPath = w.sidsSpool;
   if (given("--tle")) o.tlePath = w.tle;
   if (given("--update-tle")) o.updateTlePath = w.updateTle;
   if (given("--tle-url")) {
-    if (!IsWebUrl(w.tleUrl)) {
-      result.error = "--tle-url needs an http:// or https:// URL without a user or password";
-      return result;
-    }
+    if (!webUrl("--tle-url", w.tleUrl)) return result;
     o.tleUrl = w.tleUrl;
   }
   if (given("--ephemeris")) o.ephemerisPath = w.ephemeris;
-  if (given("--alt")) {
-    const std::optional<double> metres = ParseDegrees(w.alt, 1e6);
-    if (!metres) {
-      result.error = "--alt needs the station's height in metres, not \"" + w.alt + "\"";
-      return result;
-    }
-    o.altitudeMetres = *metres;
+  if (given("--alt") &&
+      !(o.altitudeMetres = decimal("--alt", w.alt, 1e6, "the station's height in metres"))) {
+    return result;
   }
   if (given("--next-passes")) {
     long long n = 0;
@@ -349,26 +342,19 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     o.nextPasses = static_cast<int>(n);
   }
   if (given("--min-elevation")) {
-    const std::optional<double> degrees = ParseDegrees(w.minElevation, 90);
-    if (!degrees) {
-      result.error = "--min-elevation needs degrees from -90 to 90, not \"" + w.minElevation + "\"";
-      return result;
-    }
+    const std::optional<double> degrees =
+        decimal("--min-elevation", w.minElevation, 90, "degrees from -90 to 90");
+    if (!degrees) return result;
     o.minElevation = *degrees;
   }
   if (given("--step")) {
-    const std::optional<double> seconds = ParseDegrees(w.step, 1e9);
-    if (!seconds || *seconds <= 0) {
-      result.error = "--step needs a number of seconds above 0, not \"" + w.step + "\"";
-      return result;
-    }
+    const std::optional<double> seconds =
+        decimal("--step", w.step, 1e9, "a number of seconds above 0", true);
+    if (!seconds) return result;
     o.stepSeconds = *seconds;
   }
   if (given("--satnogs-db")) {
-    if (!IsWebUrl(w.satnogsDb)) {
-      result.error = "--satnogs-db needs an http:// or https:// URL without a user or password";
-      return result;
-    }
+    if (!webUrl("--satnogs-db", w.satnogsDb)) return result;
     o.satnogsDbUrl = w.satnogsDb;
   }
   if (given("--beacon-id")) o.mission = MissionBeacons(w.beaconId);
@@ -415,216 +401,8 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     }
     o.connect = std::move(server.address);
   }
-  if (o.help || o.version) return result;
-  if (!o.publish && (o.createDatabase || o.spoolPath || spoolMaxGiven)) {
-    result.error = "--create-db, --spool and --spool-max go with --publish";
-    return result;
-  }
-  if (o.publish && o.info) {
-    result.error = "--info publishes nothing";
-    return result;
-  }
-  if (o.alarmsPath && !o.limitsPath) {
-    result.error = "--alarms needs --limits FILE";
-    return result;
-  }
-  if (!o.afterPass.empty() && !o.connect) {
-    result.error = "--after-pass needs --connect";
-    return result;
-  }
-  if (o.updateTlePath || o.tleUrl) {
-    if (!o.updateTlePath) {
-      result.error = "--tle-url goes with --update-tle";
-    } else if (!o.norad) {
-      result.error = "--update-tle needs --norad N, the satellite's catalogue number";
-    } else if (o.tlePath || o.archive || o.connect || !o.files.empty() || o.publish || o.sidsUrl ||
-               o.fetchSatnogs || o.csvPath || o.tlmPath || o.from || o.to) {
-      result.error = "--update-tle fetches the current set, and nothing else";
-    }
-    return result;
-  }
-  const bool minElevationGiven = given("--min-elevation");
-  if (o.tlePath &&
-      ((o.latitude.has_value() != o.longitude.has_value()) || (o.altitudeMetres && !o.latitude))) {
-    result.error = "the station's position needs --lat and --lon (and --alt, if at all)";
-    return result;
-  }
-  if (o.ephemerisPath || o.nextPasses || minElevationGiven) {
-    if (!o.tlePath) {
-      result.error =
-          o.nextPasses ? "--next-passes needs --tle FILE" : "--ephemeris needs --tle FILE";
-    } else if (!o.ephemerisPath && !o.nextPasses) {
-      result.error = "--min-elevation goes with --next-passes";
-    } else if (o.ephemerisPath && o.nextPasses) {
-      result.error = "--ephemeris and --next-passes exclude each other";
-    } else if (minElevationGiven && !o.nextPasses) {
-      result.error = "--min-elevation goes with --next-passes";
-    } else if (o.nextPasses && (!o.latitude || !o.longitude)) {
-      result.error = "--next-passes needs the station's position: --lat DEG and --lon DEG";
-    } else if (o.nextPasses && o.to) {
-      result.error = "--next-passes counts passes from --from: give no --to";
-    } else if (o.archive || o.connect || !o.files.empty() || o.publish || o.sidsUrl ||
-               o.fetchSatnogs || o.receptionsPath || o.info || o.csvPath || o.tlmPath ||
-               o.passesPath || o.station) {
-      result.error = "--ephemeris writes where the satellite was, and nothing else";
-    } else if ((o.latitude.has_value() != o.longitude.has_value()) ||
-               (o.altitudeMetres && !o.latitude)) {
-      result.error = "the station's position needs --lat and --lon (and --alt, if at all)";
-    } else if (o.from || o.to) {
-      const RangeResult range = ArchiveRangeOf(o.from, o.to, std::nullopt);
-      if (!range.error.empty()) {
-        result.error = range.error;
-      } else if (range.range.from && range.range.to && *range.range.from > *range.range.to) {
-        result.error = "--from " + *o.from + " begins after --to " + *o.to + " ends";
-      }
-    }
-    return result;
-  }
-  if (!o.archive && (o.from || o.to || o.receptionsPath || o.info)) {
-    result.error = "--from, --to, --receptions and --info go with --archive";
-    return result;
-  }
-  if (!o.archive && !o.publish && !o.sidsUrl && o.station) {
-    result.error = "--station goes with --archive, --publish or --sids";
-    return result;
-  }
-  if (o.archive && (o.from || o.to)) {
-    const RangeResult range = ArchiveRangeOf(o.from, o.to, std::nullopt);
-    if (!range.error.empty()) {
-      result.error = range.error;
-      return result;
-    }
-    if (range.range.from && range.range.to && *range.range.from > *range.range.to) {
-      result.error = "--from " + *o.from + " begins after --to " + *o.to + " ends";
-      return result;
-    }
-  }
-  if (o.fetchSatnogs) {
-    if (!o.archive) {
-      result.error = "--fetch-satnogs needs --archive A, the archive it adds to";
-    } else if (!o.norad) {
-      result.error = "--fetch-satnogs needs --norad N, the satellite's catalogue number";
-    } else if (o.connect || !o.files.empty()) {
-      result.error = "--fetch-satnogs adds from SatNOGS DB: give no FILE or --connect";
-    } else if (o.csvPath || o.tlmPath || o.writeCsvBeside || o.writeTlmBeside || o.receptionsPath ||
-               o.passesPath || recordValue || o.info || o.publish || o.station || o.format ||
-               o.sidsUrl) {
-      result.error = "--fetch-satnogs adds to the archive, and nothing else";
-    }
-    return result;
-  }
-  if (!o.fetchSatnogs && given("--satnogs-db")) {
-    result.error = "--satnogs-db goes with --fetch-satnogs";
-    return result;
-  }
-  const bool orbit = o.tlePath || o.ephemerisPath;
-  if (!o.sidsUrl && !orbit && (o.latitude || o.longitude || o.altitudeMetres)) {
-    result.error = "--lat, --lon and --alt go with --sids or --tle";
-    return result;
-  }
-  if (!o.sidsUrl && o.sidsSpoolPath) {
-    result.error = "--sids-spool goes with --sids";
-    return result;
-  }
-  if (!o.fetchSatnogs && !o.sidsUrl && !orbit && !o.updateTlePath && o.norad) {
-    result.error = "--norad goes with --fetch-satnogs, --sids or --tle";
-    return result;
-  }
-  if (o.sidsUrl) {
-    std::vector<std::string> missing;
-    if (!o.station) missing.push_back("--station CALL");
-    if (!o.latitude) missing.push_back("--lat DEG");
-    if (!o.longitude) missing.push_back("--lon DEG");
-    if (!o.norad) missing.push_back("--norad N");
-    if (!missing.empty()) {
-      std::string list = missing.front();
-      for (std::size_t i = 1; i < missing.size(); ++i) {
-        list += (i + 1 == missing.size() ? " and " : ", ") + missing[i];
-      }
-      result.error = "--sids needs " + list;
-      return result;
-    }
-    if (!o.connect && o.files.empty()) {
-      result.error = "--sids forwards what --connect receives or FILEs hold: give one";
-      return result;
-    }
-    if (!o.connect && (o.archive || o.publish)) {
-      result.error = "--sids with FILEs forwards them: give no --archive or --publish";
-      return result;
-    }
-    for (const std::string& file : o.files) {
-      if (o.format.value_or(FormatForPath(file)) == InputFormat::SatnogsExport) {
-        result.error = "--sids forwards KISS logs: " + file +
-                       " is a SatNOGS export, whose frames came from the network";
-        return result;
-      }
-    }
-  }
-  const bool reading = o.archive && !o.connect && o.files.empty();
-  if (o.archive && !reading && (o.from || o.to || o.receptionsPath || o.info)) {
-    result.error =
-        "--from, --to, --receptions and --info read an archive: give no FILE or --connect";
-    return result;
-  }
-  if (o.archive && !o.connect && !o.files.empty() && o.publish) {
-    result.error =
-        "--publish with --archive publishes a range read from it: give no FILE, or no --archive";
-    return result;
-  }
-  if (o.archive && !o.connect && !o.files.empty() &&
-      (o.csvPath || o.tlmPath || o.writeCsvBeside || o.writeTlmBeside || o.passesPath ||
-       recordValue)) {
-    result.error = "--archive with FILEs adds them; read them back with --archive alone";
-    return result;
-  }
-  if (reading) {
-    if (o.format) {
-      result.error = "--kiss and --satnogs are for input files";
-    } else if (o.once) {
-      result.error = "--once needs --connect";
-    } else if (o.info &&
-               (o.csvPath || o.tlmPath || o.writeCsvBeside || o.writeTlmBeside ||
-                o.receptionsPath || o.passesPath || recordValue || o.from || o.to || o.station)) {
-      result.error = "--info says what the archive holds, and nothing else";
-    } else if ((o.writeCsvBeside || o.writeTlmBeside) && Archive::IsDatabaseUri(*o.archive)) {
-      result.error =
-          "--write-csv and --write-tlm write beside a file: give --csv PATH or --tlm PATH";
-    } else if (recordValue) {
-      long long n = 0;
-      if (ParseRecordNumber(*recordValue, n)) {
-        o.record = n;
-      } else {
-        result.error = "--record needs a whole number, not \"" + *recordValue + "\"";
-      }
-    }
-    return result;
-  }
-  if (o.connect) {
-    // Live, --record names the recording, which is the current input.
-    o.recordingPath = recordValue;
-    if (!o.files.empty()) {
-      result.error = "--connect reads no input files";
-    } else if (o.format) {
-      result.error = "--kiss and --satnogs are for input files";
-    } else if ((o.writeCsvBeside || o.writeTlmBeside) && !o.recordingPath) {
-      result.error = "--write-csv and --write-tlm need --record FILE with --connect";
-    } else if (o.recordingPath && o.recordingPath->empty()) {
-      result.error = "--record needs a file name";
-    }
-    return result;
-  }
-  if (o.once) {
-    result.error = "--once needs --connect";
-  } else if (o.files.empty()) {
-    result.error = "no input file given";
-  } else if (recordValue) {
-    long long n = 0;
-    if (ParseRecordNumber(*recordValue, n)) {
-      o.record = n;
-    } else {
-      result.error = "--record needs a whole number, not \"" + *recordValue + "\"";
-    }
-  }
+  CheckCombinations(result,
+                    {spoolMaxGiven, given("--min-elevation"), given("--satnogs-db"), recordValue});
   return result;
 }
 

@@ -15,15 +15,15 @@ std::optional<std::int64_t> ParseNoradId(std::string_view text) {
   return n;
 }
 
-std::optional<double> ParseDegrees(std::string_view text, double limit) {
-  double degrees = 0;
+std::optional<double> ParseDecimal(std::string_view text, double limit) {
+  double value = 0;
   const char* end = text.data() + text.size();
-  const auto [past, error] = std::from_chars(text.data(), end, degrees);
-  if (text.empty() || error != std::errc() || past != end || !std::isfinite(degrees) ||
-      std::fabs(degrees) > limit) {
+  const auto [past, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || past != end || !std::isfinite(value) ||
+      std::fabs(value) > limit) {
     return std::nullopt;
   }
-  return degrees;
+  return value;
 }
 
 bool IsWebUrl(std::string_view url) {

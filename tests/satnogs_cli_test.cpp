@@ -51,15 +51,6 @@ json Result(const std::string& frame, const std::string& timestamp, const std::s
       {"norad_cat_id", kNorad}};
 }
 
-// "2025-03-14T10:00:00Z" and `seconds` on.
-std::string TimeAt(std::int64_t seconds) {
-  const std::time_t t = seconds;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return text;
-}
 constexpr std::int64_t k20250314 = 1741910400;  // 2025-03-14 00:00:00 UTC
 
 // Each beacon: its number (bytes 41 and 42) and every reception, "time station source".
@@ -105,25 +96,26 @@ json ThreePages() {
     // Beacons 0 to 39 heard by one station, 30 to 49 by another 0.5 s later.
     const std::int64_t t = k20250314 + 36000 + i * 60;
     if (i < 40) {
-      results.push_back(Result(test::HexUpper(DbBeacon(i)), TimeAt(t), "KB9JHU-EM69uf", 9000 + i));
+      results.push_back(
+          Result(test::HexUpper(DbBeacon(i)), test::ApiTime(t), "KB9JHU-EM69uf", 9000 + i));
     }
     if (i >= 30) {
       std::string hex = test::HexUpper(DbBeacon(i));
       std::transform(hex.begin(), hex.end(), hex.begin(), ::tolower);
       hex.insert(10, " ");  // either case, blanks between bytes
-      std::string when = TimeAt(t);
+      std::string when = test::ApiTime(t);
       when.replace(19, 1, ".500000+00:00");
       results.push_back(Result(hex, when, "DL1XYZ-JO62", std::nullopt, "gr-satellites"));
     }
   }
   // Not the mission's: another identifier, a frame of another length, no hex.
-  results.push_back(Result(test::HexUpper(DbBeacon(1, "OTHERSAT")), TimeAt(k20250314 + 40000),
-                           "KB9JHU-EM69uf", 1));
-  results.push_back(Result("C0FFEE", TimeAt(k20250314 + 40001), "KB9JHU-EM69uf", 2));
-  results.push_back(Result("not hex at all", TimeAt(k20250314 + 40002), "KB9JHU-EM69uf", 3));
+  results.push_back(Result(test::HexUpper(DbBeacon(1, "OTHERSAT")),
+                           test::ApiTime(k20250314 + 40000), "KB9JHU-EM69uf", 1));
+  results.push_back(Result("C0FFEE", test::ApiTime(k20250314 + 40001), "KB9JHU-EM69uf", 2));
+  results.push_back(Result("not hex at all", test::ApiTime(k20250314 + 40002), "KB9JHU-EM69uf", 3));
   // Outside the range asked for.
   results.push_back(
-      Result(test::HexUpper(DbBeacon(999)), TimeAt(k20250314 - 1), "KB9JHU-EM69uf", 4));
+      Result(test::HexUpper(DbBeacon(999)), test::ApiTime(k20250314 - 1), "KB9JHU-EM69uf", 4));
   return {{"token", kToken}, {"telemetry", results}};
 }
 
@@ -280,7 +272,8 @@ TEST_F(SatnogsFetch, WithoutFromGoesOnFromTheLastCompleteFetchLessAnHour) {
   // edge: the run reads the clock a moment after the test.
   for (int i = 0; i < 40; ++i) {
     results.push_back(Result(test::HexUpper(DbBeacon(i)),
-                             TimeAt(now - 10 * 86400 + i * 6 * 3600 + 3 * 3600), "KB9JHU", i));
+                             test::ApiTime(now - 10 * 86400 + i * 6 * 3600 + 3 * 3600), "KB9JHU",
+                             i));
   }
   const TestSatnogsDb db({{"token", kToken}, {"telemetry", results}});
   auto cli = Cli(Fetch(db));

@@ -1,5 +1,6 @@
 #include "tests/test_satnogs_db.h"
 
+#include <ctime>
 #include <sstream>
 #include <stdexcept>
 
@@ -39,6 +40,15 @@ std::vector<nlohmann::json> TestStandIn::Requests() const {
     if (!line.empty()) out.push_back(nlohmann::json::parse(line));
   }
   return out;
+}
+
+std::string ApiTime(std::int64_t unixSeconds) {
+  const std::time_t t = unixSeconds;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return text;
 }
 
 }  // namespace vormak::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -34,6 +35,10 @@ class TestStandIn {
   int port_ = 0;
   std::unique_ptr<ChildProcess> server_;
 };
+
+// "2025-03-14T10:00:00Z": a time as SatNOGS DB's answers give it, written
+// apart from the program's own formatting.
+std::string ApiTime(std::int64_t unixSeconds);
 
 // SatNOGS DB's telemetry API and SIDS (satnogs_db_standin.py).
 class TestSatnogsDb : public TestStandIn {

@@ -33,13 +33,8 @@ json Frames(int count) {
     const std::string id = "VORMAK-1";
     std::copy(id.begin(), id.end(), frame.begin() + 20);
     frame[41] = static_cast<std::uint8_t>(i);
-    const std::time_t t = k10 + i * 60;
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char when[32];
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
     results.push_back({{"frame", test::HexUpper(frame)},
-                       {"timestamp", when},
+                       {"timestamp", test::ApiTime(k10 + i * 60)},
                        {"observer", "KB9JHU-EM69uf"},
                        {"observation_id", 7000 + i},
                        {"station_id", 1},

@@ -70,10 +70,10 @@ void UserSettings::Remember(const std::vector<std::pair<std::string, std::string
 }
 
 std::optional<Geodetic> UserSettings::StationPosition() const {
-  const std::optional<double> lat = ParseDegrees(settings_.stationLat, 90);
-  const std::optional<double> lon = ParseDegrees(settings_.stationLon, 180);
+  const std::optional<double> lat = ParseDecimal(settings_.stationLat, 90);
+  const std::optional<double> lon = ParseDecimal(settings_.stationLon, 180);
   if (!lat || !lon) return std::nullopt;
-  const double metres = ParseDegrees(settings_.stationAlt, 1e6).value_or(0);
+  const double metres = ParseDecimal(settings_.stationAlt, 1e6).value_or(0);
   return Geodetic{*lat, *lon, metres / 1000.0};
 }
 

@@ -250,8 +250,8 @@ void LiveController::StartForwarding(const QString& recording, std::vector<Frame
   QStringList missing;
   if (!IsWebUrl(s.sidsUrl)) missing << "SIDS_URL (an http:// or https:// URL)";
   if (s.station.empty()) missing << "STATION (the callsign)";
-  const std::optional<double> lat = ParseDegrees(s.stationLat, 90);
-  const std::optional<double> lon = ParseDegrees(s.stationLon, 180);
+  const std::optional<double> lat = ParseDecimal(s.stationLat, 90);
+  const std::optional<double> lon = ParseDecimal(s.stationLon, 180);
   if (!lat) missing << "STATION_LAT (degrees, north positive)";
   if (!lon) missing << "STATION_LON (degrees, east positive)";
   const std::optional<std::int64_t> norad = ParseNoradId(s.noradId);
